@@ -1,0 +1,68 @@
+// The generic description of a FreeFrame GL plugin: its two standard records,
+// its capabilities, and default answers for the plugin-level codes. One
+// object of a derived class serves a whole process (see EntryPoint.h).
+#pragma once
+
+#include <cstdint>
+
+#include "ffgl/FreeFrame.h"
+#include "ffgl/ParamInfo.h"
+
+namespace ffgl {
+
+// A plugin's built-in identity, fixed when the library is built.
+struct PluginDefaults {
+    const char* mUniqueId;        // exactly four characters
+    const char* mName;            // cut to 16 characters
+    const char* mDescription;
+    const char* mAbout;
+    std::uint32_t mMajorVersion;
+    std::uint32_t mMinorVersion;
+    std::uint32_t mType;          // FF_EFFECT or FF_SOURCE
+    std::uint32_t mMinInputFrames;
+    std::uint32_t mMaxInputFrames;
+};
+
+// Every operation reached by a code takes the address of the host's input
+// word, reads its argument there and overwrites it with the reply.
+class PluginBase {
+public:
+    explicit PluginBase(const PluginDefaults& pDefaults);
+    virtual ~PluginBase();
+
+    PluginBase(const PluginBase&) = delete;
+    PluginBase& operator=(const PluginBase&) = delete;
+
+    virtual void getInfo(Word* pInput);             // code 0
+    virtual void getExtendedInfo(Word* pInput);     // code 13
+    virtual void getPluginCaps(Word* pInput);       // code 10
+    virtual void initialise(Word* pInput);          // code 1, context may be current
+    virtual void deinitialise(Word* pInput);        // code 2
+    virtual void instantiateGL(Word* pInput);       // code 18, context current
+    virtual void deinstantiateGL(Word* pInput);     // code 19, context current
+    virtual void getNumParameters(Word* pInput);    // code 4
+    virtual void getParameterName(Word* pInput);    // code 5
+    virtual void getParameterDefault(Word* pInput); // code 6
+    virtual void getParameterType(Word* pInput);    // code 15
+
+    // For InstanceBase: the constant definition array and its length (none
+    // by default), and the printf format that displays a parameter type.
+    virtual const ParamInfo* getParamInfo() const;
+    virtual std::uint32_t getParamCount() const;
+    virtual const char* getParamFormat(std::uint32_t pType) const;
+
+    const PluginInfoStruct& pluginInfo() const { return mPluginInfo; }
+    const PluginExtendedInfoStruct& pluginExtendedInfo() const { return mPluginExtendedInfo; }
+
+protected:
+    PluginInfoStruct mPluginInfo;
+    PluginExtendedInfoStruct mPluginExtendedInfo;
+
+private:
+    // The definition at pIndex, or null when the index is out of range.
+    const ParamInfo* findParam(std::uint32_t pIndex) const;
+
+    const PluginDefaults& mDefaults;
+};
+
+}  // namespace ffgl

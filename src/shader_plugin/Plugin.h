@@ -1,0 +1,51 @@
+// The shader plugin's process-wide object: its identity and shader lists come
+// from the configuration file that the library's own file name selects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ffgl/PluginBase.h"
+
+namespace shader_plugin {
+
+using ShaderList = std::vector<std::string>;
+
+class Plugin : public ffgl::PluginBase {
+public:
+    // Reads the configuration file once; a file that cannot be opened or is
+    // rejected is alerted, and the built-in identity stays with empty lists.
+    Plugin();
+    ~Plugin() override;
+
+    void initialise(ffgl::Word* pInput) override;       // loads GL entry points
+    void deinitialise(ffgl::Word* pInput) override;
+    void instantiateGL(ffgl::Word* pInput) override;    // context current
+    void deinstantiateGL(ffgl::Word* pInput) override;  // context current
+
+    // The shader lists: file paths as the configuration gives them.
+    const ShaderList& geometryShaders() const { return mGeometryShaders; }
+    const ShaderList& vertexShaders() const { return mVertexShaders; }
+    const ShaderList& fragmentShaders() const { return mFragmentShaders; }
+
+private:
+    std::string mId;
+    std::string mName;
+    std::string mDescription;
+    std::string mAbout;
+    std::int32_t mMajorVersion = 0;
+    std::int32_t mMinorVersion = 0;
+    std::int32_t mMinFrames = 0;  // held only: the capability answers stay built-in
+    std::int32_t mMaxFrames = 0;
+    std::vector<char> mDescriptionText;  // NUL-terminated; the extended record points here
+    std::vector<char> mAboutText;
+    ShaderList mGeometryShaders;
+    ShaderList mVertexShaders;
+    ShaderList mFragmentShaders;
+};
+
+// The built-in identity, shown whenever no configuration is taken.
+extern const ffgl::PluginDefaults kBuiltInDefaults;
+
+}  // namespace shader_plugin
