@@ -1,0 +1,62 @@
+// An offscreen OpenGL compatibility-profile context owned by the host.
+// Plugins draw in immediate mode, so the context is never a core profile.
+// There is no default framebuffer to speak of: FrameRenderer draws into a
+// framebuffer object of its own.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ffglhost/GLFunctions.h"
+
+namespace ffglhost {
+
+enum class ContextKind {
+    Egl,  // EGL on Mesa's surfaceless platform: no display or X server needed
+    Glx,  // GLX on an X display, as desktop hosts create (Xvfb in tests)
+};
+
+class GLContext {
+public:
+    virtual ~GLContext();
+
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    // Makes this context current on the calling thread; throws HostError
+    // (Context) when the platform refuses.
+    virtual void makeCurrent() = 0;
+    // Leaves the calling thread with no context current at all.
+    virtual void releaseCurrent() = 0;
+    virtual bool isCurrent() const = 0;
+
+    virtual ContextKind kind() const = 0;
+
+    // The host's own entry points beyond OpenGL 1.1, loaded when the
+    // context was first made current. Plugins load their own: the host
+    // deliberately shares no loader state (such as GLEW's) with them.
+    const GLFunctions& gl() const { return mFunctions; }
+
+    // GL_VENDOR, GL_RENDERER and GL_VERSION, read at creation.
+    const std::string& description() const { return mDescription; }
+
+protected:
+    GLContext() = default;
+
+    // For derived constructors, once the context is current: loads gl() and
+    // reads description().
+    void finishCreation(ProcAddressLoader pLoader);
+
+private:
+    GLFunctions mFunctions{};
+    std::string mDescription;
+};
+
+// Creates a context and makes it current. For Glx, pDisplay names the X
+// display; empty means $DISPLAY. Throws HostError (Context) with what failed
+// and what to do.
+std::unique_ptr<GLContext> createContext(ContextKind pKind, const std::string& pDisplay = {});
+
+const char* contextKindName(ContextKind pKind);
+
+}  // namespace ffglhost

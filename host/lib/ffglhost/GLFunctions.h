@@ -1,0 +1,46 @@
+// The OpenGL entry points beyond 1.1 that the host itself uses: framebuffer
+// objects, one texture unit switch and a trivial shader program.
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+namespace ffglhost {
+
+// Finds an entry point by name in the current context's API (EGL or GLX).
+using ProcAddressLoader = void (*(*)(const char*))();
+
+struct GLFunctions {
+    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
+    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
+    PFNGLACTIVETEXTUREPROC ActiveTexture;
+    PFNGLCREATESHADERPROC CreateShader;
+    PFNGLSHADERSOURCEPROC ShaderSource;
+    PFNGLCOMPILESHADERPROC CompileShader;
+    PFNGLGETSHADERIVPROC GetShaderiv;
+    PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog;
+    PFNGLDELETESHADERPROC DeleteShader;
+    PFNGLCREATEPROGRAMPROC CreateProgram;
+    PFNGLATTACHSHADERPROC AttachShader;
+    PFNGLLINKPROGRAMPROC LinkProgram;
+    PFNGLGETPROGRAMIVPROC GetProgramiv;
+    PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog;
+    PFNGLDELETEPROGRAMPROC DeleteProgram;
+    PFNGLUSEPROGRAMPROC UseProgram;
+    PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
+    PFNGLUNIFORM1IPROC Uniform1i;
+};
+
+// Fills every entry; throws HostError (Context) naming the first one that
+// the context does not offer.
+GLFunctions loadGLFunctions(ProcAddressLoader pLoader);
+
+// Throws HostError (HostGL) when the error queue holds anything, after
+// draining it, naming pWhat: the host's own work must never leave an error
+// for the plugin to find and alert.
+void throwOnHostGLError(const char* pWhat);
+
+}  // namespace ffglhost

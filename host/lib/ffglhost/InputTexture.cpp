@@ -1,0 +1,83 @@
+#include "ffglhost/InputTexture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+#include <utility>
+
+#include "ffglhost/HostError.h"
+
+namespace ffglhost {
+
+std::uint32_t nextPowerOfTwo(std::uint32_t pValue)
+{
+    std::uint32_t power = 1;
+    while (power < pValue && power < 0x80000000u) power <<= 1;
+    return power;
+}
+
+InputTexture::InputTexture(const Image& pImage, std::uint32_t pHardwareWidth, std::uint32_t pHardwareHeight,
+                           Rgba pPadding)
+{
+    mRecord.Width = pImage.width;
+    mRecord.Height = pImage.height;
+    mRecord.HardwareWidth = pHardwareWidth == 0 ? pImage.width : pHardwareWidth;
+    mRecord.HardwareHeight = pHardwareHeight == 0 ? pImage.height : pHardwareHeight;
+    if (mRecord.HardwareWidth < mRecord.Width || mRecord.HardwareHeight < mRecord.Height || pImage.width == 0 ||
+        pImage.height == 0)
+        throw HostError(ErrorKind::Usage,
+                        "a texture of " + std::to_string(mRecord.HardwareWidth) + "x" +
+                            std::to_string(mRecord.HardwareHeight) + " cannot hold an image of " +
+                            std::to_string(pImage.width) + "x" + std::to_string(pImage.height));
+
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    mRecord.Handle = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const Image padding = Image::filled(mRecord.HardwareWidth, mRecord.HardwareHeight, pPadding);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(mRecord.HardwareWidth),
+                 static_cast<GLsizei>(mRecord.HardwareHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE, padding.pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    upload(pImage);
+}
+
+InputTexture InputTexture::withPowerOfTwoSize(const Image& pImage, Rgba pPadding)
+{
+    return InputTexture(pImage, nextPowerOfTwo(pImage.width), nextPowerOfTwo(pImage.height), pPadding);
+}
+
+InputTexture::~InputTexture()
+{
+    if (mRecord.Handle == 0) return;
+    const GLuint name = mRecord.Handle;
+    glDeleteTextures(1, &name);
+}
+
+InputTexture::InputTexture(InputTexture&& pOther) noexcept : mRecord(std::exchange(pOther.mRecord, {})) {}
+
+void InputTexture::upload(const Image& pImage)
+{
+    if (pImage.width != mRecord.Width || pImage.height != mRecord.Height)
+        throw HostError(ErrorKind::Usage, "an image of " + std::to_string(pImage.width) + "x" +
+                                              std::to_string(pImage.height) + " does not fit an input texture made for " +
+                                              std::to_string(mRecord.Width) + "x" + std::to_string(mRecord.Height));
+    glBindTexture(GL_TEXTURE_2D, mRecord.Handle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Texture rows count from the bottom: the image's top row goes last.
+    const std::size_t rowBytes = static_cast<std::size_t>(pImage.width) * 4;
+    std::vector<std::uint8_t> flipped(pImage.pixels.size());
+    for (std::uint32_t row = 0; row < pImage.height; ++row)
+        std::copy_n(pImage.pixels.data() + row * rowBytes, rowBytes,
+                    flipped.data() + (pImage.height - 1 - row) * rowBytes);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(pImage.width), static_cast<GLsizei>(pImage.height),
+                    GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    throwOnHostGLError("uploading an input texture");
+}
+
+}  // namespace ffglhost

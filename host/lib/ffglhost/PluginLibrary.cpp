@@ -1,0 +1,203 @@
+#include "ffglhost/PluginLibrary.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "ffglhost/AlertCapture.h"
+#include "ffglhost/HostError.h"
+
+namespace ffglhost {
+namespace {
+
+using ffgl::Code;
+using ffgl::FF_FAIL;
+using ffgl::FF_SUCCESS;
+
+[[noreturn]] void failToLoad(const std::string& pPath, const std::string& pWhat)
+{
+    throw HostError(ErrorKind::PluginFile, "cannot load plugin " + pPath + ": " + pWhat);
+}
+
+void checkPluginFile(const std::string& pPath)
+{
+    struct stat status{};
+    if (stat(pPath.c_str(), &status) != 0)
+        failToLoad(pPath, std::string(std::strerror(errno)) + "; check the path (build the plugin first?)");
+    if (!S_ISREG(status.st_mode)) failToLoad(pPath, "not a regular file; give the plugin's .so file");
+    if (access(pPath.c_str(), R_OK) != 0) failToLoad(pPath, "not readable; check its permissions");
+}
+
+}  // namespace
+
+const char* codeName(std::uint32_t pCode)
+{
+    static const char* const kNames[] = {
+        "get info", "initialise", "deinitialise", "process frame", "get number of parameters",
+        "get parameter name", "get parameter default", "get parameter display", "set parameter",
+        "get parameter", "get plugin capabilities", "instantiate", "deinstantiate", "get extended info",
+        "process frame copy", "get parameter type", "get input status", "process OpenGL", "instantiate GL",
+        "deinstantiate GL", "set time",
+    };
+    return pCode <= ffgl::kLastCode ? kNames[pCode] : "unknown";
+}
+
+PluginLibrary::PluginLibrary(const std::string& pPath, AlertCapture* pCapture)
+    : mPath(pPath), mCapture(pCapture)
+{
+    checkPluginFile(mPath);
+    if (mCapture != nullptr) AlertCapture::requestStderrAlerts();
+
+    // Without a slash dlopen searches the library path, not the current folder.
+    const std::string loadPath = mPath.find('/') == std::string::npos ? "./" + mPath : mPath;
+    dlerror();
+    mHandle = dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (mHandle == nullptr) {
+        const char* reason = dlerror();
+        failToLoad(mPath, std::string("not a loadable shared library (") + (reason ? reason : "unknown reason") +
+                              "); give a FreeFrame GL plugin built for this platform");
+    }
+    mPlugMain = reinterpret_cast<ffgl::PlugMainFunction>(dlsym(mHandle, ffgl::kEntryPointName));
+    if (mPlugMain == nullptr) {
+        dlclose(mHandle);
+        mHandle = nullptr;
+        failToLoad(mPath, "the library exports no plugMain, so it is not a FreeFrame plugin; "
+                          "export plugMain with C linkage (extern \"C\") and default visibility");
+    }
+}
+
+PluginLibrary::~PluginLibrary()
+{
+    if (mHandle == nullptr) return;
+    // The plugin's static destructors run here and may write alerts too.
+    if (mCapture != nullptr)
+        mCapture->capture([this] { dlclose(mHandle); });
+    else
+        dlclose(mHandle);
+}
+
+std::string PluginLibrary::fileName() const
+{
+    const std::size_t slash = mPath.rfind('/');
+    return slash == std::string::npos ? mPath : mPath.substr(slash + 1);
+}
+
+Word PluginLibrary::call(std::uint32_t pCode, Word pInput, Word pInstance)
+{
+    Word reply = FF_FAIL;
+    if (mCapture != nullptr)
+        mCapture->capture([&] { reply = mPlugMain(pCode, pInput, pInstance); });
+    else
+        reply = mPlugMain(pCode, pInput, pInstance);
+    if (mObserver) mObserver(CallRecord{pCode, pInput, pInstance, reply});
+    return reply;
+}
+
+Word PluginLibrary::call(Code pCode, Word pInput, Word pInstance)
+{
+    return call(static_cast<std::uint32_t>(pCode), pInput, pInstance);
+}
+
+const ffgl::PluginInfoStruct* PluginLibrary::getInfo()
+{
+    const Word reply = call(Code::GetInfo);
+    return reply == FF_FAIL ? nullptr : ffgl::asAddress<const ffgl::PluginInfoStruct>(reply);
+}
+
+const ffgl::PluginExtendedInfoStruct* PluginLibrary::getExtendedInfo()
+{
+    const Word reply = call(Code::GetExtendedInfo);
+    return reply == FF_FAIL ? nullptr : ffgl::asAddress<const ffgl::PluginExtendedInfoStruct>(reply);
+}
+
+std::uint32_t PluginLibrary::getPluginCaps(ffgl::Capability pCapability)
+{
+    return ffgl::low32(call(Code::GetPluginCaps, static_cast<std::uint32_t>(pCapability)));
+}
+
+bool PluginLibrary::initialise() { return call(Code::Initialise) == FF_SUCCESS; }
+bool PluginLibrary::deinitialise() { return call(Code::Deinitialise) == FF_SUCCESS; }
+
+Word PluginLibrary::instantiateGL(const ffgl::ViewportStruct& pViewport)
+{
+    ffgl::ViewportStruct viewport = pViewport;  // the plugin may keep reading only its copy
+    return call(Code::InstantiateGL, ffgl::fromAddress(&viewport));
+}
+
+bool PluginLibrary::deinstantiateGL(Word pHandle)
+{
+    return call(Code::DeinstantiateGL, 0, pHandle) == FF_SUCCESS;
+}
+
+bool PluginLibrary::processOpenGL(Word pHandle, const ffgl::ProcessOpenGLStruct& pRecord)
+{
+    return call(Code::ProcessOpenGL, ffgl::fromAddress(&pRecord), pHandle) == FF_SUCCESS;
+}
+
+std::uint32_t PluginLibrary::getNumParameters()
+{
+    const Word reply = call(Code::GetNumParameters);
+    return reply == FF_FAIL ? 0 : ffgl::low32(reply);
+}
+
+std::string PluginLibrary::getParameterName(std::uint32_t pIndex)
+{
+    return replyText(call(Code::GetParameterName, pIndex));
+}
+
+Word PluginLibrary::getParameterDefault(std::uint32_t pIndex) { return call(Code::GetParameterDefault, pIndex); }
+Word PluginLibrary::getParameterType(std::uint32_t pIndex) { return call(Code::GetParameterType, pIndex); }
+
+std::string PluginLibrary::getParameterDisplay(Word pHandle, std::uint32_t pIndex)
+{
+    return replyText(call(Code::GetParameterDisplay, pIndex, pHandle));
+}
+
+Word PluginLibrary::getParameter(Word pHandle, std::uint32_t pIndex)
+{
+    return call(Code::GetParameter, pIndex, pHandle);
+}
+
+bool PluginLibrary::setParameter(Word pHandle, std::uint32_t pIndex, float pValue)
+{
+    const ffgl::SetParameterStruct record{pIndex, std::bit_cast<std::uint32_t>(pValue)};
+    return call(Code::SetParameter, ffgl::fromAddress(&record), pHandle) == FF_SUCCESS;
+}
+
+bool PluginLibrary::setParameterText(Word pHandle, std::uint32_t pIndex, const std::string& pText)
+{
+    const ffgl::SetParameterStruct record{pIndex, ffgl::fromAddress(pText.c_str())};
+    return call(Code::SetParameter, ffgl::fromAddress(&record), pHandle) == FF_SUCCESS;
+}
+
+bool PluginLibrary::setTime(Word pHandle, double pSeconds)
+{
+    return call(Code::SetTime, ffgl::fromAddress(&pSeconds), pHandle) == FF_SUCCESS;
+}
+
+void PluginLibrary::setCallObserver(std::function<void(const CallRecord&)> pObserver)
+{
+    mObserver = std::move(pObserver);
+}
+
+std::string uniqueIdText(const ffgl::PluginInfoStruct& pInfo)
+{
+    return std::string(pInfo.PluginUniqueID, strnlen(pInfo.PluginUniqueID, sizeof pInfo.PluginUniqueID));
+}
+
+std::string pluginNameText(const ffgl::PluginInfoStruct& pInfo)
+{
+    return std::string(pInfo.PluginName, strnlen(pInfo.PluginName, sizeof pInfo.PluginName));
+}
+
+std::string replyText(Word pReply)
+{
+    if (pReply == 0 || pReply == FF_FAIL) return {};
+    return ffgl::asAddress<const char>(pReply);
+}
+
+}  // namespace ffglhost
