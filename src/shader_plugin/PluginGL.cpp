@@ -1,11 +1,40 @@
 // The plugin-level OpenGL codes: initialise, instantiate and release.
+#include <memory>
+
+#include "shader_plugin/GLEntryPoints.h"
+#include "shader_plugin/Instance.h"
 #include "shader_plugin/Plugin.h"
 
 namespace shader_plugin {
 
-void Plugin::initialise(ffgl::Word* pInput) { *pInput = ffgl::FF_SUCCESS; }
+void Plugin::initialise(ffgl::Word* pInput)
+{
+    // Without a context the entry points are loaded at the first instance.
+    *pInput = loadGLEntryPoints() == GLLoadResult::Failed ? ffgl::FF_FAIL : ffgl::FF_SUCCESS;
+}
+
 void Plugin::deinitialise(ffgl::Word* pInput) { *pInput = ffgl::FF_SUCCESS; }
-void Plugin::instantiateGL(ffgl::Word* pInput) { *pInput = ffgl::FF_FAIL; }
-void Plugin::deinstantiateGL(ffgl::Word* pInput) { *pInput = ffgl::FF_FAIL; }
+
+void Plugin::instantiateGL(ffgl::Word* pInput)
+{
+    if (!glEntryPointsLoaded() && loadGLEntryPoints() != GLLoadResult::Loaded) {
+        *pInput = ffgl::FF_FAIL;
+        return;
+    }
+    auto instance = std::make_unique<Instance>(this, pInput);
+    if (*pInput == ffgl::FF_FAIL) return;  // the half-built instance goes at once
+    *pInput = ffgl::fromAddress(static_cast<ffgl::InstanceBase*>(instance.release()));
+}
+
+void Plugin::deinstantiateGL(ffgl::Word* pInput)
+{
+    auto* instance = ffgl::asAddress<ffgl::InstanceBase>(*pInput);
+    if (instance == nullptr) {
+        *pInput = ffgl::FF_FAIL;
+        return;
+    }
+    delete instance;
+    *pInput = ffgl::FF_SUCCESS;
+}
 
 }  // namespace shader_plugin

@@ -1,0 +1,59 @@
+// Drawing one frame: the host's input texture through the instance's program
+// onto a quad over the whole viewport, into whatever the host has bound.
+#include "shader_plugin/GLErrors.h"
+#include "shader_plugin/Instance.h"
+
+namespace shader_plugin {
+namespace {
+
+// The single input texture of a record the plugin can draw, or null.
+const ffgl::TextureStruct* acceptedInput(const ffgl::ProcessOpenGLStruct* pRecord)
+{
+    if (pRecord == nullptr || pRecord->numInputTextures != 1 || pRecord->inputTextures == nullptr)
+        return nullptr;
+    const ffgl::TextureStruct* texture = pRecord->inputTextures[0];
+    // A zero allocation has no texture coordinates to give.
+    if (texture == nullptr || texture->HardwareWidth == 0 || texture->HardwareHeight == 0) return nullptr;
+    return texture;
+}
+
+}  // namespace
+
+void Instance::processOpenGL(ffgl::Word* pInput)
+{
+    const auto* record = ffgl::asAddress<const ffgl::ProcessOpenGLStruct>(*pInput);
+    CheckGLErrors();
+    *pInput = ffgl::FF_FAIL;
+    const ffgl::TextureStruct* texture = acceptedInput(record);
+    if (texture == nullptr) return;
+
+    // Set up: the input on unit 0, our program.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->Handle);
+    CheckGLErrors();
+    glUseProgram(mProgram);
+    CheckGLErrors();
+
+    // Draw: the texture coordinates take exactly the part that holds the image.
+    const double s = static_cast<double>(texture->Width) / static_cast<double>(texture->HardwareWidth);
+    const double t = static_cast<double>(texture->Height) / static_cast<double>(texture->HardwareHeight);
+    glBegin(mPrimitive);
+    glTexCoord2d(0, 0);
+    glVertex2d(-1, -1);
+    glTexCoord2d(s, 0);
+    glVertex2d(1, -1);
+    glTexCoord2d(s, t);
+    glVertex2d(1, 1);
+    glTexCoord2d(0, t);
+    glVertex2d(-1, 1);
+    glEnd();
+    CheckGLErrors();
+
+    // Restore: unit 0 stays active, with nothing bound and no program.
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    CheckGLErrors();
+    *pInput = ffgl::FF_SUCCESS;
+}
+
+}  // namespace shader_plugin

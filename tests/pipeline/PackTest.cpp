@@ -1,0 +1,87 @@
+// The example pack as users run it: each effect is a copy of the library
+// named after its INI, run from the folder that holds shaders/.
+#include <functional>
+
+#include "PipelineFixture.h"
+#include "ffglhost/HostSession.h"
+
+namespace pipeline_test {
+namespace {
+
+struct PackCase {
+    const char* mEffect;
+    std::function<void(const Image& pInput, const Image& pOutput)> mCheck;
+};
+
+void expectInverted(const Image& pInput, const Image& pOutput)
+{
+    for (std::size_t i = 0; i < pInput.pixels.size(); ++i) {
+        if (i % 4 == 3) continue;
+        ASSERT_NEAR(pOutput.pixels[i], 255 - pInput.pixels[i], 1) << "byte " << i;
+    }
+}
+
+void expectGray(const Image&, const Image& pOutput)
+{
+    for (std::uint32_t y = 0; y < pOutput.height; ++y)
+        for (std::uint32_t x = 0; x < pOutput.width; ++x) {
+            const Rgba c = pOutput.at(x, y);
+            ASSERT_TRUE(c.r == c.g && c.g == c.b) << x << "," << y;
+        }
+}
+
+void expectMirrored(const Image&, const Image& pOutput)
+{
+    for (std::uint32_t y = 0; y < pOutput.height; y += 7)
+        for (std::uint32_t x = 0; x < pOutput.width / 2; x += 5) {
+            const Rgba left = pOutput.at(x, y), right = pOutput.at(pOutput.width - 1 - x, y);
+            ASSERT_NEAR(left.r, right.r, 8) << x << "," << y;
+            ASSERT_NEAR(left.g, right.g, 8) << x << "," << y;
+        }
+}
+
+void expectChanged(const Image& pInput, const Image& pOutput) { EXPECT_GT(maxDifference(pInput, pOutput), 32); }
+
+void expectUnchanged(const Image& pInput, const Image& pOutput) { EXPECT_LE(maxDifference(pInput, pOutput), 1); }
+
+class PackTest : public ::testing::TestWithParam<PackCase> {
+protected:
+    void SetUp() override
+    {
+        mOldDir = std::filesystem::current_path();
+        std::filesystem::current_path(SOURCE_DIR);
+    }
+    void TearDown() override { std::filesystem::current_path(mOldDir); }
+    std::filesystem::path mOldDir;
+};
+
+TEST_P(PackTest, EffectRendersTheSampleWithoutAlerts)
+{
+    const PackCase& c = GetParam();
+    ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + c.mEffect + ".so");
+    const Image input = ffglhost::loadImage("examples/sample.png");
+    const Word handle = session.instantiate(input.width, input.height);
+    ffglhost::InputTexture texture = ffglhost::InputTexture::withPowerOfTwoSize(input, Rgba{255, 0, 255, 255});
+    ffglhost::FrameRenderer renderer(session.context(), input.width, input.height);
+    ASSERT_TRUE(renderer.renderFrame(session.plugin(), handle, texture));
+    const Image output = renderer.readPixels();
+
+    EXPECT_TRUE(session.alerts().alerts().empty());
+    for (const Alert& alert : session.alerts().alerts()) ADD_FAILURE() << alert.caption << ": " << alert.text;
+    c.mCheck(input, output);
+    // No magenta from the texture's padding anywhere.
+    for (std::uint32_t y = 0; y < output.height; ++y)
+        for (std::uint32_t x = 0; x < output.width; ++x)
+            ASSERT_NE(output.at(x, y), (Rgba{255, 0, 255, 255})) << c.mEffect << " at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(ExamplePack, PackTest,
+                         ::testing::Values(PackCase{"ShadeWeaverGL", expectUnchanged}, PackCase{"Invert", expectInverted},
+                                           PackCase{"Grayscale", expectGray}, PackCase{"Sepia", expectChanged},
+                                           PackCase{"SobelEdges", expectChanged}, PackCase{"BoxBlur", expectChanged},
+                                           PackCase{"Pixelate", expectChanged}, PackCase{"Keystone", expectChanged},
+                                           PackCase{"Mirror", expectMirrored}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.mEffect); });
+
+}  // namespace
+}  // namespace pipeline_test
