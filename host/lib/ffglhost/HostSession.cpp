@@ -10,7 +10,9 @@ using ffgl::FF_FAIL;
 
 HostSession::HostSession(const std::string& pPluginPath, const SessionOptions& pOptions) : mOptions(pOptions)
 {
+    if (mOptions.onAlert) mAlerts.setAlertHandler(mOptions.onAlert);
     mPlugin = std::make_unique<PluginLibrary>(pPluginPath, mOptions.captureAlerts ? &mAlerts : nullptr);
+    if (mOptions.onCall) mPlugin->setCallObserver(mOptions.onCall);
     try {
         if (mOptions.initialiseWithoutContext) {
             if (mOptions.initialiseFirst) initialisePlugin();
@@ -72,9 +74,9 @@ void HostSession::initialisePlugin()
     if (!mPlugin->initialise())
         throw HostError(ErrorKind::PluginFailed,
                         std::string("plugin ") + mPlugin->path() + " answered FF_FAIL to initialise (code 1)" +
-                            (mContext ? "" : " without an OpenGL context") +
-                            ": see its alerts above; if it needs a context at initialise, leave out "
-                            "--init-without-context");
+                            (mContext ? ": see its alerts above"
+                                      : " without an OpenGL context: see its alerts above; a plugin that needs "
+                                        "one at initialise fails with hosts that call it before creating any"));
     mInitialised = true;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ struct SessionOptions {
     bool initialiseFirst = false;
     bool initialiseWithoutContext = false;
     bool captureAlerts = true;              // alerts go to alerts(), not to the plugin's dialogs
+    // Set before the plugin is loaded, so they also see what happens while
+    // the constructor runs (and fails).
+    std::function<void(const Alert&)> onAlert;    // each captured alert, as it is found
+    std::function<void(const CallRecord&)> onCall;  // each plugMain call, after it returned
 };
 
 class HostSession {

@@ -1,0 +1,113 @@
+#include "CommonOptions.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <iostream>
+#include <regex>
+
+#include "ffglhost/HostError.h"
+#include "ffglhost/PluginLibrary.h"
+
+namespace ffgl_host_tool {
+
+using ffglhost::ErrorKind;
+using ffglhost::HostError;
+
+Size parseSize(const std::string& pText, const char* pOption)
+{
+    static const std::regex kPattern("([1-9][0-9]{0,4})x([1-9][0-9]{0,4})");
+    std::smatch match;
+    if (!std::regex_match(pText, match, kPattern))
+        throw HostError(ErrorKind::Usage, std::string("--") + pOption + " '" + pText +
+                                              "' is not a size: give WIDTHxHEIGHT in pixels, for example 640x480");
+    return Size{static_cast<std::uint32_t>(std::stoul(match[1])), static_cast<std::uint32_t>(std::stoul(match[2]))};
+}
+
+HostOptions::HostOptions(std::ostream& pAlertOut, bool pAlwaysCapture)
+    : mAlertOut(pAlertOut), mAlwaysCapture(pAlwaysCapture) {}
+
+void HostOptions::addTo(po::options_description& pOptions)
+{
+    po::options_description host("Host options");
+    host.add_options()
+        ("glx", po::bool_switch(&mGlx), "use a GLX context on an X display instead of surfaceless EGL")
+        ("display", po::value(&mDisplay)->value_name("NAME"), "X display for --glx (default: $DISPLAY)")
+        ("init-first", po::bool_switch(&mInitFirst), "call initialise (code 1) before get info and capabilities")
+        ("init-without-context", po::bool_switch(&mInitWithoutContext),
+         "call initialise (code 1) before any OpenGL context exists")
+        ("trace", po::bool_switch(&mTrace), "print every plugMain call and its reply");
+    if (!mAlwaysCapture)
+        host.add_options()
+            ("alerts", po::value(&mAlerts)->value_name("capture|plugin")->default_value("capture"),
+             "capture: print the plugin's alerts here; plugin: let it show them its own way");
+    pOptions.add(host);
+}
+
+ffglhost::SessionOptions HostOptions::sessionOptions(const std::string& pPluginPath)
+{
+    if (mAlerts != "capture" && mAlerts != "plugin")
+        throw HostError(ErrorKind::Usage, "--alerts '" + mAlerts + "' is neither capture nor plugin");
+
+    ffglhost::SessionOptions options;
+    options.context = mGlx || !mDisplay.empty() ? ffglhost::ContextKind::Glx : ffglhost::ContextKind::Egl;
+    options.display = mDisplay;
+    options.initialiseFirst = mInitFirst;
+    options.initialiseWithoutContext = mInitWithoutContext;
+    options.captureAlerts = mAlwaysCapture || mAlerts == "capture";
+
+    const std::size_t slash = pPluginPath.rfind('/');
+    const std::string file = slash == std::string::npos ? pPluginPath : pPluginPath.substr(slash + 1);
+    options.onAlert = [this, file](const ffglhost::Alert& pAlert) {
+        ++mAlertCount;
+        mAlertOut << "alert " << mAlertCount << " from " << file << ": " << formatAlert(pAlert) << std::flush;
+    };
+    if (mTrace)
+        options.onCall = [file](const ffglhost::CallRecord& pCall) {
+            std::fprintf(stderr, "trace %s: code %2u %-24s input 0x%" PRIxPTR " instance 0x%" PRIxPTR
+                                 " -> 0x%" PRIxPTR "\n",
+                         file.c_str(), pCall.code, ffglhost::codeName(pCall.code), pCall.input, pCall.instance,
+                         pCall.reply);
+        };
+    return options;
+}
+
+bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
+                    po::options_description& pOptions, std::string& pPlugin, po::variables_map& pValues)
+{
+    pOptions.add_options()("help,h", "show this help");
+    po::options_description all;
+    all.add(pOptions);
+    all.add_options()("plugin", po::value(&pPlugin));
+    po::positional_options_description positional;
+    positional.add("plugin", 1);
+
+    try {
+        po::store(po::command_line_parser(pArguments).options(all).positional(positional).run(), pValues);
+        po::notify(pValues);
+    } catch (const po::error& error) {
+        throw HostError(ErrorKind::Usage, std::string(error.what()) + "; see ffgl-host " + pCommand + " --help");
+    }
+    if (pValues.count("help")) {
+        std::cout << "Usage: ffgl-host " << pCommand << " PLUGIN [options]\n" << pSummary << "\n\n" << pOptions;
+        return false;
+    }
+    if (pPlugin.empty())
+        throw HostError(ErrorKind::Usage, std::string("no plugin given: ffgl-host ") + pCommand +
+                                              " PLUGIN.so [options]; see ffgl-host " + pCommand + " --help");
+    return true;
+}
+
+std::string formatAlert(const ffglhost::Alert& pAlert)
+{
+    std::string shown = pAlert.caption + "\n";
+    std::size_t start = 0;
+    while (start <= pAlert.text.size()) {
+        const std::size_t end = pAlert.text.find('\n', start);
+        shown += "    " + pAlert.text.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return shown;
+}
+
+}  // namespace ffgl_host_tool

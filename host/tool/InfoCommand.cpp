@@ -1,0 +1,123 @@
+// ffgl-host info: everything a plugin says about itself before it has an
+// instance. It needs no OpenGL context and calls only the query codes.
+#include <bit>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "CommonOptions.h"
+#include "ffglhost/HostError.h"
+#include "ffglhost/PluginLibrary.h"
+
+namespace ffgl_host_tool {
+namespace {
+
+using ffgl::Capability;
+
+const char* typeName(ffgl::Word pType)
+{
+    switch (pType) {
+    case ffgl::FF_TYPE_BOOLEAN: return "boolean";
+    case ffgl::FF_TYPE_EVENT: return "event";
+    case ffgl::FF_TYPE_RED: return "red";
+    case ffgl::FF_TYPE_GREEN: return "green";
+    case ffgl::FF_TYPE_BLUE: return "blue";
+    case ffgl::FF_TYPE_XPOS: return "x position";
+    case ffgl::FF_TYPE_YPOS: return "y position";
+    case ffgl::FF_TYPE_STANDARD: return "standard";
+    case ffgl::FF_TYPE_ALPHA: return "alpha";
+    case ffgl::FF_TYPE_TEXT: return "text";
+    default: return "unknown";
+    }
+}
+
+const char* yesNo(std::uint32_t pAnswer) { return pAnswer == 1 ? "yes" : pAnswer == 0 ? "no" : "?"; }
+
+void printRecords(ffglhost::PluginLibrary& pPlugin)
+{
+    const ffgl::PluginInfoStruct* info = pPlugin.getInfo();
+    if (info == nullptr)
+        throw ffglhost::HostError(ffglhost::ErrorKind::PluginFailed,
+                                  "plugin " + pPlugin.path() + " answered FF_FAIL to get info (code 0)");
+    std::cout << "plugin       " << pPlugin.path() << "\n"
+              << "name         " << ffglhost::pluginNameText(*info) << "\n"
+              << "unique id    " << ffglhost::uniqueIdText(*info) << "\n"
+              << "type         "
+              << (info->PluginType == ffgl::FF_EFFECT   ? "effect"
+                  : info->PluginType == ffgl::FF_SOURCE ? "source"
+                                                        : "invalid")
+              << " (" << info->PluginType << ")\n"
+              << "API version  " << info->APIMajorVersion << "." << info->APIMinorVersion << "\n";
+
+    if (const ffgl::PluginExtendedInfoStruct* extended = pPlugin.getExtendedInfo()) {
+        std::cout << "version      " << extended->PluginMajorVersion << "." << extended->PluginMinorVersion << "\n"
+                  << "description  " << (extended->Description ? extended->Description : "(none)") << "\n"
+                  << "about        " << (extended->About ? extended->About : "(none)") << "\n"
+                  << "extended data " << extended->FreeFrameExtendedDataSize << " bytes\n";
+    } else {
+        std::cout << "extended info: FF_FAIL (code 13)\n";
+    }
+}
+
+void printCapabilities(ffglhost::PluginLibrary& pPlugin)
+{
+    std::cout << "capabilities\n"
+              << "  OpenGL processing        " << yesNo(pPlugin.getPluginCaps(Capability::ProcessOpenGL)) << "\n"
+              << "  set time                 " << yesNo(pPlugin.getPluginCaps(Capability::SetTime)) << "\n"
+              << "  16/24/32-bit frames      " << yesNo(pPlugin.getPluginCaps(Capability::Process16Bit)) << "/"
+              << yesNo(pPlugin.getPluginCaps(Capability::Process24Bit)) << "/"
+              << yesNo(pPlugin.getPluginCaps(Capability::Process32Bit)) << "\n"
+              << "  frame copy               " << yesNo(pPlugin.getPluginCaps(Capability::ProcessFrameCopy)) << "\n"
+              << "  input frames             " << pPlugin.getPluginCaps(Capability::MinimumInputFrames) << " to "
+              << pPlugin.getPluginCaps(Capability::MaximumInputFrames) << "\n";
+}
+
+void printParameters(ffglhost::PluginLibrary& pPlugin)
+{
+    const std::uint32_t count = pPlugin.getNumParameters();
+    std::cout << "parameters   " << count << "\n";
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const ffgl::Word type = pPlugin.getParameterType(i);
+        const ffgl::Word fallback = pPlugin.getParameterDefault(i);
+        char shown[64];
+        if (fallback == ffgl::FF_FAIL)
+            std::snprintf(shown, sizeof shown, "FF_FAIL");
+        else if (type == ffgl::FF_TYPE_TEXT)
+            std::snprintf(shown, sizeof shown, "\"%.50s\"", ffglhost::replyText(fallback).c_str());
+        else
+            std::snprintf(shown, sizeof shown, "%g", std::bit_cast<float>(ffgl::low32(fallback)));
+        std::cout << "  " << i << "  " << pPlugin.getParameterName(i) << "  (" << typeName(type) << ", default "
+                  << shown << ")\n";
+    }
+}
+
+}  // namespace
+
+int runInfo(const Arguments& pArguments)
+{
+    po::options_description options("Options");
+    std::string mode = "capture";
+    options.add_options()("alerts", po::value(&mode)->value_name("capture|plugin")->default_value("capture"),
+                          "capture: print the plugin's alerts here; plugin: let it show them its own way");
+    std::string path;
+    po::variables_map values;
+    if (!parseArguments("info", "Shows the plugin's information and extended records, its capabilities and its\n"
+                                "parameters. Needs no OpenGL context.",
+                        pArguments, options, path, values))
+        return 0;
+    if (mode != "capture" && mode != "plugin")
+        throw ffglhost::HostError(ffglhost::ErrorKind::Usage, "--alerts '" + mode + "' is neither capture nor plugin");
+
+    ffglhost::AlertCapture capture;
+    int count = 0;
+    capture.setAlertHandler([&](const ffglhost::Alert& pAlert) {
+        std::cerr << "alert " << ++count << ": " << formatAlert(pAlert);
+    });
+    ffglhost::PluginLibrary plugin(path, mode == "capture" ? &capture : nullptr);
+    printRecords(plugin);
+    printCapabilities(plugin);
+    printParameters(plugin);
+    return 0;
+}
+
+}  // namespace ffgl_host_tool

@@ -1,0 +1,17 @@
+// --param NAME=VALUE on the command line, applied with code 8.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ffglhost/PluginLibrary.h"
+
+namespace ffgl_host_tool {
+
+// Finds each parameter by name or number and sets it: a text parameter to
+// the text, any other to the number (normalised, 0..1). Throws HostError
+// (Usage) for an unknown parameter or a value that is not a number, and
+// (PluginFailed) when the plugin refuses the value.
+void applyParameters(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, const std::vector<std::string>& pSettings);
+
+}  // namespace ffgl_host_tool

@@ -1,0 +1,64 @@
+// ffgl-host: runs a FreeFrame GL plugin without a VJ application.
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "Commands.h"
+#include "ffglhost/HostError.h"
+
+namespace {
+
+using namespace ffgl_host_tool;
+
+struct Command {
+    const char* name;
+    int (*run)(const Arguments&);
+    const char* summary;
+};
+
+const Command kCommands[] = {
+    {"info", runInfo, "show the plugin's records, capabilities and parameters"},
+    {"render", runRender, "run the plugin on images and write what it draws as PNG"},
+    {"check", runCheck, "instantiate the plugin and report every alert (for CI)"},
+    {"bench", runBench, "frames per second of the plugin against the host's own draw"},
+};
+
+void printUsage(std::ostream& pOut)
+{
+    pOut << "Usage: ffgl-host COMMAND PLUGIN [options]\n\nCommands:\n";
+    for (const Command& command : kCommands) pOut << "  " << command.name << "\t" << command.summary << "\n";
+    pOut << "\nffgl-host COMMAND --help shows a command's options.\n"
+            "Exit status: 0 success, 1 the plugin failed, 2 bad usage, 3 plugin file unusable,\n"
+            "4 image unreadable or unwritable, 5 no OpenGL context, 6 host fault.\n";
+}
+
+}  // namespace
+
+int main(int pArgc, char** pArgv)
+{
+    if (pArgc < 2) {
+        printUsage(std::cerr);
+        return ffglhost::exitStatusFor(ffglhost::ErrorKind::Usage);
+    }
+    const std::string name = pArgv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        printUsage(std::cout);
+        return 0;
+    }
+    for (const Command& command : kCommands) {
+        if (name != command.name) continue;
+        try {
+            return command.run(Arguments(pArgv + 2, pArgv + pArgc));
+        } catch (const ffglhost::HostError& error) {
+            std::cerr << "ffgl-host " << name << ": " << error.what() << "\n";
+            return ffglhost::exitStatusFor(error.kind());
+        } catch (const std::exception& error) {
+            std::cerr << "ffgl-host " << name << ": unexpected failure: " << error.what() << "\n";
+            return ffglhost::exitStatusFor(ffglhost::ErrorKind::HostGL);
+        }
+    }
+    std::cerr << "ffgl-host: unknown command '" << name << "'\n";
+    printUsage(std::cerr);
+    return ffglhost::exitStatusFor(ffglhost::ErrorKind::Usage);
+}
