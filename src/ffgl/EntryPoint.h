@@ -13,7 +13,13 @@
 #include "ffgl/Dispatch.h"
 #include "ffgl/FreeFrame.h"
 
+// The one symbol a host looks up by name. On Windows nothing else is
+// exported either: a DLL that marks any symbol for export exports no other.
+#ifdef _WIN32
+#define FFGL_EXPORT __declspec(dllexport)
+#else
 #define FFGL_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace ffgl {
 

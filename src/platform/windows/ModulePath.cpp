@@ -1,0 +1,33 @@
+// Windows' loader tells a DLL its own module handle through DllMain, before
+// any of its exports can be called; the handle names the file.
+#include "platform/ModulePath.h"
+
+#include <windows.h>
+
+namespace platform {
+namespace {
+
+HMODULE sModule = nullptr;
+char sModulePath[kModulePathSize];
+
+}  // namespace
+
+const char* modulePath() noexcept { return sModulePath; }
+
+}  // namespace platform
+
+// Runs for every notification (process and thread attach and detach) and
+// records the same handle and path each time, so the reason does not matter.
+// The loader lock is held here: nothing but the path query may run.
+extern "C" BOOL WINAPI DllMain(HINSTANCE pModule, DWORD, LPVOID)
+{
+    using namespace platform;
+    sModule = pModule;
+    if (sModule != nullptr) {
+        // The result is not needed: a failed query leaves the buffer as it
+        // was. Systems before Vista leave a cut path unterminated.
+        GetModuleFileNameA(sModule, sModulePath, kModulePathSize);
+        sModulePath[kModulePathSize - 1] = '\0';
+    }
+    return TRUE;
+}
