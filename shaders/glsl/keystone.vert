@@ -1,14 +1,15 @@
-// A vertex warp: the quad leans back like a projected screen, narrower at
-// the top, and the fixed-function rasteriser does the rest.
+// A vertex warp: the quad tilts back like a projected screen, its top 0.75
+// of its bottom's width. Homogeneous coordinates that are linear in the
+// corner's position make a true perspective image, so the rasteriser keeps
+// the picture straight across the quad's two triangles.
 #version 120
+
+const float kLean = 1.0 / 7.0;  // (1 - kLean) / (1 + kLean) = 0.75
 
 void main()
 {
     vec2 corner = gl_Vertex.xy;
-    float narrowing = 0.25 * (corner.y + 1.0) * 0.5;  // 0 at the bottom, 0.25 at the top
-    vec4 warped = vec4(corner.x * (1.0 - narrowing), corner.y * 0.9, 0.0, 1.0);
-    // The perspective divide keeps the texture straight along the lean.
-    float w = 1.0 - narrowing;
-    gl_Position = gl_ModelViewProjectionMatrix * vec4(warped.xy * w, 0.0, w);
+    vec4 tilted = vec4((1.0 - kLean) * corner.x, 0.9 * (corner.y + kLean), 0.0, 1.0 + kLean * corner.y);
+    gl_Position = gl_ModelViewProjectionMatrix * tilted;
     gl_TexCoord[0] = gl_MultiTexCoord0;
 }
