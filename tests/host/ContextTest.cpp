@@ -1,0 +1,99 @@
+// The host's own OpenGL contexts: what the default EGL one offers, making
+// contexts current and releasing them, and GLX failing clearly without a
+// display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "HostTestSupport.h"
+#include "ffglhost/GLContext.h"
+#include "ffglhost/HostError.h"
+
+namespace {
+
+using ffglhost::ContextKind;
+using ffglhost::createContext;
+
+// An X display number that nothing serves here.
+std::string unusedDisplay()
+{
+    for (int number = 5000; number < 6000; ++number)
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            return ":" + std::to_string(number);
+    return ":5999";
+}
+
+TEST(EglContext, IsACurrentCompatibilityProfileContextWithoutADisplay)
+{
+    host_test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    const auto context = createContext(ContextKind::Egl);
+    ASSERT_TRUE(context->isCurrent());
+    EXPECT_EQ(context->kind(), ContextKind::Egl);
+
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_TRUE(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) << "profile mask " << profile;
+    EXPECT_NE(context->description().find("Compatibility Profile"), std::string::npos) << context->description();
+    EXPECT_NE(context->gl().GenFramebuffers, nullptr);
+}
+
+TEST(EglContext, ReleaseLeavesNoContextCurrentAndMakeCurrentBringsItBack)
+{
+    const auto context = createContext(ContextKind::Egl);
+    context->releaseCurrent();
+    EXPECT_FALSE(context->isCurrent());
+    EXPECT_EQ(glGetString(GL_VERSION), nullptr) << "OpenGL answers without a context";
+
+    context->makeCurrent();
+    EXPECT_TRUE(context->isCurrent());
+    EXPECT_NE(glGetString(GL_VERSION), nullptr);
+}
+
+TEST(EglContext, OnlyOneOfTwoContextsIsCurrentAtATime)
+{
+    const auto first = createContext(ContextKind::Egl);
+    const auto second = createContext(ContextKind::Egl);
+    EXPECT_TRUE(second->isCurrent());
+    EXPECT_FALSE(first->isCurrent());
+    first->makeCurrent();
+    EXPECT_TRUE(first->isCurrent());
+    EXPECT_FALSE(second->isCurrent());
+}
+
+struct GlxFailureCase {
+    const char* name;
+    std::optional<std::string> environmentDisplay;
+    std::string displayArgument;
+    std::string expected;
+};
+void PrintTo(const GlxFailureCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+
+class GlxFailureTest : public ::testing::TestWithParam<GlxFailureCase> {};
+
+TEST_P(GlxFailureTest, SaysWhichDisplayAndWhatToDo)
+{
+    const GlxFailureCase& c = GetParam();
+    host_test::ScopedEnv display("DISPLAY", c.environmentDisplay);
+    try {
+        createContext(ContextKind::Glx, c.displayArgument);
+        ADD_FAILURE() << "a GLX context without an X server";
+    } catch (const ffglhost::HostError& error) {
+        EXPECT_EQ(error.kind(), ffglhost::ErrorKind::Context);
+        const std::string message = error.what();
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_NE(message.find("EGL"), std::string::npos) << "offers the way out: " << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, GlxFailureTest,
+                         ::testing::Values(GlxFailureCase{"NoDisplayAtAll", std::nullopt, "", "DISPLAY is not set"},
+                                           GlxFailureCase{"DisplayFromTheEnvironment", unusedDisplay(), "",
+                                                          "'" + unusedDisplay() + "'"},
+                                           GlxFailureCase{"DisplayGivenOverTheEnvironment", ":0.0",
+                                                          unusedDisplay(), "'" + unusedDisplay() + "'"}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+}  // namespace

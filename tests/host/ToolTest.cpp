@@ -1,0 +1,242 @@
+// ffgl-host run as a user runs it: each subcommand's output and files, and
+// a clear message with its own exit status for each kind of failure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "HostTestSupport.h"
+#include "RunTool.h"
+#include "ffglhost/Image.h"
+
+namespace {
+
+using ffglhost::Image;
+using ffglhost::Rgba;
+using host_test::runTool;
+using host_test::ToolRun;
+
+::testing::AssertionResult contains(const std::string& pText, const std::string& pPart)
+{
+    if (pText.find(pPart) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "'" << pPart << "' is not in:\n" << pText;
+}
+
+Image numberedImage(std::uint32_t pWidth, std::uint32_t pHeight, std::uint8_t pBlue)
+{
+    Image image = Image::filled(pWidth, pHeight, Rgba{0, 0, pBlue, 255});
+    for (std::uint32_t y = 0; y < pHeight; ++y)
+        for (std::uint32_t x = 0; x < pWidth; ++x)
+            image.set(x, y, Rgba{static_cast<std::uint8_t>(x * 9), static_cast<std::uint8_t>(y * 13), pBlue, 255});
+    return image;
+}
+
+class ToolTest : public ::testing::Test {
+protected:
+    std::string input(const std::string& pName, const Image& pImage)
+    {
+        const std::string path = mDir.file(pName);
+        ffglhost::savePng(pImage, path);
+        return path;
+    }
+
+    host_test::TempDir mDir;
+};
+
+TEST_F(ToolTest, InfoShowsRecordsCapabilitiesAndParameters)
+{
+    const ToolRun run = runTool({"info", PROBE_PATH});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "HostProbe"));
+    EXPECT_TRUE(contains(run.out, "HPRB"));
+    EXPECT_TRUE(contains(run.out, "effect (0)"));
+    EXPECT_TRUE(contains(run.out, "version      2.7"));
+    EXPECT_TRUE(contains(run.out, "OpenGL processing        yes"));
+    EXPECT_TRUE(contains(run.out, "4  Pass through  (boolean, default 0)"));
+}
+
+TEST_F(ToolTest, RenderWritesWhatThePluginDrewAsPng)
+{
+    const Image image = numberedImage(20, 10, 7);
+    const std::string output = mDir.file("out.png");
+    const ToolRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", image), "-o", output, "--pot",
+                                 "--param", "Pass through=1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "wrote " + output + " (20x10)"));
+    const Image result = ffglhost::loadImage(output);
+    EXPECT_EQ(result.pixels, image.pixels);
+}
+
+TEST_F(ToolTest, RenderSetsParametersByNameAndNumberAndScalesToSize)
+{
+    const std::string output = mDir.file("red.png");
+    const ToolRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", numberedImage(4, 4, 0)), "-o", output,
+                                 "--size", "30x20", "-p", "Red=1", "-p", "2=0"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Image result = ffglhost::loadImage(output);
+    EXPECT_EQ(result.width, 30u);
+    EXPECT_EQ(result.height, 20u);
+    EXPECT_EQ(result.at(29, 19), (Rgba{255, 102, 0, 255}));
+}
+
+TEST_F(ToolTest, RenderNumbersASequenceAndCyclesThroughItsInputs)
+{
+    const Image first = numberedImage(6, 6, 10);
+    const Image second = numberedImage(6, 6, 200);
+    const ToolRun run = runTool({"render", PROBE_PATH, "-i", input("a.png", first), "-i", input("b.png", second),
+                                 "--frames", "3", "-o", mDir.file("seq.png"), "-p", "Pass through=1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "wrote 3 frames"));
+    EXPECT_EQ(ffglhost::loadImage(mDir.file("seq-0001.png")).pixels, first.pixels);
+    EXPECT_EQ(ffglhost::loadImage(mDir.file("seq-0002.png")).pixels, second.pixels);
+    EXPECT_EQ(ffglhost::loadImage(mDir.file("seq-0003.png")).pixels, first.pixels);
+    EXPECT_FALSE(std::filesystem::exists(mDir.file("seq.png")));
+}
+
+TEST_F(ToolTest, RenderUsesAGivenNumberPattern)
+{
+    const ToolRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", numberedImage(4, 4, 0)), "--frames",
+                                 "2", "-o", mDir.file("frame%03d.png")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(mDir.file("frame001.png")));
+    EXPECT_TRUE(std::filesystem::exists(mDir.file("frame002.png")));
+}
+
+TEST_F(ToolTest, CheckPrintsEveryAlertAndHowManyAndPassesOtherOutputOn)
+{
+    const ToolRun run = runTool({"check", PROBE_PATH}, {{"HOST_PROBE_ALERT", "1,18"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "alert 1 from HostProbe.so: Probe alert\n    raised at code 1\n    second line\n"));
+    EXPECT_TRUE(contains(run.out, "alert 2 from HostProbe.so: Probe alert\n    raised at code 18\n"));
+    EXPECT_TRUE(contains(run.out, "OK: instantiated HostProbe at 640x480; 2 alerts raised"));
+    EXPECT_TRUE(contains(run.err, "host-probe: other output at code 18\n"));
+    EXPECT_FALSE(contains(run.err, "==== alert"));
+}
+
+TEST_F(ToolTest, CheckAsksForAlertsOnStandardErrorItself)
+{
+    const ToolRun run = runTool({"check", PROBE_PATH},
+                                {{"HOST_PROBE_ALERT", "18"}, {"SHADEWEAVERGL_ALERTS", std::nullopt}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "1 alert raised"));
+}
+
+TEST_F(ToolTest, CheckFailsWhenInstantiationFails)
+{
+    const ToolRun run = runTool({"check", PROBE_PATH, "--size", "320x200"},
+                                {{"HOST_PROBE_FAIL", "18"}, {"HOST_PROBE_ALERT", "18"}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.out, "FAILED: HostProbe answered FF_FAIL to instantiate GL (code 18) at 320x200"));
+    EXPECT_TRUE(contains(run.out, "1 alert raised"));
+}
+
+TEST_F(ToolTest, CheckStrictFailsOnAnyAlert)
+{
+    const ToolRun run = runTool({"check", PROBE_PATH, "--strict"}, {{"HOST_PROBE_ALERT", "0"}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.out, "--strict allows no alert"));
+}
+
+TEST_F(ToolTest, CheckFollowsTheChosenHostOrder)
+{
+    host_test::ProbeTrace trace;
+    const ToolRun run = runTool({"check", PROBE_PATH, "--init-without-context", "--init-first"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(trace.sequence(), "1/0 0/0 10/0 18/1 19/1 2/1");
+}
+
+TEST_F(ToolTest, TraceShowsEveryCallWithItsReply)
+{
+    const ToolRun run = runTool({"check", PROBE_PATH, "--trace"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, "code 18 instantiate GL"));
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("code 19 deinstantiate GL +input 0x0 instance 0x[0-9a-f]+ -> 0x0")))
+        << run.err;
+}
+
+TEST_F(ToolTest, BenchMeasuresThePluginAndTheHostsOwnDrawAndTheirRatio)
+{
+    const ToolRun run = runTool({"bench", PROBE_PATH, "--size", "64x48", "--frames", "5", "--warmup", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::regex rate(R"((plugin process OpenGL|host pass-through draw) +([0-9.]+) fps)");
+    int rates = 0;
+    for (std::sregex_iterator match(run.out.begin(), run.out.end(), rate), end; match != end; ++match) {
+        ++rates;
+        EXPECT_GT(std::stod((*match)[2]), 0.0) << (*match)[0];
+    }
+    EXPECT_EQ(rates, 2) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(ratio +[0-9]+\.[0-9]+)"))) << run.out;
+    EXPECT_TRUE(contains(run.out, "64x48"));
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "$DIR" is replaced by the test's folder
+    std::map<std::string, std::optional<std::string>> environment;
+    int status;
+    std::vector<std::string> expected;   // parts of standard error
+};
+void PrintTo(const FailureCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+
+class ToolFailureTest : public ToolTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ToolFailureTest, ExitsWithItsStatusAndSaysWhatFailedOnWhichFile)
+{
+    const FailureCase& c = GetParam();
+    std::ofstream(mDir.file("notes.so")) << "not a library\n";
+    ffglhost::savePng(numberedImage(4, 4, 0), mDir.file("in.png"));
+    std::vector<std::string> arguments;
+    for (std::string argument : c.arguments) {
+        if (const std::size_t at = argument.find("$DIR"); at != std::string::npos)
+            argument.replace(at, 4, mDir.path().string());
+        arguments.push_back(argument);
+    }
+    const ToolRun run = runTool(arguments, c.environment);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    for (std::string part : c.expected) {
+        if (const std::size_t at = part.find("$DIR"); at != std::string::npos)
+            part.replace(at, 4, mDir.path().string());
+        EXPECT_TRUE(contains(run.err, part));
+    }
+}
+
+const std::string kProbe = PROBE_PATH;
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ToolFailureTest,
+    ::testing::Values(
+        FailureCase{"MissingPluginFile", {"info", "$DIR/Missing.so"}, {}, 3,
+                    {"cannot load plugin $DIR/Missing.so", "No such file"}},
+        FailureCase{"TextFileAsPlugin", {"check", "$DIR/notes.so"}, {}, 3,
+                    {"$DIR/notes.so", "not a loadable shared library"}},
+        FailureCase{"LibraryWithoutPlugMain", {"render", NO_ENTRY_POINT_PATH, "-i", "$DIR/in.png", "-o", "$DIR/o.png"},
+                    {}, 3, {NO_ENTRY_POINT_PATH, "no plugMain"}},
+        FailureCase{"MissingImage", {"render", kProbe, "-i", "$DIR/none.png", "-o", "$DIR/o.png"}, {}, 4,
+                    {"cannot read image $DIR/none.png"}},
+        FailureCase{"ImageThatIsNoImage", {"render", kProbe, "-i", "$DIR/notes.so", "-o", "$DIR/o.png"}, {}, 4,
+                    {"cannot read image $DIR/notes.so", "give a PNG"}},
+        FailureCase{"UnwritableOutput", {"render", kProbe, "-i", "$DIR/in.png", "-o", "$DIR/no/such/o.png"}, {}, 4,
+                    {"cannot write image $DIR/no/such/o.png"}},
+        FailureCase{"NoEglImplementation", {"check", kProbe}, {{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent.json"}},
+                    5, {"cannot create an OpenGL context", "EGL", "--glx"}},
+        FailureCase{"GlxWithoutDisplay", {"check", kProbe, "--glx"}, {{"DISPLAY", std::nullopt}}, 5,
+                    {"GLX", "DISPLAY is not set"}},
+        FailureCase{"InitialiseAnswersFfFail", {"check", kProbe}, {{"HOST_PROBE_FAIL", "1"}}, 1,
+                    {kProbe, "FF_FAIL to initialise (code 1)"}},
+        FailureCase{"ProcessOpenGLAnswersFfFail", {"render", kProbe, "-i", "$DIR/in.png", "-o", "$DIR/o.png"},
+                    {{"HOST_PROBE_FAIL", "17"}}, 1, {kProbe, "FF_FAIL to process OpenGL (code 17) on frame 1"}},
+        FailureCase{"BenchWhenProcessOpenGLFails", {"bench", kProbe, "--size", "8x8", "--frames", "2"},
+                    {{"HOST_PROBE_FAIL", "17"}}, 1, {"code 17"}},
+        FailureCase{"UnknownOption", {"bench", kProbe, "--fast"}, {}, 2, {"--fast", "ffgl-host bench --help"}},
+        FailureCase{"BadSize", {"check", kProbe, "--size", "640by480"}, {}, 2, {"640by480", "WIDTHxHEIGHT"}},
+        FailureCase{"UnknownParameter", {"render", kProbe, "-i", "$DIR/in.png", "-o", "$DIR/o.png", "-p", "Hue=1"},
+                    {}, 2, {"no parameter 'Hue'", "Red, Green, Blue, Alpha, Pass through"}},
+        FailureCase{"NoPlugin", {"render"}, {}, 2, {"no plugin given"}},
+        FailureCase{"UnknownCommand", {"play", kProbe}, {}, 2, {"unknown command 'play'"}}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+}  // namespace
