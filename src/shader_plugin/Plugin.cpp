@@ -1,4 +1,15 @@
+// Construction and destruction of the plugin: its identity and shader lists
+// from the configuration file.
 #include "shader_plugin/Plugin.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/Alert.h"
+#include "platform/ModulePath.h"
+#include "shader_plugin/AssertionAlerts.h"
+#include "shader_plugin/ConfigPath.h"
 
 namespace shader_plugin {
 
@@ -14,8 +25,89 @@ const ffgl::PluginDefaults kBuiltInDefaults = {
     .mMaxInputFrames = 1,
 };
 
-Plugin::Plugin() : PluginBase(kBuiltInDefaults) {}
+namespace {
+
+// Evaluated as the argument of the PluginBase constructor, so that its own
+// check and every later one already reach the user as alerts.
+const ffgl::PluginDefaults& withAssertionAlerts(const ffgl::PluginDefaults& pDefaults)
+{
+    connectAssertionAlerts();
+    return pDefaults;
+}
+
+// A rejected file is reported once and the plugin carries on as for a
+// missing one: failing the build instead would read, reject and alert again
+// on every call the host makes.
+void alertRejectedFile(const std::string& pPath, const std::string& pReason)
+{
+    const std::string text = pPath + ": " + pReason +
+        "\nNothing of this file is used: the plugin keeps its built-in name and builds no shaders."
+        "\nCorrect the file, then load the plugin again.";
+    platform::alert(text.c_str(), "Invalid ini file");
+}
+
+// Copies at most sizeof pField bytes of pText and zero-fills the rest; a
+// text that fills the field leaves no terminator, as the records expect.
+template <std::size_t N>
+void copyIntoField(char (&pField)[N], const std::string& pText)
+{
+    std::memset(pField, 0, N);
+    std::memcpy(pField, pText.data(), std::min(pText.size(), N));
+}
+
+std::vector<char> terminatedCopy(const std::string& pText)
+{
+    std::vector<char> copy(pText.begin(), pText.end());
+    copy.push_back('\0');
+    return copy;
+}
+
+}  // namespace
+
+Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults))
+{
+    const std::string path = deriveConfigPath(platform::modulePath());
+    ConfigurationResult result = loadConfiguration(path);
+    switch (result.mStatus) {
+    case ConfigurationStatus::CannotOpen:
+        platform::alert(path.c_str(), "Can't open ini file");
+        return;
+    case ConfigurationStatus::Rejected:
+        alertRejectedFile(path, result.mReason);
+        return;
+    case ConfigurationStatus::Loaded:
+        takeConfiguration(std::move(result.mValues));
+        return;
+    }
+}
 
 Plugin::~Plugin() = default;
+
+void Plugin::takeConfiguration(Configuration&& pValues)
+{
+    mId = std::move(pValues.mId);
+    mName = std::move(pValues.mName);
+    mDescription = std::move(pValues.mDescription);
+    mAbout = std::move(pValues.mAbout);
+    mMajorVersion = pValues.mMajorVersion;
+    mMinorVersion = pValues.mMinorVersion;
+    mMinFrames = pValues.mMinFrames;
+    mMaxFrames = pValues.mMaxFrames;
+    mGeometryShaders = std::move(pValues.mGeometryShaders);
+    mVertexShaders = std::move(pValues.mVertexShaders);
+    mFragmentShaders = std::move(pValues.mFragmentShaders);
+
+    // Every field is written, present in the file or not: a file without
+    // plugin.id leaves zero bytes, which getInfo's checks then report.
+    copyIntoField(mPluginInfo.PluginUniqueID, mId);
+    copyIntoField(mPluginInfo.PluginName, mName);
+    // A negative version reaches the host as the word with the same bits.
+    mPluginExtendedInfo.PluginMajorVersion = static_cast<std::uint32_t>(mMajorVersion);
+    mPluginExtendedInfo.PluginMinorVersion = static_cast<std::uint32_t>(mMinorVersion);
+    mDescriptionText = terminatedCopy(mDescription);
+    mAboutText = terminatedCopy(mAbout);
+    mPluginExtendedInfo.Description = mDescriptionText.data();
+    mPluginExtendedInfo.About = mAboutText.data();
+}
 
 }  // namespace shader_plugin

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "ffgl/PluginBase.h"
+#include "shader_plugin/ConfigFile.h"
 
 namespace shader_plugin {
-
-using ShaderList = std::vector<std::string>;
 
 class Plugin : public ffgl::PluginBase {
 public:
@@ -30,6 +29,10 @@ public:
     const ShaderList& fragmentShaders() const { return mFragmentShaders; }
 
 private:
+    // Moves the accepted values in and writes the identity over the
+    // built-in one in both records.
+    void takeConfiguration(Configuration&& pValues);
+
     std::string mId;
     std::string mName;
     std::string mDescription;

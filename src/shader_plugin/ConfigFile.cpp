@@ -1,0 +1,137 @@
+#include "shader_plugin/ConfigFile.h"
+
+#include <boost/program_options.hpp>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace shader_plugin {
+namespace {
+
+namespace po = boost::program_options;
+
+// One pair of double quotes or apostrophes around the whole value goes;
+// anything else, inner quotes included, stays. A lone quote becomes empty.
+std::string withoutEnclosingQuotes(const std::string& pValue)
+{
+    const char first = pValue.front();
+    if ((first != '"' && first != '\'') || pValue.back() != first) return pValue;
+    return pValue.size() < 2 ? std::string() : pValue.substr(1, pValue.size() - 2);
+}
+
+// Text values and list entries. Boost's parser accepts "key =" with nothing
+// after it and keeps enclosing quotes; the file format refuses the first and
+// removes the second. Both are settled here, inside Boost's own parse of the
+// value, before its standard check (a text may occur once, a list entry is
+// appended). Integers need no such help: Boost refuses an empty or quoted
+// number by itself.
+template <class T>
+class TextValue final : public po::typed_value<T> {
+public:
+    explicit TextValue(T* pStore) : po::typed_value<T>(pStore) {}
+
+    void xparse(boost::any& pStore, const std::vector<std::string>& pTokens) const override
+    {
+        std::vector<std::string> tokens;
+        tokens.reserve(pTokens.size());
+        for (const std::string& token : pTokens) {
+            if (token.empty()) throw po::error_with_option_name("the option '%canonical_option%' has no value");
+            tokens.push_back(withoutEnclosingQuotes(token));
+        }
+        po::typed_value<T>::xparse(pStore, tokens);
+    }
+};
+
+po::typed_value<std::string>* text(std::string* pStore) { return new TextValue<std::string>(pStore); }
+po::typed_value<ShaderList>* list(ShaderList* pStore) { return new TextValue<ShaderList>(pStore); }
+po::typed_value<std::int32_t>* integer(std::int32_t* pStore) { return po::value(pStore); }
+
+// Binds every key to its member of pValues; Boost writes them at notify.
+po::options_description describeOptions(Configuration& pValues)
+{
+    po::options_description options("Configuration");
+    options.add_options()
+        ("plugin.id", text(&pValues.mId), "unique plugin identifier")
+        ("plugin.name", text(&pValues.mName), "plugin name")
+        ("plugin.description", text(&pValues.mDescription), "plugin description")
+        ("plugin.about", text(&pValues.mAbout), "about text")
+        ("plugin.major_version", integer(&pValues.mMajorVersion), "plugin major version")
+        ("plugin.minor_version", integer(&pValues.mMinorVersion), "plugin minor version")
+        ("plugin.min_frames", integer(&pValues.mMinFrames), "minimum number of input frames")
+        ("plugin.max_frames", integer(&pValues.mMaxFrames), "maximum number of input frames")
+        ("shader.geometry", list(&pValues.mGeometryShaders), "geometry shaders")
+        ("shader.vertex", list(&pValues.mVertexShaders), "vertex shaders")
+        ("shader.fragment", list(&pValues.mFragmentShaders), "fragment shaders");
+    return options;
+}
+
+std::string_view trimmed(std::string_view pText)
+{
+    constexpr std::string_view kBlank = " \t\r\n";
+    const auto first = pText.find_first_not_of(kBlank);
+    if (first == std::string_view::npos) return {};
+    return pText.substr(first, pText.find_last_not_of(kBlank) - first + 1);
+}
+
+// Boost reads a header with nothing between its brackets before the start
+// of the empty section name, so such a line must never reach it. Lines are
+// looked at as Boost looks at them: comment cut at the first '#', blanks
+// trimmed. Returns the 1-based number of the first such line.
+std::optional<std::size_t> findEmptySectionHeader(std::string_view pContent)
+{
+    std::size_t number = 1;
+    for (std::size_t start = 0; start <= pContent.size(); ++number) {
+        std::size_t end = pContent.find('\n', start);
+        if (end == std::string_view::npos) end = pContent.size();
+        std::string_view line = pContent.substr(start, end - start);
+        line = trimmed(line.substr(0, line.find('#')));
+        if (line == "[]") return number;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+ConfigurationResult rejected(std::string pReason)
+{
+    return {ConfigurationStatus::Rejected, {}, std::move(pReason)};
+}
+
+}  // namespace
+
+ConfigurationResult parseConfiguration(std::string_view pContent)
+{
+    if (const auto line = findEmptySectionHeader(pContent))
+        return rejected("line " + std::to_string(*line) + " is a section header without a name ('[]')");
+
+    // Bound to a fresh set of values that is handed out only when the whole
+    // file was accepted, so that nothing of a rejected file can reach the
+    // plugin, not even the lines before the fault.
+    Configuration values;
+    const po::options_description options = describeOptions(values);
+    std::istringstream input{std::string(pContent)};
+    try {
+        po::variables_map map;
+        po::store(po::parse_config_file(input, options, /*allow_unregistered=*/false), map);
+        po::notify(map);
+    } catch (const po::error& pError) {
+        return rejected(pError.what());
+    }
+    return {ConfigurationStatus::Loaded, std::move(values), {}};
+}
+
+ConfigurationResult loadConfiguration(const std::string& pPath)
+{
+    // Read whole before parsing, so that the content can be checked for what
+    // Boost cannot take. Opening a directory succeeds on Linux; the read
+    // that follows fails, and that counts as not opened.
+    std::ifstream file(pPath);
+    std::string content;
+    char buffer[4096];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        content.append(buffer, static_cast<std::size_t>(file.gcount()));
+    if (!file.is_open() || file.bad()) return {ConfigurationStatus::CannotOpen, {}, {}};
+    return parseConfiguration(content);
+}
+
+}  // namespace shader_plugin

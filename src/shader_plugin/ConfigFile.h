@@ -1,0 +1,58 @@
+// The configuration file: the plugin's identity and its three shader lists.
+// It is read with Boost.Program_options; see the README's "Configuration
+// file" for what users may write in it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shader_plugin {
+
+// Shader file paths, exactly as the configuration gives them.
+using ShaderList = std::vector<std::string>;
+
+// What a configuration file gives. A key absent from the file leaves its
+// member as initialised here.
+struct Configuration {
+    std::string mId;                 // plugin.id
+    std::string mName;               // plugin.name
+    std::string mDescription;        // plugin.description
+    std::string mAbout;              // plugin.about
+    std::int32_t mMajorVersion = 0;  // plugin.major_version
+    std::int32_t mMinorVersion = 0;  // plugin.minor_version
+    std::int32_t mMinFrames = 0;     // plugin.min_frames
+    std::int32_t mMaxFrames = 0;     // plugin.max_frames
+    ShaderList mGeometryShaders;     // shader.geometry, one entry per line, in file order
+    ShaderList mVertexShaders;       // shader.vertex
+    ShaderList mFragmentShaders;     // shader.fragment
+
+    bool operator==(const Configuration&) const = default;
+};
+
+enum class ConfigurationStatus {
+    Loaded,      // the whole file was accepted
+    CannotOpen,  // missing, unreadable, or not a regular file
+    Rejected,    // a line or a value broke the rules
+};
+
+struct ConfigurationResult {
+    ConfigurationStatus mStatus = ConfigurationStatus::Loaded;
+    // Everything the file gives when Loaded; otherwise nothing of the file,
+    // not even what stood before the fault.
+    Configuration mValues;
+    // Why a Rejected file was refused, naming the offending line, key or
+    // value as far as the parser can tell.
+    std::string mReason;
+};
+
+// Opens the file at pPath (relative paths against the current directory)
+// and reads it whole. Never alerts: what to tell the user is the caller's.
+ConfigurationResult loadConfiguration(const std::string& pPath);
+
+// The same rules applied to a file's content; its status is never
+// CannotOpen.
+ConfigurationResult parseConfiguration(std::string_view pContent);
+
+}  // namespace shader_plugin
