@@ -1,0 +1,163 @@
+// loadConfiguration on real files: what reaches the plugin, and what a
+// rejected file gives (nothing) and says (why).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TempDirectory.h"
+#include "shader_plugin/ConfigFile.h"
+
+namespace {
+
+using config_test::TempDirectory;
+using shader_plugin::Configuration;
+using shader_plugin::ConfigurationResult;
+using shader_plugin::ConfigurationStatus;
+using shader_plugin::loadConfiguration;
+using shader_plugin::ShaderList;
+using testing::HasSubstr;
+
+class ConfigFileTest : public testing::Test {
+protected:
+    ConfigurationResult loadContent(const std::string& pContent)
+    {
+        return loadConfiguration(mDirectory.write("shaders/Test.ini", pContent).string());
+    }
+
+    TempDirectory mDirectory;
+};
+
+TEST_F(ConfigFileTest, ReadsEveryKey)
+{
+    const ConfigurationResult result = loadContent(
+        "[plugin]\n"
+        "id = SWIv\n"
+        "name = Invert\n"
+        "description = \"Inverts the colours\"\n"
+        "about = 'Example pack'\n"
+        "major_version = 3\n"
+        "minor_version = -4\n"
+        "min_frames = 5\n"
+        "max_frames = 6\n"
+        "[shader]\n"
+        "geometry = g.geom\n"
+        "vertex = v.vert\n"
+        "fragment = f.frag\n");
+
+    Configuration expected;
+    expected.mId = "SWIv";
+    expected.mName = "Invert";
+    expected.mDescription = "Inverts the colours";
+    expected.mAbout = "Example pack";
+    expected.mMajorVersion = 3;
+    expected.mMinorVersion = -4;
+    expected.mMinFrames = 5;
+    expected.mMaxFrames = 6;
+    expected.mGeometryShaders = {"g.geom"};
+    expected.mVertexShaders = {"v.vert"};
+    expected.mFragmentShaders = {"f.frag"};
+    EXPECT_EQ(result.mStatus, ConfigurationStatus::Loaded) << result.mReason;
+    EXPECT_EQ(result.mValues, expected);
+}
+
+TEST_F(ConfigFileTest, AcceptsAFileOfCommentsAndBlankLinesAsEmpty)
+{
+    for (const char* content : {"", "# only a comment", "\n\n \t \r\n# one\n   # two\n"}) {
+        const ConfigurationResult result = loadContent(content);
+        EXPECT_EQ(result.mStatus, ConfigurationStatus::Loaded) << content;
+        EXPECT_EQ(result.mValues, Configuration{}) << content;
+    }
+}
+
+struct ListCase {
+    const char* mTitle;
+    std::string mContent;
+    ShaderList mGeometry;
+    ShaderList mVertex;
+    ShaderList mFragment;
+};
+
+void PrintTo(const ListCase& pCase, std::ostream* pStream) { *pStream << pCase.mTitle; }
+
+class ShaderListTest : public ConfigFileTest, public testing::WithParamInterface<ListCase> {};
+
+TEST_P(ShaderListTest, KeepsEveryEntryInFileOrder)
+{
+    const ConfigurationResult result = loadContent(GetParam().mContent);
+    ASSERT_EQ(result.mStatus, ConfigurationStatus::Loaded) << result.mReason;
+    EXPECT_EQ(result.mValues.mGeometryShaders, GetParam().mGeometry);
+    EXPECT_EQ(result.mValues.mVertexShaders, GetParam().mVertex);
+    EXPECT_EQ(result.mValues.mFragmentShaders, GetParam().mFragment);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ShaderListTest,
+    testing::Values(
+        ListCase{"AcrossHeadersWithOtherKeysBetween",
+                 "[shader]\nvertex = a.vert\n[plugin]\nname = X\n[shader]\nfragment = f.frag\n"
+                 "vertex = b.vert\n[plugin]\nid = ABCD\n[shader]\nvertex = c.vert\n",
+                 {}, {"a.vert", "b.vert", "c.vert"}, {"f.frag"}},
+        ListCase{"FullKeysBeforeAnyHeader", "shader.fragment = one.frag\nshader.fragment = two.frag\n",
+                 {}, {}, {"one.frag", "two.frag"}},
+        ListCase{"HeaderEndingInAFullStop", "[shader.]\ngeometry = m.geom\n", {"m.geom"}, {}, {}},
+        ListCase{"SamePathTwice", "[shader]\nvertex = a.vert\nvertex = a.vert\n", {}, {"a.vert", "a.vert"}, {}},
+        ListCase{"NeverSplit", "[shader]\nvertex = a.vert b.vert\nvertex = c.vert,d.vert\n",
+                 {}, {"a.vert b.vert", "c.vert,d.vert"}, {}},
+        ListCase{"EnclosingQuotesRemoved",
+                 "[shader]\nfragment = \"my shaders/a.frag\"\nfragment = 'b.frag'\nfragment = \"c.frag'\n"
+                 "fragment = \"\"\nfragment = \"d\"e.frag\"\n",
+                 {}, {}, {"my shaders/a.frag", "b.frag", "\"c.frag'", "", "d\"e.frag"}},
+        ListCase{"CommentsCrlfAndBlanks", "[shader]\r\n\t geometry\t=\t g.geom # the mirror\r\n", {"g.geom"}, {}, {}}),
+    [](const testing::TestParamInfo<ListCase>& pInfo) { return pInfo.param.mTitle; });
+
+struct RejectCase {
+    const char* mTitle;
+    std::string mContent;
+    std::string mReason;  // a part of the reason the user is shown
+};
+
+void PrintTo(const RejectCase& pCase, std::ostream* pStream) { *pStream << pCase.mTitle; }
+
+class RejectedFileTest : public ConfigFileTest, public testing::WithParamInterface<RejectCase> {};
+
+TEST_P(RejectedFileTest, TakesNothingAndSaysWhy)
+{
+    const ConfigurationResult result = loadContent(GetParam().mContent);
+    EXPECT_EQ(result.mStatus, ConfigurationStatus::Rejected);
+    EXPECT_THAT(result.mReason, HasSubstr(GetParam().mReason));
+    EXPECT_EQ(result.mValues, Configuration{});  // not even the lines before the fault
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RejectedFileTest,
+    testing::Values(
+        RejectCase{"BareWord", "[plugin]\nid = GOOD\n[shader]\nvertex = a.vert\nbogus\n", "invalid line 'bogus'"},
+        RejectCase{"UnclosedHeader", "[plugin\nid = ABCD\n", "invalid line '[plugin'"},
+        RejectCase{"UnknownKey", "[plugin]\nid = GOOD\nauthor = me\n", "'plugin.author'"},
+        RejectCase{"PrefixGivenTwice", "[plugin]\nplugin.id = ABCD\n", "'plugin.plugin.id'"},
+        RejectCase{"OtherLetterCase", "Plugin.Id = ABCD\n", "'Plugin.Id'"},
+        RejectCase{"SpacesInsideBrackets", "[ plugin ]\nid = ABCD\n", "' plugin .id'"},
+        RejectCase{"EmptyText", "[plugin]\nname =\n", "'plugin.name' has no value"},
+        RejectCase{"OnlyACommentAfterTheSign", "[plugin]\nabout = # later\n", "'plugin.about' has no value"},
+        RejectCase{"EmptyListEntry", "[shader]\nvertex = a.vert\nvertex =\n", "'shader.vertex' has no value"},
+        RejectCase{"EmptyInteger", "[plugin]\nmajor_version =\n", "'plugin.major_version'"},
+        RejectCase{"DuplicateKey", "[plugin]\nname = Same\nname = Same\n", "'plugin.name' cannot be specified more than once"},
+        RejectCase{"Fraction", "[plugin]\nmajor_version = 2.0\n", "('2.0')"},
+        RejectCase{"TrailingText", "[plugin]\nminor_version = 2 frames\n", "('2 frames')"},
+        RejectCase{"QuotedInteger", "[plugin]\nmin_frames = \"2\"\n", "('\"2\"')"},
+        RejectCase{"EmptyHeader", "[plugin]\nid = GOOD\n  [] # no name\nname = X\n", "line 3"},
+        RejectCase{"EmptyHeaderFirst", "[]", "'[]'"}),
+    [](const testing::TestParamInfo<RejectCase>& pInfo) { return pInfo.param.mTitle; });
+
+TEST_F(ConfigFileTest, CannotOpenWhatIsNotAReadableFile)
+{
+    mDirectory.write("shaders/Folder.ini/inside", "");
+    for (const char* path : {"shaders/Missing.ini", "shaders/Folder.ini"}) {
+        const ConfigurationResult result = loadConfiguration((mDirectory.path() / path).string());
+        EXPECT_EQ(result.mStatus, ConfigurationStatus::CannotOpen) << path;
+        EXPECT_EQ(result.mValues, Configuration{}) << path;
+    }
+}
+
+}  // namespace
