@@ -14,6 +14,7 @@ packages=(
   libsdl2-dev                    # message boxes, loaded at run time
   libgtest-dev libbenchmark-dev valgrind
   xvfb xdotool x11-utils imagemagick tesseract-ocr   # dialog and GLX tests
+  twm                            # title bars for the alert dialog test
 )
 
 missing=()

@@ -1,0 +1,98 @@
+// CheckGLErrors against Mesa's OpenGL (llvmpipe) in a surfaceless EGL
+// compatibility context, with alerts taken from standard error.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ffglhost/AlertCapture.h"
+#include "ffglhost/EglContext.h"
+#include "shader_plugin/GLErrors.h"
+
+namespace {
+
+// Mesa keeps a single error flag: whatever fails after the first error is
+// lost, so its queue never holds two errors. Drivers that keep one flag per
+// error code do report several, and for them this executable's glGetError,
+// which CheckGLErrors is linked against, hands out scripted codes before
+// asking the real implementation.
+std::deque<GLenum> sScriptedErrors;
+int sGetErrorCalls = 0;
+
+}  // namespace
+
+extern "C" GLenum glGetError(void)
+{
+    ++sGetErrorCalls;
+    if (!sScriptedErrors.empty()) {
+        const GLenum error = sScriptedErrors.front();
+        sScriptedErrors.pop_front();
+        return error;
+    }
+    static const auto sReal = reinterpret_cast<GLenum (*)()>(dlsym(RTLD_NEXT, "glGetError"));
+    return sReal();
+}
+
+namespace {
+
+using ffglhost::Alert;
+
+class CheckGLErrorsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        while (glGetError() != GL_NO_ERROR) {}
+        sScriptedErrors.clear();
+        sGetErrorCalls = 0;
+    }
+
+    std::vector<Alert> checkCapturingAlerts()
+    {
+        ffglhost::AlertCapture capture;
+        capture.setPassThrough([this](std::string_view pOther) { mOther += pOther; });
+        capture.capture([] { shader_plugin::CheckGLErrors(); });
+        return capture.takeAlerts();
+    }
+
+    ffglhost::EglContext mContext;
+    std::string mOther;  // anything written besides alert blocks
+};
+
+TEST_F(CheckGLErrorsTest, ShowsNothingWhenNoErrorIsQueued)
+{
+    EXPECT_TRUE(checkCapturingAlerts().empty());
+    EXPECT_EQ(sGetErrorCalls, 1);
+    EXPECT_EQ(mOther, "");
+}
+
+TEST_F(CheckGLErrorsTest, ShowsMesasErrorWithGluTextAndEmptiesTheQueue)
+{
+    glEnable(0xFFFF);           // invalid enumerant: the one Mesa keeps
+    glBindTexture(0x1234, 1);   // a second fault, dropped by Mesa
+
+    const std::vector<Alert> expected = {{"OpenGL Error", "invalid enumerant"}};
+    EXPECT_EQ(checkCapturingAlerts(), expected);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(mOther, "");
+}
+
+TEST_F(CheckGLErrorsTest, ShowsEveryQueuedErrorInTheOrderReported)
+{
+    sScriptedErrors = {GL_INVALID_VALUE, GL_OUT_OF_MEMORY};
+    glEnable(0xFFFF);  // and a real one after them
+
+    const std::vector<Alert> expected = {
+        {"OpenGL Error", "invalid value"},
+        {"OpenGL Error", "out of memory"},
+        {"OpenGL Error", "invalid enumerant"},
+    };
+    EXPECT_EQ(checkCapturingAlerts(), expected);
+    EXPECT_EQ(sGetErrorCalls, 4);  // stopped at the first GL_NO_ERROR
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
