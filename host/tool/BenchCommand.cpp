@@ -90,7 +90,7 @@ int runBench(const Arguments& pArguments)
         glFinish();
     });
 
-    std::printf("bench %s\n  %s, %ux%u, input %ux%u in %ux%u texels, %u frames after %u warm-up frames\n",
+    std::printf("bench %s\n  on %s\n  viewport %ux%u, input %ux%u in %ux%u texels, %u frames after %u warm-up frames\n",
                 session.pluginLabel().c_str(), session.context().description().c_str(), size.width, size.height,
                 texture.record().Width, texture.record().Height, texture.record().HardwareWidth,
                 texture.record().HardwareHeight, frames, warmup);

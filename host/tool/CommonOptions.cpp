@@ -99,9 +99,10 @@ bool parseArguments(const char* pCommand, const char* pSummary, const Arguments&
 
 std::string formatAlert(const ffglhost::Alert& pAlert)
 {
+    // Info logs end with a newline of their own; it adds no line.
     std::string shown = pAlert.caption + "\n";
     std::size_t start = 0;
-    while (start <= pAlert.text.size()) {
+    while (start < pAlert.text.size() || start == 0) {
         const std::size_t end = pAlert.text.find('\n', start);
         shown += "    " + pAlert.text.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
         if (end == std::string::npos) break;

@@ -53,7 +53,7 @@ void printRecords(ffglhost::PluginLibrary& pPlugin)
         std::cout << "version      " << extended->PluginMajorVersion << "." << extended->PluginMinorVersion << "\n"
                   << "description  " << (extended->Description ? extended->Description : "(none)") << "\n"
                   << "about        " << (extended->About ? extended->About : "(none)") << "\n"
-                  << "extended data " << extended->FreeFrameExtendedDataSize << " bytes\n";
+                  << "extra data   " << extended->FreeFrameExtendedDataSize << " bytes\n";
     } else {
         std::cout << "extended info: FF_FAIL (code 13)\n";
     }

@@ -2,6 +2,8 @@
 # Runs a command with DISPLAY set to a private Xvfb server and returns the
 # command's exit status. The server picks a free display number itself
 # (-displayfd), so parallel runs do not collide; it is stopped afterwards.
+# -noreset: by default the server resets when its last client disconnects,
+# and a client connecting during the reset is refused.
 #   tests/host/run-under-xvfb.sh COMMAND [ARGUMENTS...]
 set -uo pipefail
 
@@ -16,7 +18,7 @@ fi
 
 display_file=$(mktemp)
 log_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp +extension GLX 3>"$display_file" 2>"$log_file" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset +extension GLX 3>"$display_file" 2>"$log_file" &
 xvfb_pid=$!
 
 stop_xvfb() {

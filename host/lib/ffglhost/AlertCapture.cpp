@@ -14,27 +14,23 @@ constexpr std::string_view kHeadStart = "==== alert: ";
 constexpr std::string_view kHeadEnd = " ====\n";
 constexpr std::string_view kEndLine = "\n==== end alert ====\n";
 
-// One redirection of descriptor 2 into an unnamed temporary file.
+// One redirection of descriptor 2 into the capture's temporary file, which
+// is emptied first: creating a file per call would cost every frame.
 class StderrRedirect {
 public:
-    StderrRedirect()
+    explicit StderrRedirect(int pFile) : mFile(pFile)
     {
         std::fflush(stderr);
-        mFile = std::tmpfile();
-        if (mFile == nullptr) throw std::runtime_error("cannot create a temporary file to capture alerts");
+        if (ftruncate(mFile, 0) != 0 || lseek(mFile, 0, SEEK_SET) != 0)
+            throw std::runtime_error("cannot empty the temporary file that captures alerts");
         mSaved = dup(STDERR_FILENO);
-        if (mSaved < 0 || dup2(fileno(mFile), STDERR_FILENO) < 0) {
+        if (mSaved < 0 || dup2(mFile, STDERR_FILENO) < 0) {
             if (mSaved >= 0) close(mSaved);
-            std::fclose(mFile);
             throw std::runtime_error("cannot redirect standard error to capture alerts");
         }
     }
 
-    ~StderrRedirect()
-    {
-        restore();
-        std::fclose(mFile);
-    }
+    ~StderrRedirect() { restore(); }
 
     // Puts the real standard error back and returns what was written.
     std::string restore()
@@ -46,15 +42,15 @@ public:
         mSaved = -1;
 
         std::string written;
-        std::rewind(mFile);
         char buffer[4096];
-        std::size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, mFile)) > 0) written.append(buffer, count);
+        ssize_t count;
+        while ((count = pread(mFile, buffer, sizeof buffer, static_cast<off_t>(written.size()))) > 0)
+            written.append(buffer, static_cast<std::size_t>(count));
         return written;
     }
 
 private:
-    std::FILE* mFile = nullptr;
+    int mFile;
     int mSaved = -1;
 };
 
@@ -113,6 +109,23 @@ void AlertCapture::requestStderrAlerts()
 
 AlertCapture::AlertCapture() : mPassThrough(writeToStderr) {}
 
+AlertCapture::~AlertCapture()
+{
+    if (mFile >= 0) close(mFile);
+}
+
+int AlertCapture::captureFile()
+{
+    if (mFile < 0) {
+        std::FILE* file = std::tmpfile();  // unnamed: gone with its last descriptor
+        if (file == nullptr) throw std::runtime_error("cannot create a temporary file to capture alerts");
+        mFile = dup(fileno(file));
+        std::fclose(file);
+        if (mFile < 0) throw std::runtime_error("cannot create a temporary file to capture alerts");
+    }
+    return mFile;
+}
+
 void AlertCapture::capture(const std::function<void()>& pCall)
 {
     if (mCapturing) {  // a nested call is already inside the outer redirection
@@ -122,7 +135,7 @@ void AlertCapture::capture(const std::function<void()>& pCall)
     mCapturing = true;
     std::string written;
     try {
-        StderrRedirect redirect;
+        StderrRedirect redirect(captureFile());
         try {
             pCall();
         } catch (...) {

@@ -46,6 +46,10 @@ public:
     static void requestStderrAlerts();
 
     AlertCapture();
+    ~AlertCapture();
+
+    AlertCapture(const AlertCapture&) = delete;
+    AlertCapture& operator=(const AlertCapture&) = delete;
 
     // Runs pCall with file descriptor 2 redirected to a temporary file (not a
     // pipe: a plugin writing a long log must not block), then restores it,
@@ -65,11 +69,13 @@ public:
 
 private:
     void dispatchOutput(std::string_view pOutput);
+    int captureFile();
 
     std::vector<Alert> mAlerts;
     std::function<void(const Alert&)> mAlertHandler;
     std::function<void(std::string_view)> mPassThrough;
     bool mCapturing = false;
+    int mFile = -1;  // the temporary file, made on the first capture
 };
 
 }  // namespace ffglhost
