@@ -5,3 +5,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build=${BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+"$root/scripts/test-windows.sh"
