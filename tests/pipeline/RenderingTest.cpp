@@ -8,6 +8,14 @@ namespace {
 
 using RenderingTest = PipelineTest;
 
+// The colours inverted, the alpha kept.
+Image inverted(Image pImage)
+{
+    for (std::size_t i = 0; i < pImage.pixels.size(); ++i)
+        if (i % 4 != 3) pImage.pixels[i] = 255 - pImage.pixels[i];
+    return pImage;
+}
+
 TEST_F(RenderingTest, InvertsAKnownPattern)
 {
     writeFile("invert.frag", kInvertFragment);
@@ -15,10 +23,7 @@ TEST_F(RenderingTest, InvertsAKnownPattern)
     const Image input = makePattern(96, 64);
     const Image output = renderOnce(*plugin, handle, input);
 
-    Image expected = input;
-    for (std::size_t i = 0; i < expected.pixels.size(); ++i)
-        if (i % 4 != 3) expected.pixels[i] = 255 - expected.pixels[i];
-    EXPECT_LE(maxDifference(output, expected), 1);
+    EXPECT_LE(maxDifference(output, inverted(input)), 1);
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
@@ -65,10 +70,7 @@ TEST_F(RenderingTest, GeometryShaderDrawsTheWholeQuadAsTriangles)
     const Image input = makePattern(80, 60);
     const Image output = renderOnce(*plugin, handle, input, 128, 64);
 
-    Image expected = input;
-    for (std::size_t i = 0; i < expected.pixels.size(); ++i)
-        if (i % 4 != 3) expected.pixels[i] = 255 - expected.pixels[i];
-    EXPECT_LE(maxDifference(output, expected), 1);
+    EXPECT_LE(maxDifference(output, inverted(input)), 1);
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
