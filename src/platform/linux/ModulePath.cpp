@@ -6,22 +6,36 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 namespace platform {
 namespace {
 
 char sModulePath[kModulePathSize];
 
-// Appends pText to the buffer at pLength, keeping it NUL-terminated and
-// bounded; returns the new length.
-std::size_t appendBounded(std::size_t pLength, const char* pText)
+// Stores the end of the parts put together, as much as the buffer holds. A
+// path too long for it keeps its end rather than its start: the file name is
+// all the plugin takes from it, and a plugin installed deep in the file
+// system must still find the INI of its own name. Allocates nothing, since
+// it runs while the library is being loaded.
+void storePathEnd(std::initializer_list<std::string_view> pParts)
 {
-    const std::size_t room = kModulePathSize - 1 - pLength;
-    const std::size_t count = strnlen(pText, room);
-    std::memcpy(sModulePath + pLength, pText, count);
-    sModulePath[pLength + count] = '\0';
-    return pLength + count;
+    std::size_t total = 0;
+    for (const std::string_view part : pParts) total += part.size();
+    std::size_t skip = total > kModulePathSize - 1 ? total - (kModulePathSize - 1) : 0;
+    std::size_t length = 0;
+    for (std::string_view part : pParts) {
+        const std::size_t skipped = std::min(skip, part.size());
+        skip -= skipped;
+        part.remove_prefix(skipped);
+        std::memcpy(sModulePath + length, part.data(), part.size());
+        length += part.size();
+    }
+    sModulePath[length] = '\0';
 }
 
 __attribute__((constructor)) void recordModulePath()
@@ -33,15 +47,11 @@ __attribute__((constructor)) void recordModulePath()
     // The loader reports the path as the host passed it to dlopen, which may
     // be relative. Symbolic links are kept, not resolved: a link's own name
     // chooses the plugin's configuration, as a copy's name does.
-    std::size_t length = 0;
-    if (info.dli_fname[0] != '/') {
-        char directory[kModulePathSize];
-        if (getcwd(directory, sizeof directory) != nullptr) {
-            length = appendBounded(length, directory);
-            length = appendBounded(length, "/");
-        }
-    }
-    appendBounded(length, info.dli_fname);
+    char directory[PATH_MAX];
+    if (info.dli_fname[0] != '/' && getcwd(directory, sizeof directory) != nullptr)
+        storePathEnd({directory, "/", info.dli_fname});
+    else
+        storePathEnd({info.dli_fname});
 }
 
 }  // namespace
