@@ -2,6 +2,7 @@
 
 #include <boost/program_options.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -92,8 +93,16 @@ std::optional<std::size_t> findEmptySectionHeader(std::string_view pContent)
     return std::nullopt;
 }
 
+// Boost quotes the offending line, key or value whole; a line of a megabyte
+// would make an alert nobody can read. The start says what and where.
+constexpr std::size_t kReasonSize = 300;
+
 ConfigurationResult rejected(std::string pReason)
 {
+    if (pReason.size() > kReasonSize) {
+        pReason.resize(kReasonSize);
+        pReason += "... (cut)";
+    }
     return {ConfigurationStatus::Rejected, {}, std::move(pReason)};
 }
 
@@ -122,9 +131,14 @@ ConfigurationResult parseConfiguration(std::string_view pContent)
 
 ConfigurationResult loadConfiguration(const std::string& pPath)
 {
+    // Only a regular file, or a link to one: a folder opens on Linux, a pipe
+    // would block the host's first call until something writes to it, and a
+    // device such as /dev/zero never ends.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(pPath, error)) return {ConfigurationStatus::CannotOpen, {}, {}};
+
     // Read whole before parsing, so that the content can be checked for what
-    // Boost cannot take. Opening a directory succeeds on Linux; the read
-    // that follows fails, and that counts as not opened.
+    // Boost cannot take. A read that fails counts as not opened.
     std::ifstream file(pPath);
     std::string content;
     char buffer[4096];

@@ -43,7 +43,7 @@ struct ConfigurationResult {
     // not even what stood before the fault.
     Configuration mValues;
     // Why a Rejected file was refused, naming the offending line, key or
-    // value as far as the parser can tell.
+    // value as far as the parser can tell; a few hundred characters at most.
     std::string mReason;
 };
 

@@ -1,5 +1,6 @@
 #include "shader_plugin/Instance.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,10 +13,13 @@ namespace {
 
 constexpr GLsizei kInfoLogSize = 1024;  // terminating NUL included
 
-// The whole file as text, or false when it cannot be opened or read. A
-// directory opens on Linux, and reading it throws from inside the stream.
+// The whole file as text, or false when it cannot be opened or read. Only a
+// regular file (or a link to one) is opened: a pipe would block the host
+// until something writes to it, and a device such as /dev/zero never ends.
 bool readShaderFile(const std::string& pPath, std::string& pSource)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(pPath, error)) return false;
     std::ifstream file(pPath);
     if (!file.is_open()) return false;
     try {
