@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libbenchmark-dev valgrind
   xvfb xdotool x11-utils imagemagick tesseract-ocr   # dialog and GLX tests
   twm                            # title bars for the alert dialog test
+  clang-14 libclang-rt-14-dev    # libFuzzer and its sanitizers (scripts/fuzz.sh)
 )
 
 missing=()
