@@ -5,4 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build=${BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+# The same suite under ASan and UBSan, then both fuzzers for a minute each.
+"$root/scripts/test-sanitizers.sh"
+"$root/scripts/fuzz.sh"
 "$root/scripts/test-windows.sh"
