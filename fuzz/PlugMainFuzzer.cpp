@@ -245,10 +245,15 @@ private:
         case 0: pStorage.Handle = 0; break;
         case 1: pStorage.Handle = sHost->mTexture->name(); break;
         default:
+            // Any name the context does not use: binding it makes a texture
+            // of it, which goes again when the input ends. A name in use is
+            // the host's own framebuffer texture or the input, and drawing
+            // from the texture being drawn into is the host's mistake.
             pStorage.Handle = mInput.value<std::uint32_t>();
-            // Binding an unused name makes a texture of it; it goes again
-            // when the input ends.
-            if (pStorage.Handle != 0 && !glIsTexture(pStorage.Handle)) mInventedTextures.push_back(pStorage.Handle);
+            if (pStorage.Handle != 0 && glIsTexture(pStorage.Handle))
+                pStorage.Handle = sHost->mTexture->name();
+            else if (pStorage.Handle != 0)
+                mInventedTextures.push_back(pStorage.Handle);
             break;
         }
         return &pStorage;

@@ -1,6 +1,8 @@
 #include "ShaderVariants.h"
 
 #include <filesystem>
+#include <iterator>
+#include <string_view>
 
 #include "FuzzSupport.h"
 
