@@ -1,0 +1,128 @@
+#include "BareGL.h"
+
+#include <boost/program_options.hpp>
+
+#include <fstream>
+#include <iterator>
+
+#include "ffglhost/HostError.h"
+
+namespace shadeweaver_bench {
+namespace {
+
+namespace po = boost::program_options;
+using ffglhost::ErrorKind;
+using ffglhost::HostError;
+
+std::string readWhole(const std::string& pPath)
+{
+    std::ifstream file(pPath, std::ios::binary);
+    if (!file) throw HostError(ErrorKind::Usage, "cannot read " + pPath + ": is the example pack complete?");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> readAll(const std::vector<std::string>& pPaths)
+{
+    std::vector<std::string> sources;
+    for (const std::string& path : pPaths) sources.push_back(readWhole(path));
+    return sources;
+}
+
+}  // namespace
+
+EffectSources readEffectSources(const std::string& pEffect)
+{
+    // Only the three lists matter here; the plugin's own reader settles
+    // everything else a file may hold.
+    std::vector<std::string> geometry, vertex, fragment;
+    po::options_description lists;
+    lists.add_options()
+        ("shader.geometry", po::value(&geometry))
+        ("shader.vertex", po::value(&vertex))
+        ("shader.fragment", po::value(&fragment));
+    const std::string path = "shaders/" + pEffect + ".ini";
+    try {
+        po::variables_map values;
+        po::store(po::parse_config_file<char>(path.c_str(), lists, /*allow_unregistered=*/true), values);
+        po::notify(values);
+    } catch (const po::error& pError) {
+        throw HostError(ErrorKind::Usage, "cannot read the shader lists of " + path + ": " + pError.what());
+    }
+    return EffectSources{readAll(geometry), readAll(vertex), readAll(fragment)};
+}
+
+BareProgram::BareProgram(const ffglhost::GLFunctions& pGl, const EffectSources& pSources) : mGl(pGl)
+{
+    mShaders.reserve(pSources.mGeometry.size() + pSources.mVertex.size() + pSources.mFragment.size());
+    try {
+        compileAll(pSources.mGeometry, GL_GEOMETRY_SHADER);
+        compileAll(pSources.mVertex, GL_VERTEX_SHADER);
+        compileAll(pSources.mFragment, GL_FRAGMENT_SHADER);
+        if (!pSources.mGeometry.empty()) mPrimitive = GL_TRIANGLE_FAN;
+
+        mProgram = mGl.CreateProgram();
+        for (GLuint shader : mShaders) mGl.AttachShader(mProgram, shader);
+        mGl.LinkProgram(mProgram);
+        GLint linked = GL_FALSE;
+        mGl.GetProgramiv(mProgram, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            char log[1024] = {};
+            mGl.GetProgramInfoLog(mProgram, sizeof log, nullptr, log);
+            throw HostError(ErrorKind::HostGL, std::string("the bare reference's program does not link: ") + log);
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void BareProgram::compileAll(const std::vector<std::string>& pSources, GLenum pType)
+{
+    for (const std::string& source : pSources) {
+        const GLuint shader = mGl.CreateShader(pType);
+        mShaders.push_back(shader);
+        const GLchar* text = source.c_str();
+        mGl.ShaderSource(shader, 1, &text, nullptr);
+        mGl.CompileShader(shader);
+        GLint compiled = GL_FALSE;
+        mGl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        if (compiled != GL_TRUE) {
+            char log[1024] = {};
+            mGl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+            throw HostError(ErrorKind::HostGL, std::string("a bare reference's shader does not compile: ") + log);
+        }
+    }
+}
+
+BareProgram::~BareProgram() { release(); }
+
+void BareProgram::release()
+{
+    if (mProgram != 0) mGl.DeleteProgram(mProgram);  // detaches its shaders
+    mProgram = 0;
+    for (GLuint shader : mShaders) mGl.DeleteShader(shader);
+    mShaders.clear();
+}
+
+void drawBareFrame(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram, const ffgl::TextureStruct& pTexture)
+{
+    const double s = static_cast<double>(pTexture.Width) / static_cast<double>(pTexture.HardwareWidth);
+    const double t = static_cast<double>(pTexture.Height) / static_cast<double>(pTexture.HardwareHeight);
+    pGl.ActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, pTexture.Handle);
+    pGl.UseProgram(pProgram.name());
+    glBegin(pProgram.primitive());
+    glTexCoord2d(0, 0);
+    glVertex2d(-1, -1);
+    glTexCoord2d(s, 0);
+    glVertex2d(1, -1);
+    glTexCoord2d(s, t);
+    glVertex2d(1, 1);
+    glTexCoord2d(0, t);
+    glVertex2d(-1, 1);
+    glEnd();
+    pGl.UseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace shadeweaver_bench

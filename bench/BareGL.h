@@ -1,0 +1,59 @@
+// The bare references: what the plugin's OpenGL work comes to when a host
+// does it directly, through the host library's own entry points (loaded with
+// eglGetProcAddress), with no plugin, no error checks and no files. Needs
+// the context current throughout.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ffgl/FreeFrame.h"
+#include "ffglhost/GLFunctions.h"
+
+namespace shadeweaver_bench {
+
+// The GLSL sources of one effect, read from the files its INI lists, in the
+// order the plugin compiles them.
+struct EffectSources {
+    std::vector<std::string> mGeometry;
+    std::vector<std::string> mVertex;
+    std::vector<std::string> mFragment;
+};
+
+// Reads shaders/<pEffect>.ini below the current directory and every file it
+// lists. Throws ffglhost::HostError naming the file that cannot be read.
+EffectSources readEffectSources(const std::string& pEffect);
+
+// One program compiled and linked from sources held in memory: the OpenGL
+// work of an instance build and nothing else. The shaders stay until the
+// program goes, as an instance keeps its own. Throws ffglhost::HostError
+// with the log when a source does not compile or the program does not link.
+class BareProgram {
+public:
+    BareProgram(const ffglhost::GLFunctions& pGl, const EffectSources& pSources);
+    ~BareProgram();
+
+    BareProgram(const BareProgram&) = delete;
+    BareProgram& operator=(const BareProgram&) = delete;
+
+    GLuint name() const { return mProgram; }
+    // A quad while no geometry shader is linked; a fan otherwise, as
+    // OpenGL draws no quads through a geometry shader.
+    GLenum primitive() const { return mPrimitive; }
+
+private:
+    void compileAll(const std::vector<std::string>& pSources, GLenum pType);
+    void release();
+
+    const ffglhost::GLFunctions& mGl;
+    std::vector<GLuint> mShaders;
+    GLuint mProgram = 0;
+    GLenum mPrimitive = GL_QUADS;
+};
+
+// The frame the plugin draws for code 17, drawn directly: bind the texture
+// on unit 0, use the program, one quad over the viewport with the texture
+// coordinates of the image's part of the texture, then unbind both.
+void drawBareFrame(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram, const ffgl::TextureStruct& pTexture);
+
+}  // namespace shadeweaver_bench

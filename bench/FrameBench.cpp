@@ -1,0 +1,85 @@
+// Frames: code 17 on the Invert effect against the same texture binding,
+// program selection and quad drawn directly with the same shader, timed in
+// pairs (BenchSupport.h). Both end every frame with glFinish, so that a frame
+// is the whole drawing and not commands queued for later.
+//
+// A pair is a block of frames of each side. llvmpipe takes milliseconds for
+// the first draw after the fragment shader changed, which a host running one
+// effect never sees, so the first frame of every block goes untimed.
+#include <string>
+
+#include "BareGL.h"
+#include "BenchEnvironment.h"
+#include "BenchSupport.h"
+#include "FrameTarget.h"
+#include "ffglhost/HostError.h"
+
+namespace shadeweaver_bench {
+namespace {
+
+using ffglhost::ErrorKind;
+using ffglhost::HostError;
+
+constexpr const char* kEffect = "Invert";
+// Untimed frames first: llvmpipe compiles a program's code for the draw at
+// its first use, and each run builds its programs anew.
+constexpr int kWarmUpFrames = 3;
+
+void frames(benchmark::State& pState, std::uint32_t pWidth, std::uint32_t pHeight, int pBlock)
+{
+    reportingFailures(pState, [&] {
+        BenchEnvironment& environment = BenchEnvironment::current();
+        const ffglhost::GLFunctions& gl = environment.context().gl();
+        ffglhost::PluginLibrary& plugin = environment.packPlugin(kEffect);
+        const ScopedInstance instance(plugin, pWidth, pHeight);
+        const BareProgram program(gl, readEffectSources(kEffect));
+        FrameTarget target(environment.context(), pWidth, pHeight);
+
+        bool drawn = true;
+        const auto pluginFrame = [&] {
+            drawn = plugin.processOpenGL(instance.handle(), target.mFrame) && drawn;
+            glFinish();
+        };
+        const auto bareFrame = [&] {
+            drawBareFrame(gl, program, target.mRecord);
+            glFinish();
+        };
+        const auto blockOf = [pBlock](auto& pFrame) {
+            pFrame();  // after the other side's shader: untimed
+            return millisecondsOf([&] {
+                       for (int i = 0; i < pBlock; ++i) pFrame();
+                   }) /
+                   pBlock;
+        };
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            pluginFrame();
+            bareFrame();
+        }
+        timeInPairs(
+            pState, [&] { return blockOf(pluginFrame); }, [&] { return blockOf(bareFrame); }, [] {});
+        if (!drawn) throw HostError(ErrorKind::PluginFailed, "Invert.so answered FF_FAIL to code 17");
+    });
+}
+
+bool registerFrameBenchmarks()
+{
+    // Blocks of some tens of milliseconds; half a second of them a run.
+    const struct {
+        std::uint32_t mWidth;
+        std::uint32_t mHeight;
+        int mBlock;
+    } sizes[] = {{64, 64, 8}, {1920, 1080, 4}};
+    for (const auto& size : sizes) {
+        const std::string name = "frame/" + std::to_string(size.mWidth) + "x" + std::to_string(size.mHeight);
+        benchmark::RegisterBenchmark(name.c_str(), frames, size.mWidth, size.mHeight, size.mBlock)
+            ->MinTime(0.5)
+            ->UseRealTime()  // most of a frame is spent in llvmpipe's rasteriser threads
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool kRegistered = registerFrameBenchmarks();
+
+}  // namespace
+}  // namespace shadeweaver_bench

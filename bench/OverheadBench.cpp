@@ -1,0 +1,178 @@
+// Instructions, counted by callgrind: scripts/bench.sh runs these under
+// valgrind --tool=callgrind --collect-atstart=no. Each benchmark collects
+// exactly the calls it counts, collection switched on before each call and
+// off after it, and then dumps them under a label that gives its name and
+// its number of iterations; bench/own_instructions.awk sums a dump by the
+// object the instructions ran in. Outside valgrind the client requests cost
+// a few instructions each and the benchmarks merely time the same calls.
+#include <valgrind/callgrind.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BareGL.h"
+#include "BenchEnvironment.h"
+#include "BenchSupport.h"
+#include "FrameTarget.h"
+
+namespace shadeweaver_bench {
+namespace {
+
+using ffglhost::ErrorKind;
+using ffglhost::HostError;
+
+constexpr const char* kEffect = "Invert";
+constexpr int kInfoCalls = 10000;
+constexpr int kPackBuilds = 3;
+constexpr std::uint32_t kBuildViewport = 640;
+// Calls before counting starts, so that no first-time work is counted: the
+// first frames of a process set up more of Mesa than any later one, and
+// llvmpipe builds a program's code for the draw at its first use.
+constexpr int kWarmUpCalls = 8;
+
+void dumpCollected(const std::string& pName, benchmark::State& pState)
+{
+    const std::string label = pName + " iterations=" + std::to_string(pState.iterations());
+    CALLGRIND_DUMP_STATS_AT(label.c_str());
+}
+
+void pluginFrameInstructions(benchmark::State& pState, const std::string& pName, std::uint32_t pWidth,
+                             std::uint32_t pHeight, int pWarmUp)
+{
+    reportingFailures(pState, [&] {
+        BenchEnvironment& environment = BenchEnvironment::current();
+        ffglhost::PluginLibrary& plugin = environment.packPlugin(kEffect);
+        const ScopedInstance instance(plugin, pWidth, pHeight);
+        FrameTarget frame(environment.context(), pWidth, pHeight);
+
+        bool drawn = true;
+        for (int i = 0; i < pWarmUp; ++i) drawn = plugin.processOpenGL(instance.handle(), frame.mFrame) && drawn;
+        glFinish();
+        for (auto _ : pState) {
+            CALLGRIND_TOGGLE_COLLECT;
+            drawn = plugin.processOpenGL(instance.handle(), frame.mFrame) && drawn;
+            glFinish();
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+        dumpCollected(pName, pState);
+        if (!drawn) throw HostError(ErrorKind::PluginFailed, "Invert.so answered FF_FAIL to code 17");
+    });
+}
+
+void bareFrameInstructions(benchmark::State& pState, const std::string& pName, std::uint32_t pWidth,
+                           std::uint32_t pHeight, int pWarmUp)
+{
+    reportingFailures(pState, [&] {
+        BenchEnvironment& environment = BenchEnvironment::current();
+        const ffglhost::GLFunctions& gl = environment.context().gl();
+        const BareProgram program(gl, readEffectSources(kEffect));
+        FrameTarget frame(environment.context(), pWidth, pHeight);
+
+        for (int i = 0; i < pWarmUp; ++i) drawBareFrame(gl, program, frame.mRecord);
+        glFinish();
+        for (auto _ : pState) {
+            CALLGRIND_TOGGLE_COLLECT;
+            drawBareFrame(gl, program, frame.mRecord);
+            glFinish();
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+        dumpCollected(pName, pState);
+    });
+}
+
+// Code 18 on every effect of the pack, as in BuildBench.cpp; code 19 is not
+// collected.
+void pluginBuildInstructions(benchmark::State& pState)
+{
+    reportingFailures(pState, [&] {
+        BenchEnvironment& environment = BenchEnvironment::current();
+        std::vector<ffglhost::PluginLibrary*> plugins;
+        for (const std::string& effect : environment.packEffects()) plugins.push_back(&environment.packPlugin(effect));
+        const auto buildAll = [&](bool pCollect) {
+            std::vector<std::unique_ptr<ScopedInstance>> instances;
+            instances.reserve(plugins.size());
+            for (ffglhost::PluginLibrary* plugin : plugins) {
+                if (pCollect) CALLGRIND_TOGGLE_COLLECT;
+                instances.push_back(std::make_unique<ScopedInstance>(*plugin, kBuildViewport, kBuildViewport));
+                if (pCollect) CALLGRIND_TOGGLE_COLLECT;
+            }
+        };
+        buildAll(false);
+        for (auto _ : pState) buildAll(true);
+        dumpCollected("instructions/build-pack/plugin", pState);
+    });
+}
+
+void bareBuildInstructions(benchmark::State& pState)
+{
+    reportingFailures(pState, [&] {
+        BenchEnvironment& environment = BenchEnvironment::current();
+        const ffglhost::GLFunctions& gl = environment.context().gl();
+        std::vector<EffectSources> pack;
+        for (const std::string& effect : environment.packEffects()) pack.push_back(readEffectSources(effect));
+        const auto buildAll = [&](bool pCollect) {
+            std::vector<std::unique_ptr<BareProgram>> programs;
+            programs.reserve(pack.size());
+            for (const EffectSources& sources : pack) {
+                if (pCollect) CALLGRIND_TOGGLE_COLLECT;
+                programs.push_back(std::make_unique<BareProgram>(gl, sources));
+                if (pCollect) CALLGRIND_TOGGLE_COLLECT;
+            }
+        };
+        buildAll(false);
+        for (auto _ : pState) buildAll(true);
+        dumpCollected("instructions/build-pack/bare", pState);
+    });
+}
+
+// Code 0 on a plugin that is already built: the dispatch and the reply.
+void getInfoInstructions(benchmark::State& pState)
+{
+    reportingFailures(pState, [&] {
+        ffglhost::PluginLibrary& plugin = BenchEnvironment::current().packPlugin(kEffect);
+        for (int i = 0; i < kWarmUpCalls; ++i) plugin.call(ffgl::Code::GetInfo);
+        for (auto _ : pState) {
+            CALLGRIND_TOGGLE_COLLECT;
+            benchmark::DoNotOptimize(plugin.call(ffgl::Code::GetInfo));
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+        dumpCollected("instructions/get-info/plugin", pState);
+    });
+}
+
+// Fixed counts, so that a run under valgrind is one pass of known length.
+// The large frames show that the plugin's frame asks the same drawing of
+// OpenGL as the bare one; there are few of them, since under valgrind each
+// takes a good part of a second, and they run after the small ones, which
+// have done the process's first-time work.
+bool registerInstructionBenchmarks()
+{
+    const struct {
+        std::uint32_t mWidth;
+        std::uint32_t mHeight;
+        int mFrames;
+        int mWarmUp;
+    } sizes[] = {{64, 64, 100, kWarmUpCalls}, {1920, 1080, 3, 2}};
+    for (const auto& size : sizes) {
+        const std::string name =
+            "instructions/frame-" + std::to_string(size.mWidth) + "x" + std::to_string(size.mHeight);
+        benchmark::RegisterBenchmark((name + "/plugin").c_str(), pluginFrameInstructions, name + "/plugin",
+                                     size.mWidth, size.mHeight, size.mWarmUp)
+            ->Iterations(size.mFrames)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((name + "/bare").c_str(), bareFrameInstructions, name + "/bare", size.mWidth,
+                                     size.mHeight, size.mWarmUp)
+            ->Iterations(size.mFrames)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("instructions/build-pack/plugin", pluginBuildInstructions)->Iterations(kPackBuilds);
+    benchmark::RegisterBenchmark("instructions/build-pack/bare", bareBuildInstructions)->Iterations(kPackBuilds);
+    benchmark::RegisterBenchmark("instructions/get-info/plugin", getInfoInstructions)->Iterations(kInfoCalls);
+    return true;
+}
+
+[[maybe_unused]] const bool kRegistered = registerInstructionBenchmarks();
+
+}  // namespace
+}  // namespace shadeweaver_bench
