@@ -6,6 +6,10 @@
 // A pair is a block of frames of each side. llvmpipe takes milliseconds for
 // the first draw after the fragment shader changed, which a host running one
 // effect never sees, so the first frame of every block goes untimed.
+//
+// The control pairs the bare draw with itself, through a second program of
+// the same shader in the plugin's place: its ratio is what the machine's
+// noise alone makes of two equal frames.
 #include <string>
 
 #include "BareGL.h"
@@ -25,19 +29,26 @@ constexpr const char* kEffect = "Invert";
 // its first use, and each run builds its programs anew.
 constexpr int kWarmUpFrames = 3;
 
-void frames(benchmark::State& pState, std::uint32_t pWidth, std::uint32_t pHeight, int pBlock)
+enum class FirstSide { Plugin, BareControl };
+
+void frames(benchmark::State& pState, std::uint32_t pWidth, std::uint32_t pHeight, int pBlock, FirstSide pSide)
 {
     reportingFailures(pState, [&] {
         BenchEnvironment& environment = BenchEnvironment::current();
         const ffglhost::GLFunctions& gl = environment.context().gl();
         ffglhost::PluginLibrary& plugin = environment.packPlugin(kEffect);
         const ScopedInstance instance(plugin, pWidth, pHeight);
-        const BareProgram program(gl, readEffectSources(kEffect));
+        const EffectSources sources = readEffectSources(kEffect);
+        const BareProgram program(gl, sources);
+        const BareProgram control(gl, sources);
         FrameTarget target(environment.context(), pWidth, pHeight);
 
         bool drawn = true;
         const auto pluginFrame = [&] {
-            drawn = plugin.processOpenGL(instance.handle(), target.mFrame) && drawn;
+            if (pSide == FirstSide::Plugin)
+                drawn = plugin.processOpenGL(instance.handle(), target.mFrame) && drawn;
+            else
+                drawBareFrame(gl, control, target.mRecord);
             glFinish();
         };
         const auto bareFrame = [&] {
@@ -71,10 +82,12 @@ bool registerFrameBenchmarks()
     } sizes[] = {{64, 64, 8}, {1920, 1080, 4}};
     for (const auto& size : sizes) {
         const std::string name = "frame/" + std::to_string(size.mWidth) + "x" + std::to_string(size.mHeight);
-        benchmark::RegisterBenchmark(name.c_str(), frames, size.mWidth, size.mHeight, size.mBlock)
-            ->MinTime(0.5)
-            ->UseRealTime()  // most of a frame is spent in llvmpipe's rasteriser threads
-            ->Unit(benchmark::kMillisecond);
+        for (const FirstSide side : {FirstSide::Plugin, FirstSide::BareControl})
+            benchmark::RegisterBenchmark((side == FirstSide::Plugin ? name : name + "/control").c_str(), frames,
+                                         size.mWidth, size.mHeight, size.mBlock, side)
+                ->MinTime(0.5)
+                ->UseRealTime()  // most of a frame is spent in llvmpipe's rasteriser threads
+                ->Unit(benchmark::kMillisecond);
     }
     return true;
 }

@@ -77,10 +77,15 @@ json=$results/timings.json
 # run. Google Benchmark writes one JSON field a line.
 median_of() {
   [ -f "$json" ] || return 0
-  awk -v prefix="$1/" -v key="\"$2\":" '
-    /^ *"name": / { name = $2; gsub(/[",]/, "", name); isMedian = 0; next }
+  awk -v wanted="$1" -v key="\"$2\":" '
+    /^ *"name": / {  # frame/64x64/min_time:0.500/real_time_median: frame/64x64
+      name = $2; gsub(/[",]/, "", name); sub(/_median$/, "", name)
+      gsub(/\/(min_time|iterations|repeats):[^\/]*/, "", name); sub(/\/real_time$/, "", name)
+      isMedian = 0
+      next
+    }
     /^ *"aggregate_name": "median"/ { isMedian = 1; next }
-    isMedian && index(name, prefix) == 1 && $1 == key { value = $2; sub(/,$/, "", value); printf "%.6f\n", value; exit }
+    isMedian && name == wanted && $1 == key { value = $2; sub(/,$/, "", value); printf "%.6f\n", value; exit }
   ' "$json"
 }
 # Field pField (3 own, 4 all) of an instruction count, per call.
@@ -124,7 +129,9 @@ echo
 row "Benchmark" "ShadeWeaverGL" "Bare reference" "Ratio"
 row "---" "---:" "---:" "---:"
 paired_row "Frame 64x64: code 17 + glFinish / bind, program, quad + glFinish" frame/64x64
-paired_row "Frame 1920x1080: the same" frame/1920x1080
+paired_row "Frame 64x64, control: the bare draw against itself" frame/64x64/control
+paired_row "Frame 1920x1080: code 17 + glFinish / the same, drawn directly" frame/1920x1080
+paired_row "Frame 1920x1080, control: the bare draw against itself" frame/1920x1080/control
 counted_row "Instructions per frame in the plugin's own code (callgrind)" instructions/frame-64x64 3
 counted_row "Instructions per frame, all code, 64x64" instructions/frame-64x64 4
 counted_row "Instructions per frame, all code, 1920x1080" instructions/frame-1920x1080 4
