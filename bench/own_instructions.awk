@@ -12,14 +12,14 @@
 
 # A file or object reference: "(id) name" defines a compressed name, "(id)"
 # uses it again.
-function objectName(pSpec,    id, name) {
-    if (match(pSpec, /^\([0-9]+\)/)) {
-        id = substr(pSpec, 2, RLENGTH - 2)
-        name = substr(pSpec, RLENGTH + 2)
+function objectName(pReference,    id, name) {
+    if (match(pReference, /^\([0-9]+\)/)) {
+        id = substr(pReference, 2, RLENGTH - 2)
+        name = substr(pReference, RLENGTH + 2)
         if (name != "") names[id] = name
         return names[id]
     }
-    return pSpec
+    return pReference
 }
 
 /^desc: Trigger: Client Request: / {

@@ -2,7 +2,7 @@
 # Sets up the machine, builds the benchmarks if needed (Release, into
 # build-bench/ or $BUILD_DIR), runs every one of them and prints one Markdown
 # table, the one the README's "Performance" section carries. Raw results stay
-# in <build>/bench-results/. Takes about three minutes.
+# in <build>/bench-results/. Takes about five minutes.
 #
 #   BENCH_REPETITIONS=N   repetitions of each timing, interleaved at random (10)
 set -euo pipefail
@@ -33,9 +33,9 @@ say "timing frames, instance builds and configuration loading ($repetitions repe
   --benchmark_report_aggregates_only=true --benchmark_min_time=0.25 \
   --benchmark_out="$results/timings.json" --benchmark_out_format=json >"$results/timings.txt" 2>&1 || status=1
 
-# Callgrind: instructions per call, by the object they ran in. llvmpipe
-# rasterises in the calling thread with LP_NUM_THREADS=0, so every
-# instruction of a frame is in the one thread whose collection is switched.
+# Callgrind: instructions per call, by the object they ran in. With
+# LP_NUM_THREADS=0 llvmpipe rasterises in the calling thread, where the
+# benchmarks switch collection, and the counts repeat exactly.
 say "counting instructions under callgrind"
 if command -v valgrind >/dev/null; then
   (cd "$results" && LP_NUM_THREADS=0 valgrind --tool=callgrind --collect-atstart=no \
