@@ -62,6 +62,12 @@ Image loadImage(const std::string& pPath)
 
 void savePng(const Image& pImage, const std::string& pPath)
 {
+    // stb tries every row filter on every row and then deflates at level 8,
+    // which costs far more than the frames of a long sequence: one fixed
+    // filter and a light level write about four times faster, for files
+    // some 20% larger.
+    stbi_write_force_png_filter = 1;  // "sub"
+    stbi_write_png_compression_level = 1;
     const int ok = stbi_write_png(pPath.c_str(), static_cast<int>(pImage.width), static_cast<int>(pImage.height), 4,
                                   pImage.pixels.data(), static_cast<int>(pImage.width * 4));
     if (!ok)
