@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "ffglhost/HostError.h"
+#include "ffglhost/PassThroughDraw.h"
 
 namespace shadeweaver_bench {
 namespace {
@@ -106,23 +107,7 @@ void BareProgram::release()
 
 void drawBareFrame(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram, const ffgl::TextureStruct& pTexture)
 {
-    const double s = static_cast<double>(pTexture.Width) / static_cast<double>(pTexture.HardwareWidth);
-    const double t = static_cast<double>(pTexture.Height) / static_cast<double>(pTexture.HardwareHeight);
-    pGl.ActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, pTexture.Handle);
-    pGl.UseProgram(pProgram.name());
-    glBegin(pProgram.primitive());
-    glTexCoord2d(0, 0);
-    glVertex2d(-1, -1);
-    glTexCoord2d(s, 0);
-    glVertex2d(1, -1);
-    glTexCoord2d(s, t);
-    glVertex2d(1, 1);
-    glTexCoord2d(0, t);
-    glVertex2d(-1, 1);
-    glEnd();
-    pGl.UseProgram(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    ffglhost::drawTexturedQuad(pGl, pProgram.name(), pTexture, pProgram.primitive());
 }
 
 }  // namespace shadeweaver_bench

@@ -73,14 +73,18 @@ PassThroughDraw::~PassThroughDraw()
 
 void PassThroughDraw::draw(const InputTexture& pInput)
 {
-    const ffgl::TextureStruct& record = pInput.record();
-    const double s = static_cast<double>(record.Width) / record.HardwareWidth;
-    const double t = static_cast<double>(record.Height) / record.HardwareHeight;
+    drawTexturedQuad(mGl, mProgram, pInput.record());
+}
 
-    mGl.ActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, record.Handle);
-    mGl.UseProgram(mProgram);
-    glBegin(GL_QUADS);
+void drawTexturedQuad(const GLFunctions& pGl, GLuint pProgram, const ffgl::TextureStruct& pTexture, GLenum pPrimitive)
+{
+    const double s = static_cast<double>(pTexture.Width) / pTexture.HardwareWidth;
+    const double t = static_cast<double>(pTexture.Height) / pTexture.HardwareHeight;
+
+    pGl.ActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, pTexture.Handle);
+    pGl.UseProgram(pProgram);
+    glBegin(pPrimitive);
     glTexCoord2d(0, 0);
     glVertex2d(-1, -1);
     glTexCoord2d(s, 0);
@@ -90,7 +94,7 @@ void PassThroughDraw::draw(const InputTexture& pInput)
     glTexCoord2d(0, t);
     glVertex2d(-1, 1);
     glEnd();
-    mGl.UseProgram(0);
+    pGl.UseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -4,10 +4,18 @@
 // the plugin's frames against. Needs the context current throughout.
 #pragma once
 
+#include "ffgl/FreeFrame.h"
 #include "ffglhost/GLContext.h"
 #include "ffglhost/InputTexture.h"
 
 namespace ffglhost {
+
+// The frame a shader plugin draws, done directly: pTexture on unit 0, pProgram
+// in use, one quad over the viewport whose texture coordinates cover just the
+// image (pPrimitive GL_TRIANGLE_FAN for a program with a geometry shader).
+// Leaves unit 0 active with no texture bound and no program in use.
+void drawTexturedQuad(const GLFunctions& pGl, GLuint pProgram, const ffgl::TextureStruct& pTexture,
+                      GLenum pPrimitive = GL_QUADS);
 
 class PassThroughDraw {
 public:
