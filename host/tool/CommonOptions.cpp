@@ -1,5 +1,6 @@
 #include "CommonOptions.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
@@ -71,6 +72,38 @@ ffglhost::SessionOptions HostOptions::sessionOptions(const std::string& pPluginP
     return options;
 }
 
+namespace {
+
+// Boost writes its messages by putting the option or value in place of
+// %placeholders%, and loops for ever when what it puts in holds one itself
+// ("--a%value%"). Arguments with a '%' are therefore explained by parsing a
+// copy with every '%' as a control byte they do not hold, which fails the
+// same way, and putting the '%' back into the message.
+template <class TParse>
+std::string describeUsageError(const po::error& pError, const Arguments& pArguments, const TParse& pParse)
+{
+    std::string joined;
+    for (const std::string& argument : pArguments) joined += argument;
+    if (joined.find('%') == std::string::npos) return pError.what();
+    for (char standIn = '\x01'; standIn < '\x20'; ++standIn) {
+        if (joined.find(standIn) != std::string::npos) continue;
+        Arguments masked = pArguments;
+        for (std::string& argument : masked) std::replace(argument.begin(), argument.end(), '%', standIn);
+        try {
+            po::variables_map scratch;
+            pParse(masked, scratch);
+        } catch (const po::error& pMaskedError) {
+            std::string message = pMaskedError.what();
+            std::replace(message.begin(), message.end(), standIn, '%');
+            return message;
+        }
+        break;
+    }
+    return "the command line is not valid";
+}
+
+}  // namespace
+
 bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
                     po::options_description& pOptions, std::string& pPlugin, po::variables_map& pValues)
 {
@@ -81,11 +114,15 @@ bool parseArguments(const char* pCommand, const char* pSummary, const Arguments&
     po::positional_options_description positional;
     positional.add("plugin", 1);
 
+    const auto parse = [&](const Arguments& pWords, po::variables_map& pInto) {
+        po::store(po::command_line_parser(pWords).options(all).positional(positional).run(), pInto);
+        po::notify(pInto);
+    };
     try {
-        po::store(po::command_line_parser(pArguments).options(all).positional(positional).run(), pValues);
-        po::notify(pValues);
+        parse(pArguments, pValues);
     } catch (const po::error& error) {
-        throw HostError(ErrorKind::Usage, std::string(error.what()) + "; see ffgl-host " + pCommand + " --help");
+        throw HostError(ErrorKind::Usage, describeUsageError(error, pArguments, parse) + "; see ffgl-host " +
+                                              pCommand + " --help");
     }
     if (pValues.count("help")) {
         std::cout << "Usage: ffgl-host " << pCommand << " PLUGIN [options]\n" << pSummary << "\n\n" << pOptions;

@@ -2,6 +2,7 @@
 
 #include <boost/program_options.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -106,6 +107,53 @@ ConfigurationResult rejected(std::string pReason)
     return {ConfigurationStatus::Rejected, {}, std::move(pReason)};
 }
 
+// Parses and stores the whole content into pValues; throws Boost's error at
+// the first fault.
+void parseWithBoost(std::string_view pContent, Configuration& pValues)
+{
+    const po::options_description options = describeOptions(pValues);
+    std::istringstream input{std::string(pContent)};
+    po::variables_map map;
+    po::store(po::parse_config_file(input, options, /*allow_unregistered=*/false), map);
+    po::notify(map);
+}
+
+// A byte that pContent does not hold and that Boost's parser reads like any
+// letter: no blank, no comment, quote, bracket or equals sign.
+std::optional<char> unusedOrdinaryByte(std::string_view pContent)
+{
+    for (char candidate = '\x01'; candidate < '\x20'; ++candidate) {
+        if (candidate >= '\t' && candidate <= '\r') continue;
+        if (pContent.find(candidate) == std::string_view::npos) return candidate;
+    }
+    return std::nullopt;
+}
+
+// Boost writes its messages by putting the option's name, its value or the
+// offending line in place of %placeholders%, and loops for ever when what it
+// puts in holds a placeholder itself: the key "a%value% = 1" would hang the
+// host. A file with a '%' is therefore explained by parsing it again with
+// every '%' as a byte that the file does not hold, which fails at the same
+// line for the same reason, and putting the '%' back into the message.
+std::string describeFault(const po::error& pError, std::string_view pContent)
+{
+    if (pContent.find('%') == std::string_view::npos) return pError.what();
+    const std::optional<char> standIn = unusedOrdinaryByte(pContent);
+    if (standIn) {
+        std::string masked(pContent);
+        std::replace(masked.begin(), masked.end(), '%', *standIn);
+        try {
+            Configuration scratch;
+            parseWithBoost(masked, scratch);
+        } catch (const po::error& pMaskedError) {
+            std::string reason = pMaskedError.what();
+            std::replace(reason.begin(), reason.end(), *standIn, '%');
+            return reason;
+        }
+    }
+    return "a line breaks the rules of the file, but which one cannot be shown";
+}
+
 }  // namespace
 
 ConfigurationResult parseConfiguration(std::string_view pContent)
@@ -117,14 +165,10 @@ ConfigurationResult parseConfiguration(std::string_view pContent)
     // file was accepted, so that nothing of a rejected file can reach the
     // plugin, not even the lines before the fault.
     Configuration values;
-    const po::options_description options = describeOptions(values);
-    std::istringstream input{std::string(pContent)};
     try {
-        po::variables_map map;
-        po::store(po::parse_config_file(input, options, /*allow_unregistered=*/false), map);
-        po::notify(map);
+        parseWithBoost(pContent, values);
     } catch (const po::error& pError) {
-        return rejected(pError.what());
+        return rejected(describeFault(pError, pContent));
     }
     return {ConfigurationStatus::Loaded, std::move(values), {}};
 }

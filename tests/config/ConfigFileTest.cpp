@@ -147,7 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"TrailingText", "[plugin]\nminor_version = 2 frames\n", "('2 frames')"},
         RejectCase{"QuotedInteger", "[plugin]\nmin_frames = \"2\"\n", "('\"2\"')"},
         RejectCase{"EmptyHeader", "[plugin]\nid = GOOD\n  [] # no name\nname = X\n", "line 3"},
-        RejectCase{"EmptyHeaderFirst", "[]", "'[]'"}),
+        RejectCase{"EmptyHeaderFirst", "[]", "'[]'"},
+        // Boost loops for ever on a message whose inserted text holds one of
+        // its own placeholders; the reason must still come, with the '%'.
+        RejectCase{"PlaceholderInAKey", "plugin.major_ver%canonical_option%sion = -1\n",
+                   "'plugin.major_ver%canonical_option%sion'"},
+        RejectCase{"PlaceholderInAValue", "[plugin]\nminor_version = %value%\n", "('%value%')"},
+        RejectCase{"PlaceholderInALine", "[shader]\nvertex = a.vert\n%invalid_line%\n", "'%invalid_line%'"}),
     [](const testing::TestParamInfo<RejectCase>& pInfo) { return pInfo.param.mTitle; });
 
 TEST_F(ConfigFileTest, CannotOpenWhatIsNotAReadableFile)

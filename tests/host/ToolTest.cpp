@@ -232,6 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BenchWhenProcessOpenGLFails", {"bench", kProbe, "--size", "8x8", "--frames", "2"},
                     {{"HOST_PROBE_FAIL", "17"}}, 1, {"code 17"}},
         FailureCase{"UnknownOption", {"bench", kProbe, "--fast"}, {}, 2, {"--fast", "ffgl-host bench --help"}},
+        // Boost's messages loop for ever on text that holds their own placeholders.
+        FailureCase{"PlaceholderInAnOption", {"check", kProbe, "--a%canonical_option%"}, {}, 2,
+                    {"--a%canonical_option%", "ffgl-host check --help"}},
         FailureCase{"BadSize", {"check", kProbe, "--size", "640by480"}, {}, 2, {"640by480", "WIDTHxHEIGHT"}},
         FailureCase{"UnknownParameter", {"render", kProbe, "-i", "$DIR/in.png", "-o", "$DIR/o.png", "-p", "Hue=1"},
                     {}, 2, {"no parameter 'Hue'", "Red, Green, Blue, Alpha, Pass through"}},
