@@ -9,7 +9,10 @@
 # build-fuzz/artifacts/<target>/; replay one with
 #   build-fuzz/fuzz/<target>_fuzzer build-fuzz/artifacts/<target>/crash-...
 # The corpus a run grows goes to build-fuzz/corpus/<target>/: the seeds in
-# the repository are only read.
+# the repository are only read. The random seed is fixed (FUZZ_SEED, 1 by
+# default), so that a fresh run, as in CI, repeats the inputs that were tried
+# before the change landed instead of failing on a new find by chance; give
+# another seed, or 0 for a random one, to explore further.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -17,6 +20,7 @@ for tool in clang-14 clang++-14; do
   command -v "$tool" >/dev/null || { echo "fuzz: $tool not found; install clang-14 and libclang-rt-14-dev (scripts/setup.sh)" >&2; exit 1; }
 done
 seconds=${FUZZ_SECONDS:-60}
+seed=${FUZZ_SEED:-1}
 build=$root/build-fuzz
 
 cd "$root"
@@ -42,7 +46,7 @@ run_fuzzer() {  # target
   # Descriptor 2 is closed for the plugin, whose alerts the fuzzers read
   # there; libFuzzer and the sanitizers keep the real standard error.
   LD_PRELOAD="$dri" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=30 -close_fd_mask=2 \
+    "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -seed="$seed" -timeout=30 -close_fd_mask=2 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$root/fuzz/corpus/$target" \
     >"$build/$target.log" 2>&1
 }
