@@ -7,6 +7,7 @@
 
 #include "ffglhost/HostError.h"
 #include "ffglhost/PassThroughDraw.h"
+#include "ffglhost/ShaderBuild.h"
 
 namespace shadeweaver_bench {
 namespace {
@@ -61,16 +62,7 @@ BareProgram::BareProgram(const ffglhost::GLFunctions& pGl, const EffectSources& 
         compileAll(pSources.mFragment, GL_FRAGMENT_SHADER);
         if (!pSources.mGeometry.empty()) mPrimitive = GL_TRIANGLE_FAN;
 
-        mProgram = mGl.CreateProgram();
-        for (GLuint shader : mShaders) mGl.AttachShader(mProgram, shader);
-        mGl.LinkProgram(mProgram);
-        GLint linked = GL_FALSE;
-        mGl.GetProgramiv(mProgram, GL_LINK_STATUS, &linked);
-        if (linked != GL_TRUE) {
-            char log[1024] = {};
-            mGl.GetProgramInfoLog(mProgram, sizeof log, nullptr, log);
-            throw HostError(ErrorKind::HostGL, std::string("the bare reference's program does not link: ") + log);
-        }
+        mProgram = ffglhost::linkProgram(mGl, mShaders, "the bare reference's program");
     } catch (...) {
         release();
         throw;
@@ -79,20 +71,8 @@ BareProgram::BareProgram(const ffglhost::GLFunctions& pGl, const EffectSources& 
 
 void BareProgram::compileAll(const std::vector<std::string>& pSources, GLenum pType)
 {
-    for (const std::string& source : pSources) {
-        const GLuint shader = mGl.CreateShader(pType);
-        mShaders.push_back(shader);
-        const GLchar* text = source.c_str();
-        mGl.ShaderSource(shader, 1, &text, nullptr);
-        mGl.CompileShader(shader);
-        GLint compiled = GL_FALSE;
-        mGl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (compiled != GL_TRUE) {
-            char log[1024] = {};
-            mGl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-            throw HostError(ErrorKind::HostGL, std::string("a bare reference's shader does not compile: ") + log);
-        }
-    }
+    for (const std::string& source : pSources)
+        mShaders.push_back(ffglhost::compileShader(mGl, pType, source.c_str(), "a bare reference's shader"));
 }
 
 BareProgram::~BareProgram() { release(); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ffglhost/HostError.h"
+#include "ffglhost/ShaderBuild.h"
 
 namespace ffglhost {
 namespace {
@@ -23,43 +24,20 @@ void main()
 }
 )";
 
-GLuint compileShader(const GLFunctions& pGl, GLenum pType, const char* pSource)
-{
-    const GLuint shader = pGl.CreateShader(pType);
-    pGl.ShaderSource(shader, 1, &pSource, nullptr);
-    pGl.CompileShader(shader);
-    GLint compiled = GL_FALSE;
-    pGl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        char log[1024] = {};
-        pGl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        pGl.DeleteShader(shader);
-        throw HostError(ErrorKind::HostGL, std::string("the host's pass-through shader (GLSL 1.20) does not compile: ") +
-                                               log + ": the context must offer GLSL 1.20");
-    }
-    return shader;
-}
-
 }  // namespace
 
 PassThroughDraw::PassThroughDraw(GLContext& pContext) : mGl(pContext.gl())
 {
-    const GLuint vertex = compileShader(mGl, GL_VERTEX_SHADER, kVertexSource);
-    const GLuint fragment = compileShader(mGl, GL_FRAGMENT_SHADER, kFragmentSource);
-    mProgram = mGl.CreateProgram();
-    mGl.AttachShader(mProgram, vertex);
-    mGl.AttachShader(mProgram, fragment);
-    mGl.LinkProgram(mProgram);
-    mGl.DeleteShader(vertex);  // flagged; freed with the program
-    mGl.DeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    mGl.GetProgramiv(mProgram, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        char log[1024] = {};
-        mGl.GetProgramInfoLog(mProgram, sizeof log, nullptr, log);
-        mGl.DeleteProgram(mProgram);
-        throw HostError(ErrorKind::HostGL, std::string("the host's pass-through program does not link: ") + log);
+    const char* const what = "the host's pass-through shader (GLSL 1.20, which the context must offer)";
+    const GLuint shaders[] = {compileShader(mGl, GL_VERTEX_SHADER, kVertexSource, what),
+                              compileShader(mGl, GL_FRAGMENT_SHADER, kFragmentSource, what)};
+    try {
+        mProgram = linkProgram(mGl, shaders, "the host's pass-through program");
+    } catch (...) {
+        for (GLuint shader : shaders) mGl.DeleteShader(shader);
+        throw;
     }
+    for (GLuint shader : shaders) mGl.DeleteShader(shader);  // flagged; freed with the program
     mGl.UseProgram(mProgram);
     mGl.Uniform1i(mGl.GetUniformLocation(mProgram, "uInput"), 0);
     mGl.UseProgram(0);
