@@ -71,6 +71,7 @@ int runBench(const Arguments& pArguments)
     const ffgl::Word handle = session.instantiate(size.width, size.height);
     applyParameters(session.plugin(), handle, parameters);
     ffglhost::FrameRenderer renderer(session.context(), size.width, size.height);
+    renderer.leaveErrorBeforeFrames(host.leaveGLError());
     const ffglhost::InputTexture texture =
         pot ? ffglhost::InputTexture::withPowerOfTwoSize(image) : ffglhost::InputTexture(image);
     ffglhost::PassThroughDraw passThrough(session.context());

@@ -36,6 +36,8 @@ void HostOptions::addTo(po::options_description& pOptions)
         ("init-first", po::bool_switch(&mInitFirst), "call initialise (code 1) before get info and capabilities")
         ("init-without-context", po::bool_switch(&mInitWithoutContext),
          "call initialise (code 1) before any OpenGL context exists")
+        ("leave-gl-error", po::bool_switch(&mLeaveGLError),
+         "leave an OpenGL error (invalid value) queued before every frame, as some hosts do")
         ("trace", po::bool_switch(&mTrace), "print every plugMain call and its reply");
     if (!mAlwaysCapture)
         host.add_options()

@@ -25,7 +25,8 @@ struct Size {
 // "640x480"; throws HostError (Usage) for anything else.
 Size parseSize(const std::string& pText, const char* pOption);
 
-// --glx, --display, --init-first, --init-without-context, --alerts, --trace.
+// --glx, --display, --init-first, --init-without-context, --leave-gl-error,
+// --alerts, --trace.
 class HostOptions {
 public:
     // Alerts are printed to pAlertOut as they arrive. With pAlwaysCapture
@@ -38,6 +39,8 @@ public:
     ffglhost::SessionOptions sessionOptions(const std::string& pPluginPath);
 
     int alertCount() const { return mAlertCount; }
+    // --leave-gl-error: for the commands that draw frames.
+    bool leaveGLError() const { return mLeaveGLError; }
 
 private:
     std::ostream& mAlertOut;
@@ -48,6 +51,7 @@ private:
     bool mInitWithoutContext = false;
     std::string mAlerts = "capture";
     bool mTrace = false;
+    bool mLeaveGLError = false;
     int mAlertCount = 0;
 };
 

@@ -138,6 +138,7 @@ int runRender(const Arguments& pArguments)
     const bool takesTime = session.plugin().getPluginCaps(ffgl::Capability::SetTime) == 1;
 
     ffglhost::FrameRenderer renderer(session.context(), size.width, size.height);
+    renderer.leaveErrorBeforeFrames(host.leaveGLError());
     std::vector<ffglhost::InputTexture> textures;
     for (const ffglhost::Image& image : images)
         textures.push_back(pot ? ffglhost::InputTexture::withPowerOfTwoSize(image) : ffglhost::InputTexture(image));

@@ -32,7 +32,7 @@ bool readShaderFile(const std::string& pPath, std::string& pSource)
 
 }  // namespace
 
-Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, pInput), mOwnerPlugin(pPlugin)
+Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, pInput), mOwnerPlugin(pPlugin), mFrameErrors(pPlugin->displayName())
 {
     bool built = false;
     try {
@@ -46,7 +46,7 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, 
 
 bool Instance::build()
 {
-    CheckGLErrors();  // report what the host left queued, not as ours
+    drainHostGLErrors(HostCall::InstantiateGL, mOwnerPlugin->displayName());
 
     const Plugin& plugin = *mOwnerPlugin;
     // Reserved up front so that appending a compiled shader cannot throw.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ffgl/InstanceBase.h"
+#include "shader_plugin/GLErrors.h"
 #include "shader_plugin/Plugin.h"
 
 namespace shader_plugin {
@@ -33,6 +34,7 @@ private:
     GLuint mProgram = 0;
     std::vector<GLuint> mShaders;  // compiled, in compilation order
     GLenum mPrimitive = GL_QUADS;  // a fan while a geometry shader takes triangles
+    FrameGLErrors mFrameErrors;
 };
 
 }  // namespace shader_plugin

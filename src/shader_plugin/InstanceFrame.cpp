@@ -22,7 +22,7 @@ const ffgl::TextureStruct* acceptedInput(const ffgl::ProcessOpenGLStruct* pRecor
 void Instance::processOpenGL(ffgl::Word* pInput)
 {
     const auto* record = ffgl::asAddress<const ffgl::ProcessOpenGLStruct>(*pInput);
-    CheckGLErrors();
+    drainHostGLErrors(HostCall::ProcessOpenGL, mOwnerPlugin->displayName());
     *pInput = ffgl::FF_FAIL;
     const ffgl::TextureStruct* texture = acceptedInput(record);
     if (texture == nullptr) return;
@@ -30,9 +30,9 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     // Set up: the input on unit 0, our program.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->Handle);
-    CheckGLErrors();
+    mFrameErrors.check();
     glUseProgram(mProgram);
-    CheckGLErrors();
+    mFrameErrors.check();
 
     // Draw: the texture coordinates take exactly the part that holds the image.
     const double s = static_cast<double>(texture->Width) / static_cast<double>(texture->HardwareWidth);
@@ -47,12 +47,12 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     glTexCoord2d(0, t);
     glVertex2d(-1, 1);
     glEnd();
-    CheckGLErrors();
+    mFrameErrors.check();
 
     // Restore: unit 0 stays active, with nothing bound and no program.
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    CheckGLErrors();
+    mFrameErrors.check();
     *pInput = ffgl::FF_SUCCESS;
 }
 

@@ -83,6 +83,8 @@ Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults))
 
 Plugin::~Plugin() = default;
 
+const char* Plugin::displayName() const { return mName.empty() ? kBuiltInDefaults.mName : mName.c_str(); }
+
 void Plugin::takeConfiguration(Configuration&& pValues)
 {
     mId = std::move(pValues.mId);

@@ -23,6 +23,10 @@ public:
     void instantiateGL(ffgl::Word* pInput) override;    // context current
     void deinstantiateGL(ffgl::Word* pInput) override;  // context current
 
+    // The name that diagnostics give the plugin: the configured one, or the
+    // built-in one when the file gave none.
+    const char* displayName() const;
+
     // The shader lists: file paths as the configuration gives them.
     const ShaderList& geometryShaders() const { return mGeometryShaders; }
     const ShaderList& vertexShaders() const { return mVertexShaders; }
