@@ -4,6 +4,8 @@
 #version 150 compatibility
 layout(triangles) in;
 layout(triangle_strip, max_vertices = 6) out;
+in vec2 vCornerPlace[];  // from mirror.vert, passed on as vPlace
+out vec2 vPlace;
 
 void emitSqueezed(float pMirror)
 {
@@ -12,6 +14,7 @@ void emitSqueezed(float pMirror)
         position.x = pMirror * (position.x - position.w) * 0.5;
         gl_Position = position;
         gl_TexCoord[0] = gl_in[i].gl_TexCoord[0];
+        vPlace = vCornerPlace[i];
         EmitVertex();
     }
     EndPrimitive();
