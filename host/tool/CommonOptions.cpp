@@ -109,12 +109,26 @@ std::string describeUsageError(const po::error& pError, const Arguments& pArgume
 bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
                     po::options_description& pOptions, std::string& pPlugin, po::variables_map& pValues)
 {
+    std::vector<std::string> plugins;
+    if (!parseArguments(pCommand, pSummary, pArguments, pOptions, plugins, pValues)) return false;
+    if (plugins.size() > 1)
+        throw HostError(ErrorKind::Usage, std::string("ffgl-host ") + pCommand + " takes one plugin, not " +
+                                              std::to_string(plugins.size()) + "; see ffgl-host " + pCommand +
+                                              " --help");
+    pPlugin = plugins.front();
+    return true;
+}
+
+bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
+                    po::options_description& pOptions, std::vector<std::string>& pPlugins,
+                    po::variables_map& pValues)
+{
     pOptions.add_options()("help,h", "show this help");
     po::options_description all;
     all.add(pOptions);
-    all.add_options()("plugin", po::value(&pPlugin));
+    all.add_options()("plugin", po::value(&pPlugins));
     po::positional_options_description positional;
-    positional.add("plugin", 1);
+    positional.add("plugin", -1);
 
     const auto parse = [&](const Arguments& pWords, po::variables_map& pInto) {
         po::store(po::command_line_parser(pWords).options(all).positional(positional).run(), pInto);
@@ -130,7 +144,7 @@ bool parseArguments(const char* pCommand, const char* pSummary, const Arguments&
         std::cout << "Usage: ffgl-host " << pCommand << " PLUGIN [options]\n" << pSummary << "\n\n" << pOptions;
         return false;
     }
-    if (pPlugin.empty())
+    if (pPlugins.empty() || pPlugins.front().empty())
         throw HostError(ErrorKind::Usage, std::string("no plugin given: ffgl-host ") + pCommand +
                                               " PLUGIN.so [options]; see ffgl-host " + pCommand + " --help");
     return true;

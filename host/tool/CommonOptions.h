@@ -59,6 +59,10 @@ private:
 // false for --help. Throws HostError (Usage) for bad or missing arguments.
 bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
                     po::options_description& pOptions, std::string& pPlugin, po::variables_map& pValues);
+// The same for commands that take one or more PLUGIN arguments.
+bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
+                    po::options_description& pOptions, std::vector<std::string>& pPlugins,
+                    po::variables_map& pValues);
 
 // One alert as the user sees it: the caption, then the text indented.
 std::string formatAlert(const ffglhost::Alert& pAlert);

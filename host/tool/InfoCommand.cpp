@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CommonOptions.h"
+#include "PluginSet.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PluginLibrary.h"
 
@@ -33,7 +34,7 @@ const char* typeName(ffgl::Word pType)
 
 const char* yesNo(std::uint32_t pAnswer) { return pAnswer == 1 ? "yes" : pAnswer == 0 ? "no" : "?"; }
 
-void printRecords(ffglhost::PluginLibrary& pPlugin)
+const ffgl::PluginInfoStruct& printRecords(ffglhost::PluginLibrary& pPlugin)
 {
     const ffgl::PluginInfoStruct* info = pPlugin.getInfo();
     if (info == nullptr)
@@ -57,6 +58,7 @@ void printRecords(ffglhost::PluginLibrary& pPlugin)
     } else {
         std::cout << "extended info: FF_FAIL (code 13)\n";
     }
+    return *info;
 }
 
 void printCapabilities(ffglhost::PluginLibrary& pPlugin)
@@ -99,11 +101,12 @@ int runInfo(const Arguments& pArguments)
     std::string mode = "capture";
     options.add_options()("alerts", po::value(&mode)->value_name("capture|plugin")->default_value("capture"),
                           "capture: print the plugin's alerts here; plugin: let it show them its own way");
-    std::string path;
+    std::vector<std::string> arguments;
     po::variables_map values;
     if (!parseArguments("info", "Shows the plugin's information and extended records, its capabilities and its\n"
-                                "parameters. Needs no OpenGL context.",
-                        pArguments, options, path, values))
+                                "parameters. Needs no OpenGL context. Given several plugins or a folder, shows\n"
+                                "each and warns about links to one file, shared identifiers and cut names.",
+                        pArguments, options, arguments, values))
         return 0;
     if (mode != "capture" && mode != "plugin")
         throw ffglhost::HostError(ffglhost::ErrorKind::Usage, "--alerts '" + mode + "' is neither capture nor plugin");
@@ -113,10 +116,19 @@ int runInfo(const Arguments& pArguments)
     capture.setAlertHandler([&](const ffglhost::Alert& pAlert) {
         std::cerr << "alert " << ++count << ": " << formatAlert(pAlert);
     });
-    ffglhost::PluginLibrary plugin(path, mode == "capture" ? &capture : nullptr);
-    printRecords(plugin);
-    printCapabilities(plugin);
-    printParameters(plugin);
+    const std::vector<std::string> paths = expandPluginFolders(arguments);
+    std::vector<PluginIdentity> identities;
+    for (const std::string& path : paths) {
+        if (!identities.empty()) std::cout << "\n";
+        // Loaded one at a time, as the warnings below are about what happens
+        // when a host holds them all.
+        ffglhost::PluginLibrary plugin(path, mode == "capture" ? &capture : nullptr);
+        identities.push_back(PluginIdentity{path, printRecords(plugin)});
+        printCapabilities(plugin);
+        printParameters(plugin);
+    }
+    if (paths.size() > 1)
+        for (const std::string& warning : collisionWarnings(identities)) std::cout << "warning: " << warning << "\n";
     return 0;
 }
 
