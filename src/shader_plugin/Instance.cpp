@@ -36,6 +36,7 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, 
 {
     bool built = false;
     try {
+        mEventFired.assign(mParams.size(), 0);
         built = build();
     } catch (...) {
         // Out of memory while reading a file or growing mShaders: the
@@ -102,6 +103,7 @@ bool Instance::linkProgram()
     GLint status = GL_FALSE;
     glGetProgramiv(mProgram, GL_LINK_STATUS, &status);
     if (status == GL_TRUE) {
+        mInputs.lookUp(mProgram, mOwnerPlugin->parameters(), mOwnerPlugin->displayName());
         CheckGLErrors();
         return true;
     }

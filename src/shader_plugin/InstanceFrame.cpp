@@ -1,5 +1,7 @@
 // Drawing one frame: the host's input texture through the instance's program
 // onto a quad over the whole viewport, into whatever the host has bound.
+#include <algorithm>
+
 #include "shader_plugin/GLErrors.h"
 #include "shader_plugin/Instance.h"
 
@@ -32,6 +34,9 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     glBindTexture(GL_TEXTURE_2D, texture->Handle);
     mFrameErrors.check();
     glUseProgram(mProgram);
+    mFrameErrors.check();
+    mInputs.set(nextFrameValues(*texture), mParams, mEventFired);
+    std::fill(mEventFired.begin(), mEventFired.end(), 0);
     mFrameErrors.check();
 
     // Draw: the texture coordinates take exactly the part that holds the image.

@@ -32,6 +32,12 @@ public:
     const ShaderList& vertexShaders() const { return mVertexShaders; }
     const ShaderList& fragmentShaders() const { return mFragmentShaders; }
 
+    // The parameters the INI declares, in the order hosts number them; the
+    // framework answers codes 4 to 9 and 15 from their definitions.
+    const std::vector<ParameterDeclaration>& parameters() const { return mParameters; }
+    const ffgl::ParamInfo* getParamInfo() const override;
+    std::uint32_t getParamCount() const override;
+
 private:
     // Moves the accepted values in and writes the identity over the
     // built-in one in both records.
@@ -50,6 +56,8 @@ private:
     ShaderList mGeometryShaders;
     ShaderList mVertexShaders;
     ShaderList mFragmentShaders;
+    std::vector<ParameterDeclaration> mParameters;  // never changed once taken: mParamInfos points into it
+    std::vector<ffgl::ParamInfo> mParamInfos;
 };
 
 // The built-in identity, shown whenever no configuration is taken.
