@@ -105,7 +105,7 @@ int runRender(const Arguments& pArguments)
         ("fps", po::value(&fps)->default_value(fps), "frame rate for the time given to the plugin (code 20)")
         ("pot", po::bool_switch(&pot), "allocate input textures at power-of-two sizes, as many hosts do")
         ("param,p", po::value(&parameters)->value_name("NAME=VALUE"),
-         "set a parameter (by name or number) before the first frame; numbers are normalised 0..1");
+         "set a parameter (by name or number) before the first frame, in the units the plugin shows it in");
     HostOptions host(std::cerr);
     host.addTo(options);
     std::string path;

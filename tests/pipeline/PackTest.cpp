@@ -64,6 +64,7 @@ TEST_P(PackTest, EffectRendersTheSampleWithoutAlerts)
     ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + c.mEffect + ".so");
     const Image input = ffglhost::loadImage("examples/sample.png");
     const Word handle = session.instantiate(input.width, input.height);
+    ASSERT_TRUE(session.plugin().setTime(handle, 0.0));  // the animated effects' first frame
     ffglhost::InputTexture texture = ffglhost::InputTexture::withPowerOfTwoSize(input, Rgba{255, 0, 255, 255});
     ffglhost::FrameRenderer renderer(session.context(), input.width, input.height);
     ASSERT_TRUE(renderer.renderFrame(session.plugin(), handle, texture));
@@ -125,8 +126,36 @@ INSTANTIATE_TEST_SUITE_P(ExamplePack, PackTest,
                                            PackCase{"Grayscale", expectGray}, PackCase{"Sepia", expectChanged},
                                            PackCase{"SobelEdges", expectChanged}, PackCase{"BoxBlur", expectChanged},
                                            PackCase{"Pixelate", expectChanged}, PackCase{"Keystone", expectChanged},
-                                           PackCase{"Mirror", expectMirrored}),
+                                           PackCase{"Mirror", expectMirrored}, PackCase{"WaveWarp", expectChanged},
+                                           PackCase{"HueRotate", expectUnchanged}),
                          [](const auto& pInfo) { return std::string(pInfo.param.mEffect); });
+
+// The effects that move with TIME: frames half a second apart differ, and
+// the same time gives the same frame.
+TEST(AnimatedPackTest, FramesFollowTheHostsTime)
+{
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(SOURCE_DIR);
+    for (const char* effect : {"WaveWarp", "HueRotate"}) {
+        SCOPED_TRACE(effect);
+        ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + effect + ".so");
+        const Image input = ffglhost::loadImage("examples/sample.png");
+        const Word handle = session.instantiate(input.width, input.height);
+        ffglhost::InputTexture texture(input);
+        ffglhost::FrameRenderer renderer(session.context(), input.width, input.height);
+        auto frameAt = [&](double pSeconds) {
+            EXPECT_TRUE(session.plugin().setTime(handle, pSeconds));
+            EXPECT_TRUE(renderer.renderFrame(session.plugin(), handle, texture));
+            return renderer.readPixels();
+        };
+        const Image first = frameAt(0.0);
+        const Image later = frameAt(0.5);
+        EXPECT_GT(maxDifference(first, later), 32);
+        EXPECT_EQ(maxDifference(frameAt(0.0), first), 0);
+        EXPECT_TRUE(session.alerts().alerts().empty());
+    }
+    std::filesystem::current_path(oldDir);
+}
 
 }  // namespace
 }  // namespace pipeline_test
