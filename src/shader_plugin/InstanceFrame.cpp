@@ -1,7 +1,5 @@
 // Drawing one frame: the host's input texture through the instance's program
 // onto a quad over the whole viewport, into whatever the host has bound.
-#include <algorithm>
-
 #include "shader_plugin/GLErrors.h"
 #include "shader_plugin/Instance.h"
 
@@ -24,7 +22,7 @@ const ffgl::TextureStruct* acceptedInput(const ffgl::ProcessOpenGLStruct* pRecor
 void Instance::processOpenGL(ffgl::Word* pInput)
 {
     const auto* record = ffgl::asAddress<const ffgl::ProcessOpenGLStruct>(*pInput);
-    drainHostGLErrors(HostCall::ProcessOpenGL, mOwnerPlugin->displayName());
+    mFrameErrors.drainHostErrors(HostCall::ProcessOpenGL);
     *pInput = ffgl::FF_FAIL;
     const ffgl::TextureStruct* texture = acceptedInput(record);
     if (texture == nullptr) return;
@@ -35,9 +33,8 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     mFrameErrors.check();
     glUseProgram(mProgram);
     mFrameErrors.check();
-    mInputs.set(nextFrameValues(*texture), mParams, mEventFired);
-    std::fill(mEventFired.begin(), mEventFired.end(), 0);
-    mFrameErrors.check();
+    if (mInputs.hasBuiltIns()) mInputs.setBuiltIns(nextFrameValues(*texture));
+    if (mInputs.hasParameters()) mInputs.setParameters(mParams, mEventFired);
 
     // Draw: the texture coordinates take exactly the part that holds the image.
     const double s = static_cast<double>(texture->Width) / static_cast<double>(texture->HardwareWidth);

@@ -97,9 +97,13 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaratio
             if (name != pParameters[p].mName) continue;
             known = true;
             declaredUsed[p] = true;
+            const bool event = pParameters[p].mKind == ParameterKind::Event;
             if (type == GL_FLOAT || type == GL_BOOL)
-                mParameters.push_back(ParameterUniform{location, static_cast<std::uint32_t>(p), type == GL_BOOL,
-                                                       pParameters[p].mKind == ParameterKind::Event});
+                mParameters.push_back(ParameterUniform{
+                    location, static_cast<std::uint32_t>(p), pParameters[p].mMin,
+                    pParameters[p].mMax - pParameters[p].mMin,
+                    type == GL_FLOAT ? (event ? Setting::EventFloat : Setting::Float)
+                                     : (event ? Setting::EventBool : Setting::Bool)});
             else
                 note("%s: uniform %s is %s in the program, but a parameter sets only a float or bool: it is left "
                      "alone",
@@ -116,32 +120,40 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaratio
                  pParameters[p].mName.c_str());
 }
 
-void ShaderInputs::set(const FrameValues& pFrame, const std::vector<ffgl::ParamValue>& pValues,
-                       const std::vector<char>& pFired) const
+void ShaderInputs::setBuiltIns(const FrameValues& pFrame) const
 {
-    if (mAnyBuiltIn) {
-        if (mBuiltIns[Time] >= 0) glUniform1f(mBuiltIns[Time], pFrame.mTime);
-        if (mBuiltIns[TimeDelta] >= 0) glUniform1f(mBuiltIns[TimeDelta], pFrame.mTimeDelta);
-        if (mBuiltIns[FrameIndex] >= 0) glUniform1i(mBuiltIns[FrameIndex], pFrame.mFrameIndex);
-        if (mBuiltIns[RenderSize] >= 0) glUniform2fv(mBuiltIns[RenderSize], 1, pFrame.mRenderSize);
-        if (mBuiltIns[ImageSize] >= 0) glUniform2fv(mBuiltIns[ImageSize], 1, pFrame.mImageSize);
-        if (mBuiltIns[ImageExtent] >= 0) glUniform2fv(mBuiltIns[ImageExtent], 1, pFrame.mImageExtent);
-        if (mBuiltIns[ShadertoyTime] >= 0) glUniform1f(mBuiltIns[ShadertoyTime], pFrame.mTime);
-        if (mBuiltIns[ShadertoyTimeDelta] >= 0) glUniform1f(mBuiltIns[ShadertoyTimeDelta], pFrame.mTimeDelta);
-        if (mBuiltIns[ShadertoyFrame] >= 0) glUniform1i(mBuiltIns[ShadertoyFrame], pFrame.mFrameIndex);
-        if (mBuiltIns[ShadertoyResolution] >= 0)
-            glUniform3f(mBuiltIns[ShadertoyResolution], pFrame.mRenderSize[0], pFrame.mRenderSize[1], 1.0f);
-    }
+    if (mBuiltIns[Time] >= 0) glUniform1f(mBuiltIns[Time], pFrame.mTime);
+    if (mBuiltIns[TimeDelta] >= 0) glUniform1f(mBuiltIns[TimeDelta], pFrame.mTimeDelta);
+    if (mBuiltIns[FrameIndex] >= 0) glUniform1i(mBuiltIns[FrameIndex], pFrame.mFrameIndex);
+    if (mBuiltIns[RenderSize] >= 0) glUniform2fv(mBuiltIns[RenderSize], 1, pFrame.mRenderSize);
+    if (mBuiltIns[ImageSize] >= 0) glUniform2fv(mBuiltIns[ImageSize], 1, pFrame.mImageSize);
+    if (mBuiltIns[ImageExtent] >= 0) glUniform2fv(mBuiltIns[ImageExtent], 1, pFrame.mImageExtent);
+    if (mBuiltIns[ShadertoyTime] >= 0) glUniform1f(mBuiltIns[ShadertoyTime], pFrame.mTime);
+    if (mBuiltIns[ShadertoyTimeDelta] >= 0) glUniform1f(mBuiltIns[ShadertoyTimeDelta], pFrame.mTimeDelta);
+    if (mBuiltIns[ShadertoyFrame] >= 0) glUniform1i(mBuiltIns[ShadertoyFrame], pFrame.mFrameIndex);
+    if (mBuiltIns[ShadertoyResolution] >= 0)
+        glUniform3f(mBuiltIns[ShadertoyResolution], pFrame.mRenderSize[0], pFrame.mRenderSize[1], 1.0f);
+}
+
+void ShaderInputs::setParameters(const std::vector<ffgl::ParamValue>& pValues, std::vector<char>& pFired) const
+{
     for (const ParameterUniform& uniform : mParameters) {
-        const ffgl::ParamValue& value = pValues[uniform.mIndex];
-        if (uniform.mIsEvent) {
-            const float fired = pFired[uniform.mIndex] != 0 ? 1.0f : 0.0f;
-            if (uniform.mAsBool) glUniform1i(uniform.mLocation, fired != 0.0f);
-            else glUniform1f(uniform.mLocation, fired);
-        } else if (uniform.mAsBool) {
-            glUniform1i(uniform.mLocation, value.asFloat() > 0.5f ? 1 : 0);
-        } else {
-            glUniform1f(uniform.mLocation, value.asFloat());
+        const float value = uniform.mMin + pValues[uniform.mIndex].mValue * uniform.mRange;
+        switch (uniform.mSetting) {
+        case Setting::Float:
+            glUniform1f(uniform.mLocation, value);
+            break;
+        case Setting::Bool:
+            glUniform1i(uniform.mLocation, value > 0.5f ? 1 : 0);
+            break;
+        case Setting::EventFloat:
+            glUniform1f(uniform.mLocation, pFired[uniform.mIndex] != 0 ? 1.0f : 0.0f);
+            pFired[uniform.mIndex] = 0;
+            break;
+        case Setting::EventBool:
+            glUniform1i(uniform.mLocation, pFired[uniform.mIndex] != 0 ? 1 : 0);
+            pFired[uniform.mIndex] = 0;
+            break;
         }
     }
 }

@@ -33,25 +33,36 @@ public:
     // pPluginName. Needs the context current.
     void lookUp(GLuint pProgram, const std::vector<ParameterDeclaration>& pParameters, const char* pPluginName);
 
+    // Whether the program has any built-in uniform, and any parameter's: a
+    // frame skips what it has none of.
+    bool hasBuiltIns() const { return mAnyBuiltIn; }
+    bool hasParameters() const { return !mParameters.empty(); }
+
     // Whether any uniform that needs the time is set: the clock is read only
     // then.
     bool needsTime() const { return mNeedsTime; }
 
-    // Sets every uniform found, with pProgram in use. pValues holds the
+    // Set the uniforms found, with the program in use. pValues holds the
     // instance's parameter values in declaration order; an event is 1 only
-    // where pFired says it was triggered since the last frame.
-    void set(const FrameValues& pFrame, const std::vector<ffgl::ParamValue>& pValues,
-             const std::vector<char>& pFired) const;
+    // where pFired says it was triggered since the last frame, and its flag
+    // is cleared once it was set.
+    void setBuiltIns(const FrameValues& pFrame) const;
+    void setParameters(const std::vector<ffgl::ParamValue>& pValues, std::vector<char>& pFired) const;
 
 private:
     enum BuiltIn { Time, TimeDelta, FrameIndex, RenderSize, ImageSize, ImageExtent,
                    ShadertoyTime, ShadertoyTimeDelta, ShadertoyFrame, ShadertoyResolution, kBuiltInCount };
 
+    enum class Setting : std::uint8_t { Float, Bool, EventFloat, EventBool };
+
+    // The range is kept here, so that a frame computes MIN + value x range
+    // without looking at the definition.
     struct ParameterUniform {
         GLint mLocation;
         std::uint32_t mIndex;
-        bool mAsBool;   // a bool uniform: true above 0.5
-        bool mIsEvent;
+        float mMin;
+        float mRange;
+        Setting mSetting;  // a bool uniform is true above 0.5
     };
 
     GLint mBuiltIns[kBuiltInCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

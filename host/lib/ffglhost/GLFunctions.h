@@ -32,6 +32,7 @@ struct GLFunctions {
     PFNGLUSEPROGRAMPROC UseProgram;
     PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
     PFNGLUNIFORM1IPROC Uniform1i;
+    PFNGLUNIFORM1FPROC Uniform1f;
 };
 
 // Fills every entry; throws HostError (Context) naming the first one that
