@@ -73,6 +73,10 @@ std::size_t utf8CutLength(std::string_view pText, std::size_t pLimit)
     for (int step = 0; step < 3 && lead > 0 && isContinuationByte(pText[lead]); ++step) --lead;
     const std::size_t length = sequenceLength(pText[lead]);
     if (lead == pLimit || length == 0 || lead + length <= pLimit) return pLimit;  // no character is split here
+    // Only a well-formed character counts as one: its continuation bytes
+    // all there.
+    for (std::size_t i = lead + 1; i < lead + length; ++i)
+        if (i >= pText.size() || !isContinuationByte(pText[i])) return pLimit;
     return lead;
 }
 
