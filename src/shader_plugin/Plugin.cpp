@@ -2,7 +2,6 @@
 // from the configuration file.
 #include "shader_plugin/Plugin.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
