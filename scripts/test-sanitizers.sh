@@ -44,16 +44,22 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" || status=$?
 log=$build/Testing/Temporary/LastTest.log
 grep -E ':[0-9]+:[0-9]+: runtime error: |ERROR: (Address|Leak)Sanitizer' "$log" >"$reports/in-test-output" || rm "$reports/in-test-output"
 
+# Either sanitizer's failure fails the run, but both always run, so that one
+# run tells of both.
+asan_status=0
 if compgen -G "$reports/*" >/dev/null; then
   for report in "$reports"/*; do
     echo "==== $report"
     cat "$report"
   done
   echo "test-sanitizers: $(ls "$reports" | wc -l) sanitizer report(s) above, in $reports" >&2
-  exit 1
+  asan_status=1
+elif [ "$status" -ne 0 ]; then
+  echo "test-sanitizers: tests failed under the sanitizers" >&2
+  asan_status=$status
+else
+  echo "test-sanitizers: every test passed under ASan and UBSan with no report"
 fi
-[ "$status" -eq 0 ] || { echo "test-sanitizers: tests failed under the sanitizers" >&2; exit "$status"; }
-echo "test-sanitizers: every test passed under ASan and UBSan with no report"
 
 # ThreadSanitizer cannot share a build with ASan. Only the plugin and the
 # reliability tests are built; the test that calls the plugin from two
@@ -72,3 +78,4 @@ if ! SHADEWEAVERGL_ALERTS=stderr TSAN_OPTIONS="halt_on_error=1:exitcode=66" \
   exit 1
 fi
 echo "test-sanitizers: the threading test passed under TSan with no report"
+exit "$asan_status"
