@@ -3,10 +3,11 @@
 #include <boost/program_options.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
+
+#include "platform/FileRead.h"
+#include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
 namespace {
@@ -78,11 +79,13 @@ std::string_view trimmed(std::string_view pText)
     return pText.substr(first, pText.find_last_not_of(kBlank) - first + 1);
 }
 
-// Boost reads a header with nothing between its brackets before the start
-// of the empty section name, so such a line must never reach it. Lines are
-// looked at as Boost looks at them: comment cut at the first '#', blanks
-// trimmed. Returns the 1-based number of the first such line.
-std::optional<std::size_t> findEmptySectionHeader(std::string_view pContent)
+// What Boost must never be given, found line by line as Boost looks at the
+// lines (the comment cut at the first '#', blanks trimmed): a header with
+// nothing between its brackets, which Boost reads before the start of the
+// empty section name; and a zero byte, at which a key or value would end
+// for every reader of the text. Says what and where, naming the 1-based
+// line, for the first such line.
+std::optional<std::string> findUnparsableLine(std::string_view pContent)
 {
     std::size_t number = 1;
     for (std::size_t start = 0; start <= pContent.size(); ++number) {
@@ -90,7 +93,9 @@ std::optional<std::size_t> findEmptySectionHeader(std::string_view pContent)
         if (end == std::string_view::npos) end = pContent.size();
         std::string_view line = pContent.substr(start, end - start);
         line = trimmed(line.substr(0, line.find('#')));
-        if (line == "[]") return number;
+        if (line == "[]") return "line " + std::to_string(number) + " is a section header without a name ('[]')";
+        if (line.find('\0') != std::string_view::npos)
+            return "line " + std::to_string(number) + " holds a zero byte, which no key or value may contain";
         start = end + 1;
     }
     return std::nullopt;
@@ -206,8 +211,12 @@ std::string describeFault(const po::error& pError, std::string_view pContent)
 
 ConfigurationResult parseConfiguration(std::string_view pContent)
 {
-    if (const auto line = findEmptySectionHeader(pContent))
-        return rejected("line " + std::to_string(*line) + " is a section header without a name ('[]')");
+    // Windows' Notepad starts a UTF-8 file with a byte order mark, which is
+    // not part of the text.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (pContent.starts_with(kByteOrderMark)) pContent.remove_prefix(kByteOrderMark.size());
+
+    if (auto fault = findUnparsableLine(pContent)) return rejected(std::move(*fault));
 
     // Bound to a fresh set of values that is handed out only when the whole
     // file was accepted, so that nothing of a rejected file can reach the
@@ -225,20 +234,15 @@ ConfigurationResult parseConfiguration(std::string_view pContent)
 
 ConfigurationResult loadConfiguration(const std::string& pPath)
 {
-    // Only a regular file, or a link to one: a folder opens on Linux, a pipe
-    // would block the host's first call until something writes to it, and a
-    // device such as /dev/zero never ends.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(pPath, error)) return {ConfigurationStatus::CannotOpen, {}, {}};
-
-    // Read whole before parsing, so that the content can be checked for what
-    // Boost cannot take. A read that fails counts as not opened.
-    std::ifstream file(pPath);
+    // Only a regular file, or a link to one, and read whole before parsing,
+    // so that the content can be checked for what Boost cannot take: a
+    // folder opens on Linux, a pipe would block the host's first call until
+    // something writes to it, a device such as /dev/zero never ends, and a
+    // file of a gigabyte would stall the host for seconds and take gigabytes.
     std::string content;
-    char buffer[4096];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
-        content.append(buffer, static_cast<std::size_t>(file.gcount()));
-    if (!file.is_open() || file.bad()) return {ConfigurationStatus::CannotOpen, {}, {}};
+    const platform::FileReadStatus status = platform::readRegularFile(pPath, kIniFileLimit, content);
+    if (status != platform::FileReadStatus::Read)
+        return {ConfigurationStatus::CannotOpen, {}, unreadableReason(status, TextFileKind::Ini)};
     return parseConfiguration(content);
 }
 

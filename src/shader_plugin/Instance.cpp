@@ -1,34 +1,16 @@
 #include "shader_plugin/Instance.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/Alert.h"
+#include "platform/FileRead.h"
 #include "shader_plugin/GLErrors.h"
+#include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
 namespace {
 
 constexpr GLsizei kInfoLogSize = 1024;  // terminating NUL included
-
-// The whole file as text, or false when it cannot be opened or read. Only a
-// regular file (or a link to one) is opened: a pipe would block the host
-// until something writes to it, and a device such as /dev/zero never ends.
-bool readShaderFile(const std::string& pPath, std::string& pSource)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(pPath, error)) return false;
-    std::ifstream file(pPath);
-    if (!file.is_open()) return false;
-    try {
-        pSource.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        return false;
-    }
-    return !file.bad();
-}
 
 }  // namespace
 
@@ -66,9 +48,15 @@ bool Instance::build()
 bool Instance::compileShaderList(const ShaderList& pList, GLenum pType)
 {
     for (const std::string& path : pList) {
+        // Only a regular file (or a link to one) of at most
+        // kShaderFileLimit bytes, read without waiting: a pipe would block
+        // the host until something writes to it, and a device such as
+        // /dev/zero never ends.
         std::string source;
-        if (!readShaderFile(path, source)) {
-            platform::alert(path.c_str(), "Can't open shader file");
+        const platform::FileReadStatus read = platform::readRegularFile(path, kShaderFileLimit, source);
+        if (read != platform::FileReadStatus::Read) {
+            const std::string text = cannotOpenText(path, unreadableReason(read, TextFileKind::Shader));
+            platform::alert(text.c_str(), "Can't open shader file");
             return false;
         }
         const GLuint shader = glCreateShader(pType);

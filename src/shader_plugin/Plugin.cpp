@@ -2,14 +2,16 @@
 // from the configuration file.
 #include "shader_plugin/Plugin.h"
 
-#include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "platform/Alert.h"
 #include "platform/ModulePath.h"
 #include "shader_plugin/AssertionAlerts.h"
 #include "shader_plugin/ConfigPath.h"
+#include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
 
@@ -46,13 +48,47 @@ void alertRejectedFile(const std::string& pPath, const std::string& pReason)
     platform::alert(text.c_str(), "Invalid ini file");
 }
 
-// Copies at most sizeof pField bytes of pText and zero-fills the rest; a
-// text that fills the field leaves no terminator, as the records expect.
+bool isContinuationByte(char pByte) { return (static_cast<unsigned char>(pByte) & 0xC0) == 0x80; }
+
+// The length a UTF-8 sequence starting with pLead declares, or 0 when pLead
+// starts none (ASCII, a continuation byte, or a byte UTF-8 never uses).
+std::size_t sequenceLength(char pLead)
+{
+    const auto lead = static_cast<unsigned char>(pLead);
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+}  // namespace
+
+std::size_t utf8CutLength(std::string_view pText, std::size_t pLimit)
+{
+    if (pText.size() <= pLimit) return pText.size();
+    // The character that pText[pLimit] belongs to starts at most three
+    // bytes before it; when it started before the limit, it would be split.
+    std::size_t lead = pLimit;
+    for (int step = 0; step < 3 && lead > 0 && isContinuationByte(pText[lead]); ++step) --lead;
+    const std::size_t length = sequenceLength(pText[lead]);
+    if (lead == pLimit || length == 0 || lead + length <= pLimit) return pLimit;  // no character is split here
+    // Only a well-formed character counts as one: its continuation bytes
+    // all there.
+    for (std::size_t i = lead + 1; i < lead + length; ++i)
+        if (i >= pText.size() || !isContinuationByte(pText[i])) return pLimit;
+    return lead;
+}
+
+namespace {
+
+// Copies what fits of pText into the field, cut before a UTF-8 character
+// that would not fit whole, and zero-fills the rest; a text that fills the
+// field leaves no terminator, as the records expect.
 template <std::size_t N>
 void copyIntoField(char (&pField)[N], const std::string& pText)
 {
     std::memset(pField, 0, N);
-    std::memcpy(pField, pText.data(), std::min(pText.size(), N));
+    std::memcpy(pField, pText.data(), utf8CutLength(pText, N));
 }
 
 std::vector<char> terminatedCopy(const std::string& pText)
@@ -67,10 +103,18 @@ std::vector<char> terminatedCopy(const std::string& pText)
 Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults))
 {
     const std::string path = deriveConfigPath(platform::modulePath());
-    ConfigurationResult result = loadConfiguration(path);
+    ConfigurationResult result;
+    try {
+        result = loadConfiguration(path);
+    } catch (const std::bad_alloc&) {
+        // Told once, and the plugin carries on with its built-in identity:
+        // failing the build would try, fail and say nothing on every call.
+        result = {ConfigurationStatus::CannotOpen, {},
+                  unreadableReason(platform::FileReadStatus::OutOfMemory, TextFileKind::Ini)};
+    }
     switch (result.mStatus) {
     case ConfigurationStatus::CannotOpen:
-        platform::alert(path.c_str(), "Can't open ini file");
+        platform::alert(cannotOpenText(path, result.mReason).c_str(), "Can't open ini file");
         return;
     case ConfigurationStatus::Rejected:
         alertRejectedFile(path, result.mReason);

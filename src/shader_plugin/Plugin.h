@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ffgl/PluginBase.h"
@@ -17,6 +18,9 @@ public:
     // rejected is alerted, and the built-in identity stays with empty lists.
     Plugin();
     ~Plugin() override;
+
+    // For ffgl::callPlugin: what codes 0 and 13 show when no Plugin can be built.
+    static const ffgl::PluginDefaults& builtInDefaults();
 
     void initialise(ffgl::Word* pInput) override;       // loads GL entry points
     void deinitialise(ffgl::Word* pInput) override;
@@ -62,5 +66,12 @@ private:
 
 // The built-in identity, shown whenever no configuration is taken.
 extern const ffgl::PluginDefaults kBuiltInDefaults;
+
+inline const ffgl::PluginDefaults& Plugin::builtInDefaults() { return kBuiltInDefaults; }
+
+// How many bytes of pText fit into a field of pLimit bytes without splitting
+// a UTF-8 character: all of a text that fits, else pLimit or less. Bytes
+// that are not UTF-8 are cut where the limit falls.
+std::size_t utf8CutLength(std::string_view pText, std::size_t pLimit);
 
 }  // namespace shader_plugin
