@@ -5,6 +5,7 @@
 #include "platform/Alert.h"
 #include "platform/FileRead.h"
 #include "shader_plugin/GLErrors.h"
+#include "shader_plugin/ShaderGuard.h"
 #include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
@@ -35,9 +36,25 @@ bool Instance::build()
     // Reserved up front so that appending a compiled shader cannot throw.
     mShaders.reserve(plugin.geometryShaders().size() + plugin.vertexShaders().size() +
                      plugin.fragmentShaders().size());
-    if (!compileShaderList(plugin.geometryShaders(), GL_GEOMETRY_SHADER)) return false;
-    if (!compileShaderList(plugin.vertexShaders(), GL_VERTEX_SHADER)) return false;
-    if (!compileShaderList(plugin.fragmentShaders(), GL_FRAGMENT_SHADER)) return false;
+    // Every file is read before any is compiled, so that the set can be
+    // checked whole in the helper first. Reading stops at a file that cannot
+    // be read; the files before it are still checked and compiled first, so
+    // that an earlier compile error is the one shown, as when each file was
+    // read just before its compile.
+    std::vector<SourceFile> sources;
+    UnreadableFile unreadable;
+    readShaderList(plugin.geometryShaders(), GL_GEOMETRY_SHADER, sources, unreadable) &&
+        readShaderList(plugin.vertexShaders(), GL_VERTEX_SHADER, sources, unreadable) &&
+        readShaderList(plugin.fragmentShaders(), GL_FRAGMENT_SHADER, sources, unreadable);
+    const bool complete = unreadable.path == nullptr;
+    if (!sources.empty() && !shaderSetMayBeCompiled(sources, complete, plugin.displayName())) return false;
+    for (const SourceFile& source : sources)
+        if (!compileShader(source)) return false;
+    if (!complete) {
+        const std::string text = cannotOpenText(*unreadable.path, unreadableReason(unreadable.status, TextFileKind::Shader));
+        platform::alert(text.c_str(), "Can't open shader file");
+        return false;
+    }
     if (mShaders.empty()) return false;  // nothing configured: no alert
 
     // While a geometry shader is active OpenGL draws no quads.
@@ -45,39 +62,45 @@ bool Instance::build()
     return linkProgram();
 }
 
-bool Instance::compileShaderList(const ShaderList& pList, GLenum pType)
+bool Instance::readShaderList(const ShaderList& pList, GLenum pType, std::vector<SourceFile>& pSources,
+                              UnreadableFile& pUnreadable)
 {
     for (const std::string& path : pList) {
         // Only a regular file (or a link to one) of at most
         // kShaderFileLimit bytes, read without waiting: a pipe would block
         // the host until something writes to it, and a device such as
         // /dev/zero never ends.
-        std::string source;
-        const platform::FileReadStatus read = platform::readRegularFile(path, kShaderFileLimit, source);
+        SourceFile source{&path, pType, {}};
+        const platform::FileReadStatus read = platform::readRegularFile(path, kShaderFileLimit, source.text);
         if (read != platform::FileReadStatus::Read) {
-            const std::string text = cannotOpenText(path, unreadableReason(read, TextFileKind::Shader));
-            platform::alert(text.c_str(), "Can't open shader file");
+            pUnreadable = UnreadableFile{&path, read};
             return false;
         }
-        const GLuint shader = glCreateShader(pType);
-        if (shader == 0) return false;
-
-        // One string, ending at its first NUL, as the file's text would in C.
-        const GLchar* text = source.c_str();
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-
-        GLint status = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-        if (status != GL_TRUE) {
-            GLchar log[kInfoLogSize] = {};
-            glGetShaderInfoLog(shader, kInfoLogSize, nullptr, log);
-            glDeleteShader(shader);
-            platform::alert(log, path.c_str());
-            return false;
-        }
-        mShaders.push_back(shader);
+        pSources.push_back(std::move(source));
     }
+    return true;
+}
+
+bool Instance::compileShader(const SourceFile& pSource)
+{
+    const GLuint shader = glCreateShader(pSource.type);
+    if (shader == 0) return false;
+
+    // One string, ending at its first NUL, as the file's text would in C.
+    const GLchar* text = pSource.text.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+
+    GLint status = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != GL_TRUE) {
+        GLchar log[kInfoLogSize] = {};
+        glGetShaderInfoLog(shader, kInfoLogSize, nullptr, log);
+        glDeleteShader(shader);
+        platform::alert(log, pSource.path->c_str());
+        return false;
+    }
+    mShaders.push_back(shader);
     return true;
 }
 
