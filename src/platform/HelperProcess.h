@@ -44,7 +44,9 @@ HelperRead receiveFromHelper(HelperProcess& pHelper, void* pData, std::size_t pS
 
 // How a helper ended.
 struct HelperEnd {
-    enum class Kind { Exited, Crashed, Unknown } kind = Kind::Unknown;
+    // OutOfMemory where the system tells (a Windows exception); on Linux the
+    // helper's own exit status says it.
+    enum class Kind { Exited, Crashed, OutOfMemory, Unknown } kind = Kind::Unknown;
     int code = 0;             // the exit status, or the signal or exception number
     std::string description;  // for a crash: the system's name for it
 };

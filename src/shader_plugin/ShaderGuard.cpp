@@ -162,7 +162,8 @@ std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::u
     }
     const platform::HelperEnd end = platform::stopHelper(pState.helper, false);
     using Kind = platform::HelperEnd::Kind;
-    if (end.kind == Kind::Exited && end.code == shader_check::kExitOutOfMemory) return memory;
+    if (end.kind == Kind::OutOfMemory || (end.kind == Kind::Exited && end.code == shader_check::kExitOutOfMemory))
+        return memory;
     if (end.kind == Kind::Exited && end.code == shader_check::kExitOutOfTime) return time;
     if (end.kind == Kind::Crashed) return "crashed it (" + end.description + ")";
     if (end.kind == Kind::Exited) return "ended it unexpectedly (exit status " + std::to_string(end.code) + ")";

@@ -35,6 +35,9 @@ using ffglhost::Alert;
 using ffglhost::Image;
 using ffglhost::Rgba;
 
+// The plugin's shader-check helper, built beside the library.
+inline const char* const kShaderCheckHelper = "shadeweaver-shader-check";
+
 // Shader sources the tests combine.
 inline const char* const kInvertFragment =
     "#version 120\nuniform sampler2D t;\n"
@@ -116,6 +119,10 @@ protected:
         writeFile("shaders/" + pName + ".ini", pIni);
         const std::filesystem::path copy = mDir / (pName + ".so");
         std::filesystem::copy_file(PLUGIN_PATH, copy);
+        // The shader check's helper goes beside the copies, as it is installed.
+        const std::filesystem::path helper = std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper;
+        if (mCopyHelper && !std::filesystem::exists(mDir / kShaderCheckHelper))
+            std::filesystem::copy_file(helper, mDir / kShaderCheckHelper);
         mPlugins.push_back(std::make_unique<ffglhost::PluginLibrary>(copy.string(), &mAlerts));
         return *mPlugins.back();
     }
@@ -169,6 +176,7 @@ protected:
     std::vector<std::unique_ptr<ffglhost::PluginLibrary>> mPlugins;
     std::vector<std::pair<ffglhost::PluginLibrary*, Word>> mInstances;
     GLProbe mGl;
+    bool mCopyHelper = true;  // false: the copies find no helper beside them
 };
 
 // An INI naming shader files by list key, in the order given.
