@@ -119,12 +119,18 @@ protected:
         writeFile("shaders/" + pName + ".ini", pIni);
         const std::filesystem::path copy = mDir / (pName + ".so");
         std::filesystem::copy_file(PLUGIN_PATH, copy);
-        // The shader check's helper goes beside the copies, as it is installed.
-        const std::filesystem::path helper = std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper;
-        if (mCopyHelper && !std::filesystem::exists(mDir / kShaderCheckHelper))
-            std::filesystem::copy_file(helper, mDir / kShaderCheckHelper);
+        placeShaderCheckHelper(mDir);
         mPlugins.push_back(std::make_unique<ffglhost::PluginLibrary>(copy.string(), &mAlerts));
         return *mPlugins.back();
+    }
+
+    // The shader check's helper beside copies of the library in pFolder, as
+    // it is installed; without it they say so on standard error.
+    static void placeShaderCheckHelper(const std::filesystem::path& pFolder)
+    {
+        if (!std::filesystem::exists(pFolder / kShaderCheckHelper))
+            std::filesystem::copy_file(std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper,
+                                       pFolder / kShaderCheckHelper);
     }
 
     // Code 18 for a viewport of the renderer's size; a handle is released at
@@ -176,7 +182,6 @@ protected:
     std::vector<std::unique_ptr<ffglhost::PluginLibrary>> mPlugins;
     std::vector<std::pair<ffglhost::PluginLibrary*, Word>> mInstances;
     GLProbe mGl;
-    bool mCopyHelper = true;  // false: the copies find no helper beside them
 };
 
 // An INI naming shader files by list key, in the order given.
