@@ -39,6 +39,7 @@ struct GuardState {
     bool unavailable = false;  // could not be started: said once, not tried again
     ShaderCheckLimits limits;
     std::unordered_set<std::uint64_t> finished;  // hashes of sets the helper compiled to the end
+    int copies = 0;  // copies of the library that use it: the last one unloaded releases it
 };
 
 void* makeGuardState()
@@ -66,6 +67,42 @@ public:
 private:
     GuardState& mState;
 };
+
+// This copy's use of the shared state. When the last copy that used it is
+// unloaded, the helper is stopped and the state released, so that a host
+// unloading every plugin is left with no process or memory of ours.
+class CopyUse {
+public:
+    GuardState* state()
+    {
+        if (mState == nullptr) {
+            mState = static_cast<GuardState*>(platform::processSharedObject(kSharedName, makeGuardState));
+            if (mState == nullptr) return nullptr;
+            Turn turn(*mState);
+            ++mState->copies;
+        }
+        return mState;
+    }
+
+    ~CopyUse()
+    {
+        if (mState == nullptr) return;
+        bool last;
+        {
+            Turn turn(*mState);
+            last = --mState->copies == 0;
+            if (last && mState->running) platform::stopHelper(mState->helper, true);
+        }
+        if (!last) return;
+        platform::forgetProcessSharedObject(kSharedName);
+        delete mState;
+    }
+
+private:
+    GuardState* mState = nullptr;
+};
+
+CopyUse sCopyUse;
 
 // The helper's absolute path: the library's own folder, never PATH or the
 // current directory, which a stranger's shader pack may be unpacked into.
@@ -103,6 +140,7 @@ std::string encodeRequest(const std::vector<SourceFile>& pSources, bool pLink)
 
 void noteUnavailable(const char* pPluginName, const std::string& pPath, const std::string& pWhy)
 {
+    if (!platform::firstTimeInProcess("SHADEWEAVERGL_SHADER_CHECK_NOTED")) return;
     const std::string line = std::string(pPluginName) + ": cannot start the shader check " +
                              (pPath.empty() ? std::string(kShaderCheckProgram) : pPath) + " (" + pWhy +
                              "); shaders are compiled in the host without it, where one that crashes the compiler "
@@ -185,7 +223,7 @@ std::string refusalText(const std::vector<SourceFile>& pSources, const std::stri
 
 bool shaderSetMayBeCompiled(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName)
 {
-    auto* state = static_cast<GuardState*>(platform::processSharedObject(kSharedName, makeGuardState));
+    GuardState* state = sCopyUse.state();
     if (state == nullptr) return true;  // no memory even for that: as before the check
     std::string alertText;
     {
