@@ -26,6 +26,9 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, 
         // destructor still releases what was created.
     }
     if (!built) *pInput = ffgl::FF_FAIL;
+    // TIME counts from the moment the instance exists, not from the start
+    // of a build that may have waited for the shader check.
+    mBuilt = std::chrono::steady_clock::now();
 }
 
 bool Instance::build()
