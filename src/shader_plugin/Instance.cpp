@@ -5,14 +5,10 @@
 #include "platform/Alert.h"
 #include "platform/FileRead.h"
 #include "shader_plugin/GLErrors.h"
+#include "shader_plugin/InfoLog.h"
 #include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
-namespace {
-
-constexpr GLsizei kInfoLogSize = 1024;  // terminating NUL included
-
-}  // namespace
 
 Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, pInput), mOwnerPlugin(pPlugin), mFrameErrors(pPlugin->displayName())
 {
@@ -70,10 +66,9 @@ bool Instance::compileShaderList(const ShaderList& pList, GLenum pType)
         GLint status = GL_FALSE;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
         if (status != GL_TRUE) {
-            GLchar log[kInfoLogSize] = {};
-            glGetShaderInfoLog(shader, kInfoLogSize, nullptr, log);
+            const std::string log = shaderInfoLog(shader);
             glDeleteShader(shader);
-            platform::alert(log, path.c_str());
+            platform::alert(log.c_str(), path.c_str());
             return false;
         }
         mShaders.push_back(shader);
@@ -95,9 +90,7 @@ bool Instance::linkProgram()
         CheckGLErrors();
         return true;
     }
-    GLchar log[kInfoLogSize] = {};
-    glGetProgramInfoLog(mProgram, kInfoLogSize, nullptr, log);
-    platform::alert(log, "Linker Error");
+    platform::alert(programInfoLog(mProgram).c_str(), "Linker Error");
     return false;
 }
 
