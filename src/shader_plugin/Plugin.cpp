@@ -9,7 +9,7 @@
 #include "platform/Alert.h"
 #include "platform/ModulePath.h"
 #include "shader_plugin/AssertionAlerts.h"
-#include "shader_plugin/ConfigPath.h"
+#include "shader_plugin/ConfigLookup.h"
 
 namespace shader_plugin {
 
@@ -66,14 +66,14 @@ std::vector<char> terminatedCopy(const std::string& pText)
 
 Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults))
 {
-    const std::string path = deriveConfigPath(platform::modulePath());
-    ConfigurationResult result = loadConfiguration(path);
+    FoundConfiguration found = findConfiguration(platform::modulePath(), platform::modulePathIsWhole());
+    ConfigurationResult& result = found.mResult;
     switch (result.mStatus) {
     case ConfigurationStatus::CannotOpen:
-        platform::alert(path.c_str(), "Can't open ini file");
+        platform::alert(describeUnopenedConfiguration(found.mTried).c_str(), "Can't open ini file");
         return;
     case ConfigurationStatus::Rejected:
-        alertRejectedFile(path, result.mReason);
+        alertRejectedFile(found.mTried.back(), result.mReason);
         return;
     case ConfigurationStatus::Loaded:
         takeConfiguration(std::move(result.mValues));

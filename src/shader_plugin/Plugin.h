@@ -23,7 +23,8 @@ public:
     void instantiateGL(ffgl::Word* pInput) override;    // context current
     void deinstantiateGL(ffgl::Word* pInput) override;  // context current
 
-    // The shader lists: file paths as the configuration gives them.
+    // The shader lists: file paths as the configuration gives them, or,
+    // for an INI beside the library, relative ones taken from its folder.
     const ShaderList& geometryShaders() const { return mGeometryShaders; }
     const ShaderList& vertexShaders() const { return mVertexShaders; }
     const ShaderList& fragmentShaders() const { return mFragmentShaders; }
