@@ -1,11 +1,13 @@
 #include "CommonOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
 #include <regex>
 
+#include "PluginSearch.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PluginLibrary.h"
 
@@ -104,15 +106,15 @@ std::string describeUsageError(const po::error& pError, const Arguments& pArgume
 
 }  // namespace
 
-bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
-                    po::options_description& pOptions, std::string& pPlugin, po::variables_map& pValues)
+bool parseOneOperand(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
+                     po::options_description& pOptions, std::string& pValue, po::variables_map& pValues)
 {
     pOptions.add_options()("help,h", "show this help");
     po::options_description all;
     all.add(pOptions);
-    all.add_options()("plugin", po::value(&pPlugin));
+    all.add_options()("operand", po::value(&pValue));
     po::positional_options_description positional;
-    positional.add("plugin", 1);
+    positional.add("operand", 1);
 
     const auto parse = [&](const Arguments& pWords, po::variables_map& pInto) {
         po::store(po::command_line_parser(pWords).options(all).positional(positional).run(), pInto);
@@ -125,12 +127,24 @@ bool parseArguments(const char* pCommand, const char* pSummary, const Arguments&
                                               pCommand + " --help");
     }
     if (pValues.count("help")) {
-        std::cout << "Usage: ffgl-host " << pCommand << " PLUGIN [options]\n" << pSummary << "\n\n" << pOptions;
+        std::cout << "Usage: ffgl-host " << pCommand << " " << pOperand << " [options]\n" << pSummary << "\n\n"
+                  << pOptions;
         return false;
     }
-    if (pPlugin.empty())
-        throw HostError(ErrorKind::Usage, std::string("no plugin given: ffgl-host ") + pCommand +
-                                              " PLUGIN.so [options]; see ffgl-host " + pCommand + " --help");
+    if (pValue.empty()) {
+        std::string what = pOperand;
+        std::transform(what.begin(), what.end(), what.begin(), [](unsigned char pC) { return std::tolower(pC); });
+        throw HostError(ErrorKind::Usage, "no " + what + " given: ffgl-host " + pCommand + " " + pOperand +
+                                              " [options]; see ffgl-host " + pCommand + " --help");
+    }
+    return true;
+}
+
+bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
+                    po::options_description& pOptions, std::string& pPlugin, po::variables_map& pValues)
+{
+    if (!parseOneOperand(pCommand, "PLUGIN", pSummary, pArguments, pOptions, pPlugin, pValues)) return false;
+    pPlugin = findPlugin(pPlugin, std::cerr);
     return true;
 }
 
