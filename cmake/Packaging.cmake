@@ -9,8 +9,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "FreeFrame GL plugin that runs GLSL shader
 set(CPACK_PACKAGE_DESCRIPTION
   "ShadeWeaverGL is a FreeFrame GL 1.5 video-effect plugin that compiles the GLSL shaders its\n"
   "INI file lists and draws the host's input through them. Every copy of the library under\n"
-  "another name is a plugin of its own. The package installs the library and an example pack\n"
-  "of eight effects in /usr/lib/ffgl, and ffgl-host, a headless host that renders images\n"
+  "another name is a plugin of its own. The package installs the library and the example pack\n"
+  "of effects in /usr/lib/ffgl, and ffgl-host, a headless host that renders images\n"
   "through a plugin, checks a shader pack and measures frame rates.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)

@@ -18,7 +18,7 @@ say() { echo "bench: $*" >&2; }
 
 mkdir -p "$build"
 say "building into $build (log: $build/bench-build.log)"
-if ! BUILD_DIR=$build BUILD_TYPE=Release "$root/scripts/build.sh" -DSHADEWEAVER_BENCH=ON -DSHADEWEAVER_TESTS=OFF \
+if ! BUILD_DIR=$build BUILD_TYPE=Release "$root/scripts/build.sh" --tests -DSHADEWEAVER_BENCH=ON -DSHADEWEAVER_TESTS=OFF \
     >"$build/bench-build.log" 2>&1; then
   tail -n 40 "$build/bench-build.log" >&2
   say "the build failed; the whole log is $build/bench-build.log"
@@ -45,7 +45,7 @@ if command -v valgrind >/dev/null; then
     [ -e "$dump" ] && awk -v own='/plugins/[^/]*\\.so$' -f "$root/bench/own_instructions.awk" "$dump"
   done >"$results/instructions.tsv" || status=1
 else
-  say "valgrind is missing: run scripts/setup.sh"
+  say "valgrind is missing: run scripts/setup.sh --tests"
   : >"$results/instructions.tsv"
   status=1
 fi

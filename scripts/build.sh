@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Sets up the machine, then configures and builds the project into build/ (or $BUILD_DIR).
+# Sets up the machine, then configures and builds the project into build/ (or $BUILD_DIR):
+#
+#   scripts/build.sh [CMAKE_ARGS...]            the plugin, the example pack's copies and ffgl-host
+#   scripts/build.sh --tests [CMAKE_ARGS...]    also every test, fuzz corpus replay and benchmark
+#
+# Each installs only the packages it needs (scripts/setup.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+parts=(-DSHADEWEAVER_TESTS=OFF -DSHADEWEAVER_BENCH=OFF)
+setup=()
+if [ "${1:-}" = --tests ]; then
+  shift
+  parts=(-DSHADEWEAVER_TESTS=ON -DSHADEWEAVER_BENCH=ON)
+  setup=(--tests)
+fi
+"$root/scripts/setup.sh" "${setup[@]}"
 build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
+# Arguments given later override the parts chosen above.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${parts[@]}" "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

@@ -15,9 +15,9 @@
 # another seed, or 0 for a random one, to explore further.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --tests
 for tool in clang-14 clang++-14; do
-  command -v "$tool" >/dev/null || { echo "fuzz: $tool not found; install clang-14 and libclang-rt-14-dev (scripts/setup.sh)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "fuzz: $tool not found; run scripts/setup.sh --tests (clang-14, libclang-rt-14-dev)" >&2; exit 1; }
 done
 seconds=${FUZZ_SECONDS:-60}
 seed=${FUZZ_SEED:-1}

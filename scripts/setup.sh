@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run.
-# Idempotent: when everything is present it returns without touching apt.
-# Works as root (CI) and through sudo for a normal user.
+# Installs the Debian packages a job needs, on a minimal Debian 12 as much as
+# on a developer's machine:
+#
+#   scripts/setup.sh            what the plugin, the example pack and ffgl-host need to build and run
+#   scripts/setup.sh --tests    that, and what the tests, sanitizers, fuzzers and benchmarks add
+#
+# (scripts/test-windows.sh adds the cross compiler and Wine.) Idempotent: when
+# everything is present it returns without touching apt. Works as root (CI)
+# and through sudo for a normal user.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config git
+main_packages=(
+  build-essential cmake pkg-config
   file                           # CPack finds the .deb's libraries with it (dpkg-shlibdeps)
   libboost-program-options-dev   # configuration file and command lines
   libglew-dev                    # OpenGL entry points beyond 1.1
@@ -13,11 +19,24 @@ packages=(
   libegl-dev libegl-mesa0 libgl1-mesa-dri   # headless Mesa (llvmpipe)
   libstb-dev                     # image reading and writing in the host
   libsdl2-dev                    # message boxes, loaded at run time
-  libgtest-dev libbenchmark-dev valgrind
-  xvfb xdotool x11-utils imagemagick tesseract-ocr   # dialog and GLX tests
-  twm                            # title bars for the alert dialog test
-  clang-14 libclang-rt-14-dev    # libFuzzer and its sanitizers (scripts/fuzz.sh)
 )
+test_packages=(
+  libgtest-dev libgmock-dev      # the suites
+  libbenchmark-dev valgrind      # bench/ and its instruction counts
+  xvfb xauth                     # X displays for the GLX and dialog tests
+  xfonts-base                    # SDL's X11 message box draws with core fonts
+  twm                            # a window manager, so dialogs get title bars
+  xdotool x11-utils imagemagick tesseract-ocr   # finding, reading and dismissing dialogs
+  clang-14 libclang-rt-14-dev    # libFuzzer and its sanitizers (scripts/fuzz.sh)
+  xz-utils                       # unpacking the Windows build's source packages
+)
+
+packages=("${main_packages[@]}")
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,7 @@
 # what the tests printed. Any report fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --tests
 build=$root/build-asan
 reports=$build/sanitizer-reports
 

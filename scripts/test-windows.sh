@@ -6,7 +6,7 @@
 # the exit status is non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --tests
 
 packages=(
   g++-mingw-w64-x86-64-posix   # the cross compiler, posix thread model

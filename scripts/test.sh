@@ -2,7 +2,7 @@
 # Sets up, builds and runs the whole test suite.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" --tests
 build=${BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 # The same suite under ASan and UBSan, then both fuzzers for a minute each.

@@ -22,8 +22,8 @@ stamp=$prefix/.complete
 cc=x86_64-w64-mingw32-gcc-posix
 cxx=x86_64-w64-mingw32-g++-posix
 ar=x86_64-w64-mingw32-ar
-for tool in "$cc" "$cxx" "$ar" apt-get dpkg-query; do
-  command -v "$tool" >/dev/null || { echo "windows-deps: $tool not found; run scripts/test-windows.sh, which installs the cross compiler" >&2; exit 1; }
+for tool in "$cc" "$cxx" "$ar" apt-get dpkg-query tar xz; do
+  command -v "$tool" >/dev/null || { echo "windows-deps: $tool not found; run scripts/test-windows.sh, which installs the cross compiler and what unpacking needs" >&2; exit 1; }
 done
 
 # The source versions that match what the Linux build uses: the same Boost

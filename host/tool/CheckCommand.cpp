@@ -1,20 +1,90 @@
 // ffgl-host check: what a host does up to a first instance, and every alert
 // the plugin raises on the way. Meant for CI runs over a shader pack: the
 // exit status is 1 when the plugin cannot be instantiated (or, with
-// --strict, when it raised any alert).
+// --strict, when it raised any alert). Several plugins, or folders of them,
+// are checked one after the other and then warned about together.
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "CommonOptions.h"
+#include "PluginSet.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PluginLibrary.h"
 
 namespace ffgl_host_tool {
 namespace {
 
-void printSummary(int pAlerts, const std::string& pOutcome)
+void printSummary(int pAlerts, int pNotes, const std::string& pOutcome)
 {
-    std::cout << pOutcome << "; " << pAlerts << (pAlerts == 1 ? " alert" : " alerts") << " raised\n" << std::flush;
+    std::cout << pOutcome << "; " << pAlerts << (pAlerts == 1 ? " alert" : " alerts") << " raised";
+    if (pNotes > 0) std::cout << "; " << pNotes << (pNotes == 1 ? " warning" : " warnings") << " on standard error";
+    std::cout << "\n" << std::flush;
+}
+
+struct CheckResult {
+    int status = 0;
+    std::optional<PluginIdentity> identity;  // once get info answered
+};
+
+// What the plugin writes to standard error besides alerts (our plugin's
+// notes: a uniform nothing sets, an error the host left) goes on there as
+// before; each line counts as a warning, which --strict refuses.
+class PluginNotes {
+public:
+    void take(std::string_view pOutput)
+    {
+        std::cerr << pOutput << std::flush;
+        for (char c : pOutput) {
+            if (c == '\n' && mLineHasText) ++mCount;
+            mLineHasText = c != '\n';
+        }
+    }
+
+    int count() const { return mCount + (mLineHasText ? 1 : 0); }
+
+private:
+    bool mLineHasText = false;
+    int mCount = 0;
+};
+
+CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& pSize, const std::string& pSizeText,
+                     bool pStrict)
+{
+    ffglhost::SessionOptions sessionOptions = pHost.sessionOptions(pPath);
+    PluginNotes notes;
+    sessionOptions.onOtherOutput = [&notes](std::string_view pOutput) { notes.take(pOutput); };
+    std::cout << "check " << pPath << "\n" << std::flush;
+    const int alertsBefore = pHost.alertCount();
+    CheckResult result;
+    std::string outcome;
+    try {
+        ffglhost::HostSession session(pPath, sessionOptions);
+        result.identity = PluginIdentity{pPath, session.info()};
+        const ffgl::Word handle = session.tryInstantiate(pSize.width, pSize.height);
+        if (handle == ffgl::FF_FAIL) {
+            outcome = "FAILED: " + ffglhost::pluginNameText(session.info()) +
+                      " answered FF_FAIL to instantiate GL (code 18) at " + pSizeText;
+            result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
+        } else {
+            outcome = "OK: instantiated " + ffglhost::pluginNameText(session.info()) + " at " + pSizeText;
+            if (!session.deinstantiate(handle)) {
+                outcome += ", but it answered FF_FAIL to deinstantiate GL (code 19)";
+                result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
+            }
+        }
+    } catch (const ffglhost::HostError&) {
+        // The alerts raised before the failure were printed as they came.
+        printSummary(pHost.alertCount() - alertsBefore, notes.count(), "FAILED before instantiation");
+        throw;
+    }
+    const int alerts = pHost.alertCount() - alertsBefore;
+    if (result.status == 0 && pStrict && alerts + notes.count() > 0) {
+        outcome += ", but --strict allows no alert or warning";
+        result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
+    }
+    printSummary(alerts, notes.count(), outcome);
+    return result;
 }
 
 }  // namespace
@@ -26,46 +96,40 @@ int runCheck(const Arguments& pArguments)
     bool strict = false;
     options.add_options()
         ("size", po::value(&sizeText)->value_name("WxH")->default_value(sizeText), "viewport of the instance")
-        ("strict", po::bool_switch(&strict), "fail when any alert was raised, even if instantiation worked");
+        ("strict", po::bool_switch(&strict), "fail when any alert or warning was raised, even if instantiation worked");
     HostOptions host(std::cout, true);
     host.addTo(options);
-    std::string path;
+    std::vector<std::string> arguments;
     po::variables_map values;
     if (!parseArguments("check", "Loads the plugin, initialises it and creates one instance (code 18), then\n"
                                  "releases it. Prints every alert the plugin raised and how many. Exit status 1\n"
-                                 "when the instance cannot be created.",
-                        pArguments, options, path, values))
+                                 "when the instance cannot be created. Given several plugins or a folder, checks\n"
+                                 "each and warns about links to one file, shared identifiers and cut names.",
+                        pArguments, options, arguments, values))
         return 0;
     const Size size = parseSize(sizeText, "size");
+    const std::vector<std::string> paths = expandPluginFolders(arguments);
+    if (paths.size() == 1) return checkOne(paths.front(), host, size, sizeText, strict).status;
 
-    ffglhost::SessionOptions sessionOptions = host.sessionOptions(path);
-    std::cout << "check " << path << "\n" << std::flush;
-    std::string outcome;
+    // One plugin's failure does not hide the others'.
     int status = 0;
-    try {
-        ffglhost::HostSession session(path, sessionOptions);
-        const ffgl::Word handle = session.tryInstantiate(size.width, size.height);
-        if (handle == ffgl::FF_FAIL) {
-            outcome = "FAILED: " + ffglhost::pluginNameText(session.info()) +
-                      " answered FF_FAIL to instantiate GL (code 18) at " + sizeText;
-            status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
-        } else {
-            outcome = "OK: instantiated " + ffglhost::pluginNameText(session.info()) + " at " + sizeText;
-            if (!session.deinstantiate(handle)) {
-                outcome += ", but it answered FF_FAIL to deinstantiate GL (code 19)";
-                status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
-            }
+    std::vector<PluginIdentity> identities;
+    for (const std::string& path : paths) {
+        CheckResult result;
+        try {
+            result = checkOne(path, host, size, sizeText, strict);
+        } catch (const ffglhost::HostError& error) {
+            std::cerr << "ffgl-host check: " << error.what() << "\n";
+            result.status = ffglhost::exitStatusFor(error.kind());
         }
-    } catch (const ffglhost::HostError&) {
-        // The alerts raised before the failure were printed as they came.
-        printSummary(host.alertCount(), "FAILED before instantiation");
-        throw;
+        if (status == 0) status = result.status;
+        if (result.identity) identities.push_back(*result.identity);
     }
-    if (status == 0 && strict && host.alertCount() > 0) {
-        outcome += ", but --strict allows no alert";
-        status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
-    }
-    printSummary(host.alertCount(), outcome);
+    const std::vector<std::string> warnings = collisionWarnings(identities);
+    for (const std::string& warning : warnings) std::cout << "warning: " << warning << "\n";
+    if (status == 0 && strict && !warnings.empty()) status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
+    std::cout << "checked " << paths.size() << " plugins; " << warnings.size()
+              << (warnings.size() == 1 ? " warning\n" : " warnings\n");
     return status;
 }
 

@@ -38,6 +38,8 @@ void HostOptions::addTo(po::options_description& pOptions)
         ("init-first", po::bool_switch(&mInitFirst), "call initialise (code 1) before get info and capabilities")
         ("init-without-context", po::bool_switch(&mInitWithoutContext),
          "call initialise (code 1) before any OpenGL context exists")
+        ("leave-gl-error", po::bool_switch(&mLeaveGLError),
+         "leave an OpenGL error (invalid value) queued before every frame, as some hosts do")
         ("trace", po::bool_switch(&mTrace), "print every plugMain call and its reply");
     if (!mAlwaysCapture)
         host.add_options()
@@ -104,34 +106,34 @@ std::string describeUsageError(const po::error& pError, const Arguments& pArgume
     return "the command line is not valid";
 }
 
-}  // namespace
-
-bool parseOneOperand(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
-                     po::options_description& pOptions, std::string& pValue, po::variables_map& pValues)
+// The operands (positional arguments) of a command, shown in its usage as
+// pOperand; at least one.
+bool parseOperands(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
+                   po::options_description& pOptions, std::vector<std::string>& pValues, po::variables_map& pMap)
 {
     pOptions.add_options()("help,h", "show this help");
     po::options_description all;
     all.add(pOptions);
-    all.add_options()("operand", po::value(&pValue));
+    all.add_options()("operand", po::value(&pValues));
     po::positional_options_description positional;
-    positional.add("operand", 1);
+    positional.add("operand", -1);
 
     const auto parse = [&](const Arguments& pWords, po::variables_map& pInto) {
         po::store(po::command_line_parser(pWords).options(all).positional(positional).run(), pInto);
         po::notify(pInto);
     };
     try {
-        parse(pArguments, pValues);
+        parse(pArguments, pMap);
     } catch (const po::error& error) {
         throw HostError(ErrorKind::Usage, describeUsageError(error, pArguments, parse) + "; see ffgl-host " +
                                               pCommand + " --help");
     }
-    if (pValues.count("help")) {
+    if (pMap.count("help")) {
         std::cout << "Usage: ffgl-host " << pCommand << " " << pOperand << " [options]\n" << pSummary << "\n\n"
                   << pOptions;
         return false;
     }
-    if (pValue.empty()) {
+    if (pValues.empty() || pValues.front().empty()) {
         std::string what = pOperand;
         std::transform(what.begin(), what.end(), what.begin(), [](unsigned char pC) { return std::tolower(pC); });
         throw HostError(ErrorKind::Usage, "no " + what + " given: ffgl-host " + pCommand + " " + pOperand +
@@ -140,11 +142,40 @@ bool parseOneOperand(const char* pCommand, const char* pOperand, const char* pSu
     return true;
 }
 
+}  // namespace
+
+bool parseOneOperand(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
+                     po::options_description& pOptions, std::string& pValue, po::variables_map& pValues)
+{
+    std::vector<std::string> operands;
+    if (!parseOperands(pCommand, pOperand, pSummary, pArguments, pOptions, operands, pValues)) return false;
+    if (operands.size() > 1)
+        throw HostError(ErrorKind::Usage, std::string("ffgl-host ") + pCommand + " takes one " + pOperand + ", not " +
+                                              std::to_string(operands.size()) + "; see ffgl-host " + pCommand +
+                                              " --help");
+    pValue = operands.front();
+    return true;
+}
+
 bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
                     po::options_description& pOptions, std::string& pPlugin, po::variables_map& pValues)
 {
-    if (!parseOneOperand(pCommand, "PLUGIN", pSummary, pArguments, pOptions, pPlugin, pValues)) return false;
-    pPlugin = findPlugin(pPlugin, std::cerr);
+    std::vector<std::string> plugins;
+    if (!parseArguments(pCommand, pSummary, pArguments, pOptions, plugins, pValues)) return false;
+    if (plugins.size() > 1)
+        throw HostError(ErrorKind::Usage, std::string("ffgl-host ") + pCommand + " takes one plugin, not " +
+                                              std::to_string(plugins.size()) + "; see ffgl-host " + pCommand +
+                                              " --help");
+    pPlugin = plugins.front();
+    return true;
+}
+
+bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
+                    po::options_description& pOptions, std::vector<std::string>& pPlugins,
+                    po::variables_map& pValues)
+{
+    if (!parseOperands(pCommand, "PLUGIN", pSummary, pArguments, pOptions, pPlugins, pValues)) return false;
+    for (std::string& plugin : pPlugins) plugin = findPlugin(plugin, std::cerr);
     return true;
 }
 

@@ -25,7 +25,8 @@ struct Size {
 // "640x480"; throws HostError (Usage) for anything else.
 Size parseSize(const std::string& pText, const char* pOption);
 
-// --glx, --display, --init-first, --init-without-context, --alerts, --trace.
+// --glx, --display, --init-first, --init-without-context, --leave-gl-error,
+// --alerts, --trace.
 class HostOptions {
 public:
     // Alerts are printed to pAlertOut as they arrive. With pAlwaysCapture
@@ -38,6 +39,8 @@ public:
     ffglhost::SessionOptions sessionOptions(const std::string& pPluginPath);
 
     int alertCount() const { return mAlertCount; }
+    // --leave-gl-error: for the commands that draw frames.
+    bool leaveGLError() const { return mLeaveGLError; }
 
 private:
     std::ostream& mAlertOut;
@@ -48,6 +51,7 @@ private:
     bool mInitWithoutContext = false;
     std::string mAlerts = "capture";
     bool mTrace = false;
+    bool mLeaveGLError = false;
     int mAlertCount = 0;
 };
 
@@ -62,6 +66,10 @@ bool parseOneOperand(const char* pCommand, const char* pOperand, const char* pSu
 // --help. Throws HostError (Usage) for bad or missing arguments.
 bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
                     po::options_description& pOptions, std::string& pPlugin, po::variables_map& pValues);
+// The same for commands that take one or more PLUGIN arguments.
+bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
+                    po::options_description& pOptions, std::vector<std::string>& pPlugins,
+                    po::variables_map& pValues);
 
 // One alert as the user sees it: the caption, then the text indented.
 std::string formatAlert(const ffglhost::Alert& pAlert);

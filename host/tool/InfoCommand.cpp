@@ -1,11 +1,14 @@
 // ffgl-host info: everything a plugin says about itself before it has an
-// instance. It needs no OpenGL context and calls only the query codes.
+// instance, through the query codes; for a plugin with parameters, also what
+// one instance displays for them, in a headless context of its own.
 #include <bit>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 
 #include "CommonOptions.h"
+#include "PluginSet.h"
+#include "ffglhost/GLContext.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PluginLibrary.h"
 
@@ -33,7 +36,7 @@ const char* typeName(ffgl::Word pType)
 
 const char* yesNo(std::uint32_t pAnswer) { return pAnswer == 1 ? "yes" : pAnswer == 0 ? "no" : "?"; }
 
-void printRecords(ffglhost::PluginLibrary& pPlugin)
+const ffgl::PluginInfoStruct& printRecords(ffglhost::PluginLibrary& pPlugin)
 {
     const ffgl::PluginInfoStruct* info = pPlugin.getInfo();
     if (info == nullptr)
@@ -57,6 +60,7 @@ void printRecords(ffglhost::PluginLibrary& pPlugin)
     } else {
         std::cout << "extended info: FF_FAIL (code 13)\n";
     }
+    return *info;
 }
 
 void printCapabilities(ffglhost::PluginLibrary& pPlugin)
@@ -72,10 +76,52 @@ void printCapabilities(ffglhost::PluginLibrary& pPlugin)
               << pPlugin.getPluginCaps(Capability::MaximumInputFrames) << "\n";
 }
 
+// What a parameter shows (code 7) at its default and at the ends of its
+// normalised range: the range in the plugin's own units, where it displays
+// them. FreeFrame has no other way to ask; display is an instance's code.
+struct ShownRange {
+    std::string mDefault;
+    std::string mLow;
+    std::string mHigh;
+};
+
+// One instance in a context of its own, for the displays only; empty when
+// the plugin cannot make one (the records above say all there is then).
+std::vector<ShownRange> probeShownRanges(ffglhost::PluginLibrary& pPlugin, std::uint32_t pCount)
+{
+    std::vector<ShownRange> ranges;
+    try {
+        const std::unique_ptr<ffglhost::GLContext> context = ffglhost::createContext(ffglhost::ContextKind::Egl);
+        context->makeCurrent();
+        if (!pPlugin.initialise()) return {};
+        const ffgl::Word handle = pPlugin.instantiateGL(ffgl::ViewportStruct{0, 0, 640, 480});
+        if (handle != ffgl::FF_FAIL) {
+            for (std::uint32_t i = 0; i < pCount; ++i) {
+                ShownRange range;
+                range.mDefault = pPlugin.getParameterDisplay(handle, i);
+                // An event fires when set to 1: it is shown as it is.
+                if (pPlugin.getParameterType(i) != ffgl::FF_TYPE_EVENT && pPlugin.getParameterType(i) != ffgl::FF_TYPE_TEXT) {
+                    pPlugin.setParameter(handle, i, 0.0f);
+                    range.mLow = pPlugin.getParameterDisplay(handle, i);
+                    pPlugin.setParameter(handle, i, 1.0f);
+                    range.mHigh = pPlugin.getParameterDisplay(handle, i);
+                }
+                ranges.push_back(range);
+            }
+            pPlugin.deinstantiateGL(handle);
+        }
+        pPlugin.deinitialise();
+    } catch (const ffglhost::HostError&) {
+        return {};
+    }
+    return ranges;
+}
+
 void printParameters(ffglhost::PluginLibrary& pPlugin)
 {
     const std::uint32_t count = pPlugin.getNumParameters();
     std::cout << "parameters   " << count << "\n";
+    const std::vector<ShownRange> ranges = count > 0 ? probeShownRanges(pPlugin, count) : std::vector<ShownRange>{};
     for (std::uint32_t i = 0; i < count; ++i) {
         const ffgl::Word type = pPlugin.getParameterType(i);
         const ffgl::Word fallback = pPlugin.getParameterDefault(i);
@@ -87,7 +133,12 @@ void printParameters(ffglhost::PluginLibrary& pPlugin)
         else
             std::snprintf(shown, sizeof shown, "%g", std::bit_cast<float>(ffgl::low32(fallback)));
         std::cout << "  " << i << "  " << pPlugin.getParameterName(i) << "  (" << typeName(type) << ", default "
-                  << shown << ")\n";
+                  << shown << ")";
+        if (i < ranges.size() && !ranges[i].mDefault.empty()) {
+            std::cout << "  shows " << ranges[i].mDefault;
+            if (!ranges[i].mLow.empty()) std::cout << ", from " << ranges[i].mLow << " to " << ranges[i].mHigh;
+        }
+        std::cout << "\n";
     }
 }
 
@@ -99,11 +150,13 @@ int runInfo(const Arguments& pArguments)
     std::string mode = "capture";
     options.add_options()("alerts", po::value(&mode)->value_name("capture|plugin")->default_value("capture"),
                           "capture: print the plugin's alerts here; plugin: let it show them its own way");
-    std::string path;
+    std::vector<std::string> arguments;
     po::variables_map values;
     if (!parseArguments("info", "Shows the plugin's information and extended records, its capabilities and its\n"
-                                "parameters. Needs no OpenGL context.",
-                        pArguments, options, path, values))
+                                "parameters, with what an instance displays for them (in a headless context of\n"
+                                "its own). Given several plugins or a folder, shows\n"
+                                "each and warns about links to one file, shared identifiers and cut names.",
+                        pArguments, options, arguments, values))
         return 0;
     if (mode != "capture" && mode != "plugin")
         throw ffglhost::HostError(ffglhost::ErrorKind::Usage, "--alerts '" + mode + "' is neither capture nor plugin");
@@ -113,10 +166,19 @@ int runInfo(const Arguments& pArguments)
     capture.setAlertHandler([&](const ffglhost::Alert& pAlert) {
         std::cerr << "alert " << ++count << ": " << formatAlert(pAlert);
     });
-    ffglhost::PluginLibrary plugin(path, mode == "capture" ? &capture : nullptr);
-    printRecords(plugin);
-    printCapabilities(plugin);
-    printParameters(plugin);
+    const std::vector<std::string> paths = expandPluginFolders(arguments);
+    std::vector<PluginIdentity> identities;
+    for (const std::string& path : paths) {
+        if (!identities.empty()) std::cout << "\n";
+        // Loaded one at a time, as the warnings below are about what happens
+        // when a host holds them all.
+        ffglhost::PluginLibrary plugin(path, mode == "capture" ? &capture : nullptr);
+        identities.push_back(PluginIdentity{path, printRecords(plugin)});
+        printCapabilities(plugin);
+        printParameters(plugin);
+    }
+    if (paths.size() > 1)
+        for (const std::string& warning : collisionWarnings(identities)) std::cout << "warning: " << warning << "\n";
     return 0;
 }
 

@@ -105,7 +105,7 @@ int runRender(const Arguments& pArguments)
         ("fps", po::value(&fps)->default_value(fps), "frame rate for the time given to the plugin (code 20)")
         ("pot", po::bool_switch(&pot), "allocate input textures at power-of-two sizes, as many hosts do")
         ("param,p", po::value(&parameters)->value_name("NAME=VALUE"),
-         "set a parameter (by name or number) before the first frame; numbers are normalised 0..1");
+         "set a parameter (by name or number) before the first frame, in the units the plugin shows it in");
     HostOptions host(std::cerr);
     host.addTo(options);
     std::string path;
@@ -138,6 +138,7 @@ int runRender(const Arguments& pArguments)
     const bool takesTime = session.plugin().getPluginCaps(ffgl::Capability::SetTime) == 1;
 
     ffglhost::FrameRenderer renderer(session.context(), size.width, size.height);
+    renderer.leaveErrorBeforeFrames(host.leaveGLError());
     std::vector<ffglhost::InputTexture> textures;
     for (const ffglhost::Image& image : images)
         textures.push_back(pot ? ffglhost::InputTexture::withPowerOfTwoSize(image) : ffglhost::InputTexture(image));

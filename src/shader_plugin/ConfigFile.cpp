@@ -50,7 +50,8 @@ po::typed_value<ShaderList>* list(ShaderList* pStore) { return new TextValue<Sha
 po::typed_value<std::int32_t>* integer(std::int32_t* pStore) { return po::value(pStore); }
 
 // Binds every key to its member of pValues; Boost writes them at notify.
-po::options_description describeOptions(Configuration& pValues)
+// Parameter declarations are kept as texts, read once the file is accepted.
+po::options_description describeOptions(Configuration& pValues, ShaderList& pParameterTexts)
 {
     po::options_description options("Configuration");
     options.add_options()
@@ -64,7 +65,8 @@ po::options_description describeOptions(Configuration& pValues)
         ("plugin.max_frames", integer(&pValues.mMaxFrames), "maximum number of input frames")
         ("shader.geometry", list(&pValues.mGeometryShaders), "geometry shaders")
         ("shader.vertex", list(&pValues.mVertexShaders), "vertex shaders")
-        ("shader.fragment", list(&pValues.mFragmentShaders), "fragment shaders");
+        ("shader.fragment", list(&pValues.mFragmentShaders), "fragment shaders")
+        ("plugin.parameter", list(&pParameterTexts), "parameter declarations");
     return options;
 }
 
@@ -107,11 +109,56 @@ ConfigurationResult rejected(std::string pReason)
     return {ConfigurationStatus::Rejected, {}, std::move(pReason)};
 }
 
+// The 1-based numbers of the lines that give pKey, in file order, read as
+// Boost reads them: comment cut at the first '#', blanks trimmed, a
+// "[section]" putting "section." before the keys below it.
+std::vector<std::size_t> linesGivingKey(std::string_view pContent, std::string_view pKey)
+{
+    std::vector<std::size_t> numbers;
+    std::string section;
+    std::size_t number = 1;
+    for (std::size_t start = 0; start <= pContent.size(); ++number) {
+        std::size_t end = pContent.find('\n', start);
+        if (end == std::string_view::npos) end = pContent.size();
+        std::string_view line = pContent.substr(start, end - start);
+        line = trimmed(line.substr(0, line.find('#')));
+        start = end + 1;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            section = std::string(trimmed(line.substr(1, line.size() - 2))) + ".";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals != std::string_view::npos && section + std::string(trimmed(line.substr(0, equals))) == pKey)
+            numbers.push_back(number);
+    }
+    return numbers;
+}
+
+// Reads the parameter declarations of an accepted file; the first that is
+// refused rejects the whole file, naming its line.
+std::optional<std::string> readParameters(const ShaderList& pTexts, std::string_view pContent,
+                                          std::vector<ParameterDeclaration>& pParameters)
+{
+    const std::vector<std::size_t> lines = linesGivingKey(pContent, "plugin.parameter");
+    for (std::size_t i = 0; i < pTexts.size(); ++i) {
+        const std::string where = i < lines.size() ? "line " + std::to_string(lines[i]) : "a plugin.parameter line";
+        ParameterDeclaration declaration;
+        if (const auto reason = parseParameterDeclaration(pTexts[i], declaration))
+            return where + ", parameter '" + pTexts[i] + "': " + *reason;
+        for (const ParameterDeclaration& earlier : pParameters)
+            if (earlier.mName == declaration.mName)
+                return where + ", parameter '" + pTexts[i] + "': the name '" + declaration.mName +
+                       "' is declared twice";
+        pParameters.push_back(std::move(declaration));
+    }
+    return std::nullopt;
+}
+
 // Parses and stores the whole content into pValues; throws Boost's error at
 // the first fault.
-void parseWithBoost(std::string_view pContent, Configuration& pValues)
+void parseWithBoost(std::string_view pContent, Configuration& pValues, ShaderList& pParameterTexts)
 {
-    const po::options_description options = describeOptions(pValues);
+    const po::options_description options = describeOptions(pValues, pParameterTexts);
     std::istringstream input{std::string(pContent)};
     po::variables_map map;
     po::store(po::parse_config_file(input, options, /*allow_unregistered=*/false), map);
@@ -144,7 +191,8 @@ std::string describeFault(const po::error& pError, std::string_view pContent)
         std::replace(masked.begin(), masked.end(), '%', *standIn);
         try {
             Configuration scratch;
-            parseWithBoost(masked, scratch);
+            ShaderList scratchTexts;
+            parseWithBoost(masked, scratch, scratchTexts);
         } catch (const po::error& pMaskedError) {
             std::string reason = pMaskedError.what();
             std::replace(reason.begin(), reason.end(), *standIn, '%');
@@ -165,11 +213,13 @@ ConfigurationResult parseConfiguration(std::string_view pContent)
     // file was accepted, so that nothing of a rejected file can reach the
     // plugin, not even the lines before the fault.
     Configuration values;
+    ShaderList parameterTexts;
     try {
-        parseWithBoost(pContent, values);
+        parseWithBoost(pContent, values, parameterTexts);
     } catch (const po::error& pError) {
         return rejected(describeFault(pError, pContent));
     }
+    if (const auto reason = readParameters(parameterTexts, pContent, values.mParameters)) return rejected(*reason);
     return {ConfigurationStatus::Loaded, std::move(values), {}};
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shader_plugin/ParameterDeclaration.h"
+
 namespace shader_plugin {
 
 // Shader file paths, exactly as the configuration gives them.
@@ -27,6 +29,7 @@ struct Configuration {
     ShaderList mGeometryShaders;     // shader.geometry, one entry per line, in file order
     ShaderList mVertexShaders;       // shader.vertex
     ShaderList mFragmentShaders;     // shader.fragment
+    std::vector<ParameterDeclaration> mParameters;  // plugin.parameter, one per line, in file order
 
     bool operator==(const Configuration&) const = default;
 };

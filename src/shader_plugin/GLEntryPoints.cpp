@@ -26,6 +26,12 @@ bool everyEntryPointPresent()
         reinterpret_cast<const void*>(glLinkProgram),
         reinterpret_cast<const void*>(glShaderSource),
         reinterpret_cast<const void*>(glUseProgram),
+        reinterpret_cast<const void*>(glGetActiveUniform),
+        reinterpret_cast<const void*>(glGetUniformLocation),
+        reinterpret_cast<const void*>(glUniform1f),
+        reinterpret_cast<const void*>(glUniform1i),
+        reinterpret_cast<const void*>(glUniform2fv),
+        reinterpret_cast<const void*>(glUniform3f),
     };
     for (const void* entry : required)
         if (entry == nullptr) return false;

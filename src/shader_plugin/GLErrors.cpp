@@ -3,9 +3,39 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <atomic>
+#include <cstdio>
+
 #include "platform/Alert.h"
+#include "platform/Diagnostic.h"
 
 namespace shader_plugin {
+namespace {
+
+constexpr int kKinds = kGLErrorKinds;
+
+int kindOf(GLenum pError)
+{
+    const GLenum first = 0x0500;  // GL_INVALID_ENUM
+    return pError >= first && pError < first + kKinds - 1 ? static_cast<int>(pError - first) : kKinds - 1;
+}
+
+const char* describe(GLenum pError)
+{
+    const auto* text = reinterpret_cast<const char*>(gluErrorString(pError));
+    return text != nullptr ? text : "unknown error";
+}
+
+const char* nameOf(HostCall pCall)
+{
+    return pCall == HostCall::ProcessOpenGL ? "process OpenGL" : "instantiate GL";
+}
+
+// One flag per call and kind for the whole process, whichever copy of the
+// plugin or instance found the error first.
+std::atomic<bool> sHostErrorNoted[2][kKinds];
+
+}  // namespace
 
 void CheckGLErrors()
 {
@@ -14,5 +44,58 @@ void CheckGLErrors()
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
         platform::alert(reinterpret_cast<const char*>(gluErrorString(error)), "OpenGL Error");
 }
+
+void drainHostGLErrors(HostCall pCall, const char* pPluginName)
+{
+    const int call = pCall == HostCall::ProcessOpenGL ? 0 : 1;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        if (sHostErrorNoted[call][kindOf(error)].exchange(true)) continue;
+        char line[400];
+        std::snprintf(line, sizeof line,
+                      "%s: OpenGL error \"%s\" (0x%04X) was already queued when the host's code %u (%s) "
+                      "reached the plugin; it is the host's, so it was cleared without an alert "
+                      "(noted once per process)",
+                      pPluginName, describe(error), error, static_cast<unsigned>(pCall), nameOf(pCall));
+        platform::writeDiagnostic(line);
+    }
+}
+
+void FrameGLErrors::check()
+{
+    bool repeated = false;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        const int kind = kindOf(error);
+        if (!mAlerted[kind]) {
+            mAlerted[kind] = true;
+            platform::alert(describe(error), "OpenGL Error");
+        } else {
+            ++mUnwrittenRepeats[kind];
+            repeated = true;
+        }
+    }
+    // The clock is read only when a frame repeated an error.
+    if (!repeated) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - mRepeatsWritten < kRepeatInterval) return;
+    mRepeatsWritten = now;
+    writeRepeats();
+}
+
+void FrameGLErrors::writeRepeats()
+{
+    for (int kind = 0; kind < kKinds; ++kind) {
+        if (mUnwrittenRepeats[kind] == 0) continue;
+        char line[300];
+        std::snprintf(line, sizeof line,
+                      "%s: OpenGL Error \"%s\" again, %llu more time(s) in this instance's frames "
+                      "(alerted once, at its first)",
+                      mPluginName, kind < kKinds - 1 ? describe(0x0500 + kind) : "other errors",
+                      static_cast<unsigned long long>(mUnwrittenRepeats[kind]));
+        platform::writeDiagnostic(line);
+        mUnwrittenRepeats[kind] = 0;
+    }
+}
+
+FrameGLErrors::~FrameGLErrors() { writeRepeats(); }
 
 }  // namespace shader_plugin

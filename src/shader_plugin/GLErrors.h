@@ -1,12 +1,56 @@
-// OpenGL errors are shown to the user and change nothing else: the caller
-// goes on with what it was doing, and its reply to the host is the same.
+// OpenGL errors change nothing of what the plugin does: the caller goes on,
+// and its reply to the host is the same. Who is told depends on whose call
+// raised them.
 #pragma once
+
+#include <chrono>
+#include <cstdint>
 
 namespace shader_plugin {
 
 // Empties the current context's error queue, one "OpenGL Error" alert per
 // error in the order OpenGL reports them, the text from gluErrorString.
-// Needs the host's context current.
+// Used where the plugin's own calls raised the errors, while it builds an
+// instance. Needs the host's context current.
 void CheckGLErrors();
+
+// Kinds of error told apart: GL_INVALID_ENUM (0x0500) to GL_CONTEXT_LOST
+// (0x0507), then any other.
+inline constexpr int kGLErrorKinds = 9;
+
+// The host calls after which the plugin looks for errors it did not raise.
+enum class HostCall : std::uint32_t { ProcessOpenGL = 17, InstantiateGL = 18 };
+
+// Empties the queue on entry to a host call, before the plugin's own OpenGL
+// work. What is found there the host left behind (some hosts leave an error
+// at every start): no alert, which would block the host's frame and blame
+// the effect, but one line on the diagnostic stream per error and call, once
+// per process. Needs the host's context current.
+void drainHostGLErrors(HostCall pCall, const char* pPluginName);
+
+// The checks between a frame's steps, for one instance. The first error of
+// each kind is alerted; its repeats, which a host passing the same bad
+// texture or a shader failing the same way would raise at every frame, are
+// counted and written on the diagnostic stream at most once a second, so
+// the show goes on. Needs the host's context current for check().
+class FrameGLErrors {
+public:
+    explicit FrameGLErrors(const char* pPluginName) : mPluginName(pPluginName) {}
+    ~FrameGLErrors();  // writes the repeats not written yet
+    FrameGLErrors(const FrameGLErrors&) = delete;
+    FrameGLErrors& operator=(const FrameGLErrors&) = delete;
+
+    void check();
+
+private:
+    static constexpr std::chrono::seconds kRepeatInterval{1};
+
+    void writeRepeats();
+
+    const char* mPluginName;
+    bool mAlerted[kGLErrorKinds] = {};
+    std::uint64_t mUnwrittenRepeats[kGLErrorKinds] = {};
+    std::chrono::steady_clock::time_point mRepeatsWritten{};
+};
 
 }  // namespace shader_plugin

@@ -32,10 +32,11 @@ bool readShaderFile(const std::string& pPath, std::string& pSource)
 
 }  // namespace
 
-Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, pInput), mOwnerPlugin(pPlugin)
+Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, pInput), mOwnerPlugin(pPlugin), mFrameErrors(pPlugin->displayName())
 {
     bool built = false;
     try {
+        mEventFired.assign(mParams.size(), 0);
         built = build();
     } catch (...) {
         // Out of memory while reading a file or growing mShaders: the
@@ -46,7 +47,7 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, 
 
 bool Instance::build()
 {
-    CheckGLErrors();  // report what the host left queued, not as ours
+    drainHostGLErrors(HostCall::InstantiateGL, mOwnerPlugin->displayName());
 
     const Plugin& plugin = *mOwnerPlugin;
     // Reserved up front so that appending a compiled shader cannot throw.
@@ -102,6 +103,7 @@ bool Instance::linkProgram()
     GLint status = GL_FALSE;
     glGetProgramiv(mProgram, GL_LINK_STATUS, &status);
     if (status == GL_TRUE) {
+        mInputs.lookUp(mProgram, mOwnerPlugin->parameters(), mOwnerPlugin->displayName());
         CheckGLErrors();
         return true;
     }

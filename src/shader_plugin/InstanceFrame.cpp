@@ -1,5 +1,7 @@
 // Drawing one frame: the host's input texture through the instance's program
 // onto a quad over the whole viewport, into whatever the host has bound.
+#include <algorithm>
+
 #include "shader_plugin/GLErrors.h"
 #include "shader_plugin/Instance.h"
 
@@ -22,7 +24,7 @@ const ffgl::TextureStruct* acceptedInput(const ffgl::ProcessOpenGLStruct* pRecor
 void Instance::processOpenGL(ffgl::Word* pInput)
 {
     const auto* record = ffgl::asAddress<const ffgl::ProcessOpenGLStruct>(*pInput);
-    CheckGLErrors();
+    drainHostGLErrors(HostCall::ProcessOpenGL, mOwnerPlugin->displayName());
     *pInput = ffgl::FF_FAIL;
     const ffgl::TextureStruct* texture = acceptedInput(record);
     if (texture == nullptr) return;
@@ -30,9 +32,12 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     // Set up: the input on unit 0, our program.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->Handle);
-    CheckGLErrors();
+    mFrameErrors.check();
     glUseProgram(mProgram);
-    CheckGLErrors();
+    mFrameErrors.check();
+    mInputs.set(nextFrameValues(*texture), mParams, mEventFired);
+    std::fill(mEventFired.begin(), mEventFired.end(), 0);
+    mFrameErrors.check();
 
     // Draw: the texture coordinates take exactly the part that holds the image.
     const double s = static_cast<double>(texture->Width) / static_cast<double>(texture->HardwareWidth);
@@ -47,12 +52,12 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     glTexCoord2d(0, t);
     glVertex2d(-1, 1);
     glEnd();
-    CheckGLErrors();
+    mFrameErrors.check();
 
     // Restore: unit 0 stays active, with nothing bound and no program.
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    CheckGLErrors();
+    mFrameErrors.check();
     *pInput = ffgl::FF_SUCCESS;
 }
 

@@ -83,6 +83,12 @@ Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults))
 
 Plugin::~Plugin() = default;
 
+const ffgl::ParamInfo* Plugin::getParamInfo() const { return mParamInfos.data(); }
+
+std::uint32_t Plugin::getParamCount() const { return static_cast<std::uint32_t>(mParamInfos.size()); }
+
+const char* Plugin::displayName() const { return mName.empty() ? kBuiltInDefaults.mName : mName.c_str(); }
+
 void Plugin::takeConfiguration(Configuration&& pValues)
 {
     mId = std::move(pValues.mId);
@@ -96,6 +102,18 @@ void Plugin::takeConfiguration(Configuration&& pValues)
     mGeometryShaders = std::move(pValues.mGeometryShaders);
     mVertexShaders = std::move(pValues.mVertexShaders);
     mFragmentShaders = std::move(pValues.mFragmentShaders);
+    mParameters = std::move(pValues.mParameters);
+    mParamInfos.reserve(mParameters.size());
+    for (const ParameterDeclaration& parameter : mParameters)
+        mParamInfos.push_back(ffgl::ParamInfo{
+            .mIndex = static_cast<std::uint32_t>(mParamInfos.size()),
+            .mType = freeFrameTypeOf(parameter.mKind),
+            .mName = parameter.mName.c_str(),
+            .mDefaultString = nullptr,
+            .mDefault = parameter.mDefault,
+            .mMin = parameter.mMin,
+            .mMax = parameter.mMax,
+        });
 
     // Every field is written, present in the file or not: a file without
     // plugin.id leaves zero bytes, which getInfo's checks then report.

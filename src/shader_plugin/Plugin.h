@@ -23,11 +23,21 @@ public:
     void instantiateGL(ffgl::Word* pInput) override;    // context current
     void deinstantiateGL(ffgl::Word* pInput) override;  // context current
 
+    // The name that diagnostics give the plugin: the configured one, or the
+    // built-in one when the file gave none.
+    const char* displayName() const;
+
     // The shader lists: file paths as the configuration gives them, or,
     // for an INI beside the library, relative ones taken from its folder.
     const ShaderList& geometryShaders() const { return mGeometryShaders; }
     const ShaderList& vertexShaders() const { return mVertexShaders; }
     const ShaderList& fragmentShaders() const { return mFragmentShaders; }
+
+    // The parameters the INI declares, in the order hosts number them; the
+    // framework answers codes 4 to 9 and 15 from their definitions.
+    const std::vector<ParameterDeclaration>& parameters() const { return mParameters; }
+    const ffgl::ParamInfo* getParamInfo() const override;
+    std::uint32_t getParamCount() const override;
 
 private:
     // Moves the accepted values in and writes the identity over the
@@ -47,6 +57,8 @@ private:
     ShaderList mGeometryShaders;
     ShaderList mVertexShaders;
     ShaderList mFragmentShaders;
+    std::vector<ParameterDeclaration> mParameters;  // never changed once taken: mParamInfos points into it
+    std::vector<ffgl::ParamInfo> mParamInfos;
 };
 
 // The built-in identity, shown whenever no configuration is taken.

@@ -36,6 +36,17 @@ std::string alertOnStandardError(const char* pText, const char* pCaption)
     return GetCapturedStderr();
 }
 
+// When a dialog was tried and failed, the block keeps caption and text and
+// adds, on a line of its own, the reason SDL gave.
+void expectBlockWithReason(const std::string& pBlock)
+{
+    const std::string start = "==== alert: caption ====\ntext\n(no dialog could be shown: ";
+    const std::string end = ")\n==== end alert ====\n";
+    ASSERT_GT(pBlock.size(), start.size() + end.size()) << pBlock;
+    EXPECT_EQ(pBlock.substr(0, start.size()), start) << pBlock;
+    EXPECT_EQ(pBlock.substr(pBlock.size() - end.size()), end) << pBlock;
+}
+
 struct BlockCase {
     const char* mText;
     const char* mCaption;
@@ -104,7 +115,7 @@ TEST(AlertDialogTest, FallsBackToTheBlockWhenTheDialogCannotBeShown)
         .set("DISPLAY", kDeadDisplay)
         .set("WAYLAND_DISPLAY", std::nullopt);
 
-    EXPECT_EQ(alertOnStandardError("text", "caption"), "==== alert: caption ====\ntext\n==== end alert ====\n");
+    expectBlockWithReason(alertOnStandardError("text", "caption"));
     EXPECT_TRUE(sdlIsLoaded());  // the dialog was really tried
 }
 
@@ -123,7 +134,7 @@ TEST(AlertDialogTest, LeavesTheHostsSdlAsItFoundIt)
     environment.set("SHADEWEAVERGL_ALERTS", std::nullopt)
         .set("DISPLAY", kDeadDisplay)
         .set("WAYLAND_DISPLAY", std::nullopt);
-    EXPECT_EQ(alertOnStandardError("text", "caption"), "==== alert: caption ====\ntext\n==== end alert ====\n");
+    expectBlockWithReason(alertOnStandardError("text", "caption"));
 
     EXPECT_EQ(wasInit(0), before);
     EXPECT_TRUE(sdlIsLoaded());

@@ -95,4 +95,41 @@ TEST_F(CheckGLErrorsTest, ShowsEveryQueuedErrorInTheOrderReported)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Errors the host left are cleared without an alert, and noted once per
+// process for each error and call. One test, since the notes are the
+// process's to give once.
+TEST_F(CheckGLErrorsTest, HostErrorsAreNotedOncePerErrorAndCallAndNeverAlerted)
+{
+    using shader_plugin::HostCall;
+    auto drain = [this](HostCall pCall) {
+        ffglhost::AlertCapture capture;
+        std::string notes;
+        capture.setPassThrough([&notes](std::string_view pOther) { notes += pOther; });
+        capture.capture([pCall] { shader_plugin::drainHostGLErrors(pCall, "Glow"); });
+        EXPECT_TRUE(capture.takeAlerts().empty());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return notes;
+    };
+
+    sScriptedErrors = {GL_INVALID_VALUE};
+    glEnable(0xFFFF);
+    EXPECT_EQ(drain(HostCall::ProcessOpenGL),
+              "Glow: OpenGL error \"invalid value\" (0x0501) was already queued when the host's code 17 "
+              "(process OpenGL) reached the plugin; it is the host's, so it was cleared without an alert "
+              "(noted once per process)\n"
+              "Glow: OpenGL error \"invalid enumerant\" (0x0500) was already queued when the host's code 17 "
+              "(process OpenGL) reached the plugin; it is the host's, so it was cleared without an alert "
+              "(noted once per process)\n");
+
+    sScriptedErrors = {GL_INVALID_VALUE};
+    glEnable(0xFFFF);
+    EXPECT_EQ(drain(HostCall::ProcessOpenGL), "");  // both noted already
+
+    sScriptedErrors = {GL_INVALID_VALUE};
+    const std::string atBuild = drain(HostCall::InstantiateGL);
+    EXPECT_NE(atBuild.find("\"invalid value\" (0x0501) was already queued when the host's code 18 (instantiate GL)"),
+              std::string::npos)
+        << atBuild;
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The alert dialog as a user meets it: under a private Xvfb with a window
 # manager drawing title bars, each alert opens a window titled with its
-# caption that shows its text (read back from a screenshot by OCR), the next
+# caption that shows the caption and its text (read back from a screenshot by
+# OCR), the next
 # one opens only after the previous was dismissed with Return, and every
 # call returns to its caller.
 #
@@ -28,7 +29,10 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=:$(cat "$work/display")
-twm >"$work/twm.log" 2>&1 &
+# SDL names its windows in UTF-8, which twm shows only in a UTF-8 locale
+# (C.UTF-8 is built into the C library). It warns there about every
+# character set it has no font for; the title needs none of them.
+LC_ALL=C.UTF-8 twm -f "$(dirname "$0")/twmrc" >"$work/twm.log" 2>&1 &
 pids+=($!)
 
 # Old xdotool cannot match SDL's UTF-8 window names, so windows are found by
@@ -96,6 +100,9 @@ show_and_dismiss() {  # caption text [caption of the alert that must wait]
   echo "  title bar reads: $title"
   echo "  window reads: $body"
   check "its title bar shows '$1'" contains "$title" "${1,,}"
+  # Without a window manager there is no title bar: the body repeats the
+  # caption on its first line, so that it reads whole on its own.
+  check "it shows '$1' in its body" contains "$body" "${1,,}"
   check "it shows '$2'" contains "$body" "${2,,}"
   check "the caller still waits" test "$(grep -c "returned from $1" "$work/probe.out")" = 0
   [ -z "${3:-}" ] || check "'$3' waits for it" test -z "$(find_window "$3")"

@@ -140,7 +140,9 @@ TEST_F(BuildTest, DirectoryAsShaderFileCannotBeOpened)
     EXPECT_EQ(mAlerts.alerts()[0], (Alert{"Can't open shader file", "folder.frag"}));
 }
 
-TEST_F(BuildTest, ErrorsQueuedBeforeTheBuildAreAlertedAndTheBuildGoesOn)
+// The host left it: drained, so that the plugin's own check after linking
+// finds only its own, and not alerted, since it is not the effect's.
+TEST_F(BuildTest, ErrorsQueuedBeforeTheBuildAreDrainedWithoutAlertAndTheBuildGoesOn)
 {
     writeFile("pass.frag", kPassFragment);
     ffglhost::PluginLibrary& plugin = loadPlugin("Queued", iniWith({{"fragment", "pass.frag"}}));
@@ -148,8 +150,7 @@ TEST_F(BuildTest, ErrorsQueuedBeforeTheBuildAreAlertedAndTheBuildGoesOn)
     // Mesa keeps one error at a time, so one queued error is all a test can show.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 3);  // GL_INVALID_VALUE
     EXPECT_NE(instantiate(plugin), FF_FAIL);
-    const std::vector<Alert> expected = {{"OpenGL Error", "invalid value"}};
-    EXPECT_EQ(mAlerts.alerts(), expected);
+    EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

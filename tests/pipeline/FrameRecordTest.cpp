@@ -59,14 +59,14 @@ TEST_F(FrameRecordTest, RefusedRecordsDrawNothing)
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
-TEST_F(FrameRecordTest, ErrorsQueuedBeforeARefusedFrameAreAlerted)
+TEST_F(FrameRecordTest, ErrorsQueuedBeforeARefusedFrameAreDrainedWithoutAlert)
 {
     ffglhost::FrameRenderer renderer(*mContext, 16, 16);
     renderer.beginFrame();
-    glEnable(0xFFFF);  // GL_INVALID_ENUM
+    glEnable(0xFFFF);  // GL_INVALID_ENUM, the host's
     EXPECT_EQ(mPlugin->call(ffgl::Code::ProcessOpenGL, 0, mHandle), FF_FAIL);
-    ASSERT_EQ(mAlerts.alerts().size(), 1u);
-    EXPECT_EQ(mAlerts.alerts()[0], (Alert{"OpenGL Error", "invalid enumerant"}));
+    EXPECT_TRUE(mAlerts.alerts().empty());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(FrameRecordTest, ParameterDisplayOfThisParameterlessPluginFails)

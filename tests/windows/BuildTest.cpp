@@ -44,9 +44,9 @@ protected:
 
 TEST_F(BuildTest, ReleaseDeletesTheProgramAndItsShaders)
 {
-    mFolder.write("a.vert", kPassVertex);
+    mFolder.copyFromPack("shaders/glsl/image_quad.vert");
     mFolder.copyFromPack("shaders/glsl/invert.frag");
-    loadWith("vertex = a.vert\nfragment = shaders/glsl/invert.frag\n");
+    loadWith("vertex = shaders/glsl/image_quad.vert\nfragment = shaders/glsl/invert.frag\n");
     const Word instance = instantiate();
     ASSERT_NE(instance, FF_FAIL);
     EXPECT_EQ(createdObjects().size(), 3u);  // two shaders and their program
@@ -96,20 +96,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailedBuildCase{"LinkError", "vertex = a.vert\nfragment = unresolved.frag\n", "Linker Error", "elsewhere"}),
     [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
-// An error the host left in the queue is shown with the text of Windows'
-// own GLU, before the record is even looked at.
-TEST_F(BuildTest, QueuedOpenGLErrorIsShownAtTheNextFrame)
+// An error the host left in the queue is the host's: cleared at the next
+// frame, before the record is even looked at, and shown in no message box,
+// which would block the host's frame.
+TEST_F(BuildTest, QueuedOpenGLErrorIsClearedAtTheNextFrameWithoutAMessageBox)
 {
+    mFolder.copyFromPack("shaders/glsl/image_quad.vert");
     mFolder.copyFromPack("shaders/glsl/invert.frag");
-    loadWith("fragment = shaders/glsl/invert.frag\n");
+    loadWith("vertex = shaders/glsl/image_quad.vert\nfragment = shaders/glsl/invert.frag\n");
     const Word instance = instantiate();
     ASSERT_NE(instance, FF_FAIL);
 
     glEnable(0xFFFF);  // GL_INVALID_ENUM
     EXPECT_EQ((*mPlugin)(17, 0, instance), FF_FAIL);
-    const char* text = reinterpret_cast<const char*>(gluErrorString(GL_INVALID_ENUM));
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(mAlerts.seen(), (std::vector{plainBox("OpenGL Error", text)}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(mAlerts.seen(), std::vector<SeenMessageBox>{});
     EXPECT_EQ(release(instance), FF_SUCCESS);
 }
 

@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         mFolder.copyFromPack("shaders/Invert.ini");
+        mFolder.copyFromPack("shaders/glsl/image_quad.vert");
         mFolder.copyFromPack("shaders/glsl/invert.frag");
         load("Invert");
     }

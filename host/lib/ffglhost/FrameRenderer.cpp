@@ -77,6 +77,7 @@ bool FrameRenderer::renderFrame(PluginLibrary& pPlugin, ffgl::Word pHandle,
     frame.numInputTextures = static_cast<std::uint32_t>(addresses.size());
     frame.inputTextures = addresses.empty() ? nullptr : addresses.data();
     frame.HostFBO = mFramebuffer;
+    if (mLeaveError) glPixelStorei(GL_UNPACK_ALIGNMENT, 3);  // GL_INVALID_VALUE
 
     const bool drawn = pPlugin.processOpenGL(pHandle, frame);
 

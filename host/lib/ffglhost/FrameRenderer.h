@@ -35,6 +35,11 @@ public:
     // black by default. A distinctive colour shows where nothing was drawn.
     void setClearColour(Rgba pColour) { mClearColour = pColour; }
 
+    // Leaves GL_INVALID_VALUE queued before every code 17 of renderFrame, as
+    // some hosts' own framebuffer code does; a plugin should not blame its
+    // effect for it.
+    void leaveErrorBeforeFrames(bool pLeave) { mLeaveError = pLeave; }
+
     // Binds the framebuffer, sets the viewport to all of it and clears it,
     // leaving unit 0 active with no texture bound and no program in use, as
     // a host leaves the state for its plugins. OpenGL errors already queued
@@ -70,6 +75,7 @@ private:
     GLuint mFramebuffer = 0;
     GLuint mColour = 0;
     Rgba mClearColour{0, 0, 0, 0};
+    bool mLeaveError = false;
     std::vector<GLenum> mPluginErrors;
 };
 

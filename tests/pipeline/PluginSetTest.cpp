@@ -1,0 +1,86 @@
+// A plugin folder as a host sees it, through ffgl-host check and info given
+// the folder or several files: links to one library, shared identifiers
+// and names cut to 16 characters are warned about.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../host/RunTool.h"
+#include "PipelineFixture.h"
+
+namespace pipeline_test {
+namespace {
+
+using host_test::runTool;
+
+class PluginSetTest : public PipelineTest {
+protected:
+    void SetUp() override
+    {
+        PipelineTest::SetUp();
+        std::filesystem::create_directory(mDir / "plugins");
+        writeFile("pass.frag", "#version 120\nuniform sampler2D t;\n"
+                               "void main() { gl_FragColor = texture2D(t, gl_TexCoord[0].st); }\n");
+    }
+
+    void addCopy(const std::string& pName, const std::string& pId, const std::string& pDisplayName)
+    {
+        writeFile("shaders/" + pName + ".ini",
+                  "plugin.id = " + pId + "\nplugin.name = " + pDisplayName + "\nshader.fragment = pass.frag\n");
+        std::filesystem::copy_file(PLUGIN_PATH, mDir / "plugins" / (pName + ".so"));
+    }
+
+    static bool contains(const std::string& pText, const std::string& pPiece)
+    {
+        return pText.find(pPiece) != std::string::npos;
+    }
+};
+
+TEST_F(PluginSetTest, CopiesWithTheirOwnIdentitiesGiveNoWarning)
+{
+    addCopy("Glow", "SWG1", "Glow");
+    addCopy("Blur", "SWB1", "Blur");
+    const host_test::ToolRun run = runTool({"check", "--strict", "plugins"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "check plugins/Blur.so\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "check plugins/Glow.so\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "checked 2 plugins; 0 warnings\n")) << run.out;
+}
+
+TEST_F(PluginSetTest, LinksSharedIdentifiersAndCutNamesAreWarnedAbout)
+{
+    addCopy("Glow", "SWG1", "Glow");
+    addCopy("Blur", "SWG1", "Blur");                           // Glow's identifier
+    addCopy("Long", "SWL1", "A Name Over Sixteen Characters");  // cut
+    writeFile("shaders/Shine.ini", "plugin.id = SWS1\nplugin.name = Shine\nshader.fragment = pass.frag\n");
+    std::filesystem::create_symlink("Glow.so", mDir / "plugins" / "Shine.so");
+
+    const host_test::ToolRun check = runTool({"check", "plugins"});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;  // warnings fail only --strict
+    EXPECT_TRUE(contains(check.out, "warning: plugins/Glow.so and plugins/Shine.so are the same file (a link)"))
+        << check.out;
+    EXPECT_TRUE(contains(check.out, "warning: plugins/Blur.so and plugins/Glow.so share the unique id \"SWG1\""))
+        << check.out;
+    EXPECT_TRUE(contains(check.out, "warning: plugins/Long.so: the name \"A Name Over Sixt\" takes all 16 characters"))
+        << check.out;
+    EXPECT_TRUE(contains(check.out, "checked 4 plugins; 3 warnings\n")) << check.out;
+    EXPECT_EQ(runTool({"check", "--strict", "plugins"}).status, 1);
+
+    const host_test::ToolRun info = runTool({"info", "plugins/Glow.so", "plugins/Shine.so"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_TRUE(contains(info.out, "name         Glow\n")) << info.out;
+    EXPECT_TRUE(contains(info.out, "warning: plugins/Glow.so and plugins/Shine.so are the same file")) << info.out;
+}
+
+TEST_F(PluginSetTest, OneFailingPluginDoesNotHideTheOthers)
+{
+    addCopy("Glow", "SWG1", "Glow");
+    writeFile("plugins/Broken.so", "not a library");
+    const host_test::ToolRun run = runTool({"check", "plugins"});
+    EXPECT_EQ(run.status, 3) << run.out << run.err;  // the plugin file's fault
+    EXPECT_TRUE(contains(run.out, "OK: instantiated Glow")) << run.out;
+    EXPECT_TRUE(contains(run.err, "Broken.so")) << run.err;
+}
+
+}  // namespace
+}  // namespace pipeline_test
