@@ -32,6 +32,7 @@ class PackBesideDllTest : public PipelineFixture {};
 TEST_F(PackBesideDllTest, InvertFindsItsShaderInTheDllsFolder)
 {
     mFolder.copyFromPack("shaders/Invert.ini", "Plugins");
+    mFolder.copyFromPack("shaders/glsl/image_quad.vert", "Plugins");
     mFolder.copyFromPack("shaders/glsl/invert.frag", "Plugins");
     load("Invert", "Plugins\\");
 
