@@ -1,7 +1,7 @@
 # Packages of the installed layout through CPack: a Debian package on Linux
-# (cpack -G DEB, scripts/package.sh), a zip of the same tree for Windows
-# (cpack -G ZIP in build-windows). Binaries are stripped as with
-# "cmake --install --strip"; scripts/package.sh builds Release for them.
+# (cpack -G DEB), a zip of the same tree in a Windows build (cpack -G ZIP).
+# Binaries are stripped as with "cmake --install --strip"; scripts/package.sh
+# and "scripts/package.sh windows" make both from Release trees.
 set(CPACK_PACKAGE_NAME shadeweavergl)
 set(CPACK_PACKAGE_VENDOR "ShadeWeaverGL developers")
 set(CPACK_PACKAGE_CONTACT "ShadeWeaverGL developers <dev@shadeweaver.invalid>")
