@@ -10,6 +10,7 @@
 #include "platform/Alert.h"
 #include "platform/ModulePath.h"
 #include "shader_plugin/AssertionAlerts.h"
+#include "shader_plugin/ConfigLookup.h"
 #include "shader_plugin/ConfigPath.h"
 #include "shader_plugin/TextFiles.h"
 
@@ -102,22 +103,24 @@ std::vector<char> terminatedCopy(const std::string& pText)
 
 Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults))
 {
-    const std::string path = deriveConfigPath(platform::modulePath());
-    ConfigurationResult result;
+    FoundConfiguration found;
     try {
-        result = loadConfiguration(path);
+        found = findConfiguration(platform::modulePath(), platform::modulePathIsWhole());
     } catch (const std::bad_alloc&) {
         // Told once, and the plugin carries on with its built-in identity:
         // failing the build would try, fail and say nothing on every call.
-        result = {ConfigurationStatus::CannotOpen, {},
-                  unreadableReason(platform::FileReadStatus::OutOfMemory, TextFileKind::Ini)};
+        if (found.mTried.empty()) found.mTried.push_back(deriveConfigPath(platform::modulePath()));
+        found.mResult = {ConfigurationStatus::CannotOpen, {},
+                         unreadableReason(platform::FileReadStatus::OutOfMemory, TextFileKind::Ini)};
     }
+    ConfigurationResult& result = found.mResult;
     switch (result.mStatus) {
     case ConfigurationStatus::CannotOpen:
-        platform::alert(cannotOpenText(path, result.mReason).c_str(), "Can't open ini file");
+        platform::alert(cannotOpenText(describeUnopenedConfiguration(found.mTried), result.mReason).c_str(),
+                        "Can't open ini file");
         return;
     case ConfigurationStatus::Rejected:
-        alertRejectedFile(path, result.mReason);
+        alertRejectedFile(found.mTried.back(), result.mReason);
         return;
     case ConfigurationStatus::Loaded:
         takeConfiguration(std::move(result.mValues));

@@ -31,7 +31,8 @@ public:
     // built-in one when the file gave none.
     const char* displayName() const;
 
-    // The shader lists: file paths as the configuration gives them.
+    // The shader lists: file paths as the configuration gives them, or,
+    // for an INI beside the library, relative ones taken from its folder.
     const ShaderList& geometryShaders() const { return mGeometryShaders; }
     const ShaderList& vertexShaders() const { return mVertexShaders; }
     const ShaderList& fragmentShaders() const { return mFragmentShaders; }
