@@ -10,7 +10,8 @@
 
 namespace shader_plugin {
 
-Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, pInput), mOwnerPlugin(pPlugin), mFrameErrors(pPlugin->displayName())
+Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput)
+    : InstanceBase(pPlugin, pInput), mConfiguration(pPlugin->configuration()), mFrameErrors(pPlugin->displayName())
 {
     bool built = false;
     try {
@@ -25,19 +26,18 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, 
 
 bool Instance::build()
 {
-    drainHostGLErrors(HostCall::InstantiateGL, mOwnerPlugin->displayName());
+    mFrameErrors.drainHostErrors(HostCall::InstantiateGL);
 
-    const Plugin& plugin = *mOwnerPlugin;
+    const Configuration& lists = mConfiguration;
     // Reserved up front so that appending a compiled shader cannot throw.
-    mShaders.reserve(plugin.geometryShaders().size() + plugin.vertexShaders().size() +
-                     plugin.fragmentShaders().size());
-    if (!compileShaderList(plugin.geometryShaders(), GL_GEOMETRY_SHADER)) return false;
-    if (!compileShaderList(plugin.vertexShaders(), GL_VERTEX_SHADER)) return false;
-    if (!compileShaderList(plugin.fragmentShaders(), GL_FRAGMENT_SHADER)) return false;
+    mShaders.reserve(lists.mGeometryShaders.size() + lists.mVertexShaders.size() + lists.mFragmentShaders.size());
+    if (!compileShaderList(lists.mGeometryShaders, GL_GEOMETRY_SHADER)) return false;
+    if (!compileShaderList(lists.mVertexShaders, GL_VERTEX_SHADER)) return false;
+    if (!compileShaderList(lists.mFragmentShaders, GL_FRAGMENT_SHADER)) return false;
     if (mShaders.empty()) return false;  // nothing configured: no alert
 
     // While a geometry shader is active OpenGL draws no quads.
-    if (!plugin.geometryShaders().empty()) mPrimitive = GL_TRIANGLE_FAN;
+    if (!lists.mGeometryShaders.empty()) mPrimitive = GL_TRIANGLE_FAN;
     return linkProgram();
 }
 
@@ -86,7 +86,7 @@ bool Instance::linkProgram()
     GLint status = GL_FALSE;
     glGetProgramiv(mProgram, GL_LINK_STATUS, &status);
     if (status == GL_TRUE) {
-        mInputs.lookUp(mProgram, mOwnerPlugin->parameters(), mOwnerPlugin->displayName());
+        mInputs.lookUp(mProgram, mConfiguration.mParameters, mFrameErrors.pluginName());
         CheckGLErrors();
         return true;
     }
