@@ -6,9 +6,13 @@
 #include <regex>
 
 #include "InstalledLayout.h"
-#include "RunCommand.h"
+#include "../support/RunCommand.h"
 
 namespace install_test {
+
+using test_support::CommandRun;
+using test_support::describe;
+using test_support::runCommand;
 namespace {
 
 class DebPackageTest : public testing::Test {

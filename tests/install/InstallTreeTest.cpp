@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "InstalledLayout.h"
-#include "RunCommand.h"
+#include "../support/RunCommand.h"
 #include "ffglhost/Image.h"
 
 namespace install_test {
+
+using test_support::CommandRun;
+using test_support::describe;
+using test_support::runCommand;
 namespace {
 
 class InstallTreeTest : public testing::Test {

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace install_test {
+namespace test_support {
 
 struct CommandRun {
     int status = -1;  // exit status, or -1 when it did not exit normally
@@ -85,4 +85,4 @@ inline std::string describe(const CommandRun& pRun)
     return "exit " + std::to_string(pRun.status) + "\nstdout:\n" + pRun.out + "\nstderr:\n" + pRun.err;
 }
 
-}  // namespace install_test
+}  // namespace test_support
