@@ -107,18 +107,13 @@ void checkRecordsOf(const Plugin& pPlugin, const ConfigurationResult& pResult)
                       "the versions are not the file's");
         fuzz::require(textHolds(extended.Description, values.mDescription) && textHolds(extended.About, values.mAbout),
                       "the description or about text is not the file's");
-        fuzz::require(pPlugin.geometryShaders() == values.mGeometryShaders &&
-                          pPlugin.vertexShaders() == values.mVertexShaders &&
-                          pPlugin.fragmentShaders() == values.mFragmentShaders,
-                      "the shader lists are not the file's");
+        fuzz::require(pPlugin.configuration() == values, "the plugin does not hold what the file gives");
     } else {
         const ffgl::PluginDefaults& builtIn = kBuiltInDefaults;
         fuzz::require(fieldHolds(info.PluginUniqueID, builtIn.mUniqueId) && fieldHolds(info.PluginName, builtIn.mName),
                       "a rejected file changed the built-in identity");
         fuzz::require(textHolds(extended.Description, builtIn.mDescription), "a rejected file changed the description");
-        fuzz::require(pPlugin.geometryShaders().empty() && pPlugin.vertexShaders().empty() &&
-                          pPlugin.fragmentShaders().empty(),
-                      "a rejected file gave shader lists");
+        fuzz::require(pPlugin.configuration() == Configuration{}, "a rejected file gave the plugin values");
     }
 }
 

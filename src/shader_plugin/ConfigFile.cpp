@@ -79,26 +79,36 @@ std::string_view trimmed(std::string_view pText)
     return pText.substr(first, pText.find_last_not_of(kBlank) - first + 1);
 }
 
-// What Boost must never be given, found line by line as Boost looks at the
-// lines (the comment cut at the first '#', blanks trimmed): a header with
-// nothing between its brackets, which Boost reads before the start of the
-// empty section name; and a zero byte, at which a key or value would end
-// for every reader of the text. Says what and where, naming the 1-based
-// line, for the first such line.
-std::optional<std::string> findUnparsableLine(std::string_view pContent)
+// Calls pVisit(number, line) for each line as Boost looks at it: the
+// comment cut at the first '#', blanks trimmed; numbers start at 1. Stops
+// at the first visit that returns true.
+template <class TVisit>
+void visitLines(std::string_view pContent, TVisit pVisit)
 {
     std::size_t number = 1;
     for (std::size_t start = 0; start <= pContent.size(); ++number) {
         std::size_t end = pContent.find('\n', start);
         if (end == std::string_view::npos) end = pContent.size();
-        std::string_view line = pContent.substr(start, end - start);
-        line = trimmed(line.substr(0, line.find('#')));
-        if (line == "[]") return "line " + std::to_string(number) + " is a section header without a name ('[]')";
-        if (line.find('\0') != std::string_view::npos)
-            return "line " + std::to_string(number) + " holds a zero byte, which no key or value may contain";
+        const std::string_view line = pContent.substr(start, end - start);
+        if (pVisit(number, trimmed(line.substr(0, line.find('#'))))) return;
         start = end + 1;
     }
-    return std::nullopt;
+}
+
+// What Boost must never be given: a header with nothing between its
+// brackets, which Boost reads before the start of the empty section name;
+// and a zero byte, at which a key or value would end for every reader of
+// the text. Says what and where, naming the line, for the first such line.
+std::optional<std::string> findUnparsableLine(std::string_view pContent)
+{
+    std::optional<std::string> fault;
+    visitLines(pContent, [&fault](std::size_t pNumber, std::string_view pLine) {
+        if (pLine == "[]") fault = "line " + std::to_string(pNumber) + " is a section header without a name ('[]')";
+        else if (pLine.find('\0') != std::string_view::npos)
+            fault = "line " + std::to_string(pNumber) + " holds a zero byte, which no key or value may contain";
+        return fault.has_value();
+    });
+    return fault;
 }
 
 // Boost quotes the offending line, key or value whole; a line of a megabyte
@@ -114,28 +124,22 @@ ConfigurationResult rejected(std::string pReason)
     return {ConfigurationStatus::Rejected, {}, std::move(pReason)};
 }
 
-// The 1-based numbers of the lines that give pKey, in file order, read as
-// Boost reads them: comment cut at the first '#', blanks trimmed, a
-// "[section]" putting "section." before the keys below it.
+// The numbers of the lines that give pKey, in file order, a "[section]"
+// putting "section." before the keys below it as Boost does.
 std::vector<std::size_t> linesGivingKey(std::string_view pContent, std::string_view pKey)
 {
     std::vector<std::size_t> numbers;
     std::string section;
-    std::size_t number = 1;
-    for (std::size_t start = 0; start <= pContent.size(); ++number) {
-        std::size_t end = pContent.find('\n', start);
-        if (end == std::string_view::npos) end = pContent.size();
-        std::string_view line = pContent.substr(start, end - start);
-        line = trimmed(line.substr(0, line.find('#')));
-        start = end + 1;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            section = std::string(trimmed(line.substr(1, line.size() - 2))) + ".";
-            continue;
+    visitLines(pContent, [&](std::size_t pNumber, std::string_view pLine) {
+        if (pLine.size() >= 2 && pLine.front() == '[' && pLine.back() == ']') {
+            section = std::string(trimmed(pLine.substr(1, pLine.size() - 2))) + ".";
+            return false;
         }
-        const std::size_t equals = line.find('=');
-        if (equals != std::string_view::npos && section + std::string(trimmed(line.substr(0, equals))) == pKey)
-            numbers.push_back(number);
-    }
+        const std::size_t equals = pLine.find('=');
+        if (equals != std::string_view::npos && section + std::string(trimmed(pLine.substr(0, equals))) == pKey)
+            numbers.push_back(pNumber);
+        return false;
+    });
     return numbers;
 }
 

@@ -5,17 +5,14 @@
 #include "platform/Alert.h"
 #include "platform/FileRead.h"
 #include "shader_plugin/GLErrors.h"
+#include "shader_plugin/InfoLog.h"
 #include "shader_plugin/ShaderGuard.h"
 #include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
-namespace {
 
-constexpr GLsizei kInfoLogSize = 1024;  // terminating NUL included
-
-}  // namespace
-
-Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, pInput), mOwnerPlugin(pPlugin), mFrameErrors(pPlugin->displayName())
+Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput)
+    : InstanceBase(pPlugin, pInput), mConfiguration(pPlugin->configuration()), mFrameErrors(pPlugin->displayName())
 {
     bool built = false;
     try {
@@ -33,12 +30,11 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, 
 
 bool Instance::build()
 {
-    drainHostGLErrors(HostCall::InstantiateGL, mOwnerPlugin->displayName());
+    mFrameErrors.drainHostErrors(HostCall::InstantiateGL);
 
-    const Plugin& plugin = *mOwnerPlugin;
+    const Configuration& lists = mConfiguration;
     // Reserved up front so that appending a compiled shader cannot throw.
-    mShaders.reserve(plugin.geometryShaders().size() + plugin.vertexShaders().size() +
-                     plugin.fragmentShaders().size());
+    mShaders.reserve(lists.mGeometryShaders.size() + lists.mVertexShaders.size() + lists.mFragmentShaders.size());
     // Every file is read before any is compiled, so that the set can be
     // checked whole in the helper first. Reading stops at a file that cannot
     // be read; the files before it are still checked and compiled first, so
@@ -46,11 +42,11 @@ bool Instance::build()
     // read just before its compile.
     std::vector<SourceFile> sources;
     UnreadableFile unreadable;
-    readShaderList(plugin.geometryShaders(), GL_GEOMETRY_SHADER, sources, unreadable) &&
-        readShaderList(plugin.vertexShaders(), GL_VERTEX_SHADER, sources, unreadable) &&
-        readShaderList(plugin.fragmentShaders(), GL_FRAGMENT_SHADER, sources, unreadable);
+    readShaderList(lists.mGeometryShaders, GL_GEOMETRY_SHADER, sources, unreadable) &&
+        readShaderList(lists.mVertexShaders, GL_VERTEX_SHADER, sources, unreadable) &&
+        readShaderList(lists.mFragmentShaders, GL_FRAGMENT_SHADER, sources, unreadable);
     const bool complete = unreadable.path == nullptr;
-    if (!sources.empty() && !shaderSetMayBeCompiled(sources, complete, plugin.displayName())) return false;
+    if (!sources.empty() && !shaderSetMayBeCompiled(sources, complete, mFrameErrors.pluginName())) return false;
     for (const SourceFile& source : sources)
         if (!compileShader(source)) return false;
     if (!complete) {
@@ -61,7 +57,7 @@ bool Instance::build()
     if (mShaders.empty()) return false;  // nothing configured: no alert
 
     // While a geometry shader is active OpenGL draws no quads.
-    if (!plugin.geometryShaders().empty()) mPrimitive = GL_TRIANGLE_FAN;
+    if (!lists.mGeometryShaders.empty()) mPrimitive = GL_TRIANGLE_FAN;
     return linkProgram();
 }
 
@@ -97,10 +93,9 @@ bool Instance::compileShader(const SourceFile& pSource)
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
-        GLchar log[kInfoLogSize] = {};
-        glGetShaderInfoLog(shader, kInfoLogSize, nullptr, log);
+        const std::string log = shaderInfoLog(shader);
         glDeleteShader(shader);
-        platform::alert(log, pSource.path->c_str());
+        platform::alert(log.c_str(), pSource.path->c_str());
         return false;
     }
     mShaders.push_back(shader);
@@ -117,13 +112,11 @@ bool Instance::linkProgram()
     GLint status = GL_FALSE;
     glGetProgramiv(mProgram, GL_LINK_STATUS, &status);
     if (status == GL_TRUE) {
-        mInputs.lookUp(mProgram, mOwnerPlugin->parameters(), mOwnerPlugin->displayName());
+        mInputs.lookUp(mProgram, mConfiguration.mParameters, mFrameErrors.pluginName());
         CheckGLErrors();
         return true;
     }
-    GLchar log[kInfoLogSize] = {};
-    glGetProgramInfoLog(mProgram, kInfoLogSize, nullptr, log);
-    platform::alert(log, "Linker Error");
+    platform::alert(programInfoLog(mProgram).c_str(), "Linker Error");
     return false;
 }
 

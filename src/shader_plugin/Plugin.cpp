@@ -10,6 +10,7 @@
 #include "platform/Alert.h"
 #include "platform/ModulePath.h"
 #include "shader_plugin/AssertionAlerts.h"
+#include "shader_plugin/ConfigLookup.h"
 #include "shader_plugin/ConfigPath.h"
 #include "shader_plugin/TextFiles.h"
 
@@ -91,36 +92,45 @@ void copyIntoField(char (&pField)[N], const std::string& pText)
     std::memcpy(pField, pText.data(), utf8CutLength(pText, N));
 }
 
-std::vector<char> terminatedCopy(const std::string& pText)
+// What to tell about a taken file whose identity hosts cannot use.
+std::string describeUnusableIdentity(const std::string& pPath, bool pIdUsable, bool pNameUsable)
 {
-    std::vector<char> copy(pText.begin(), pText.end());
-    copy.push_back('\0');
-    return copy;
+    std::string text = pPath + ":";
+    if (!pIdUsable)
+        text += "\nplugin.id is missing or shorter than four characters: hosts tell plugins apart by its first "
+                "four, for example 'id = SWGw' under [plugin].";
+    if (!pNameUsable)
+        text += "\nplugin.name is missing or empty: hosts show it in their list of effects, for example "
+                "'name = Glow' under [plugin].";
+    text += "\nThe plugin runs with this file's shaders; correct the file, then load the plugin again.";
+    return text;
 }
 
 }  // namespace
 
 Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults))
 {
-    const std::string path = deriveConfigPath(platform::modulePath());
-    ConfigurationResult result;
+    FoundConfiguration found;
     try {
-        result = loadConfiguration(path);
+        found = findConfiguration(platform::modulePath(), platform::modulePathIsWhole());
     } catch (const std::bad_alloc&) {
         // Told once, and the plugin carries on with its built-in identity:
         // failing the build would try, fail and say nothing on every call.
-        result = {ConfigurationStatus::CannotOpen, {},
-                  unreadableReason(platform::FileReadStatus::OutOfMemory, TextFileKind::Ini)};
+        if (found.mTried.empty()) found.mTried.push_back(deriveConfigPath(platform::modulePath()));
+        found.mResult = {ConfigurationStatus::CannotOpen, {},
+                         unreadableReason(platform::FileReadStatus::OutOfMemory, TextFileKind::Ini)};
     }
+    ConfigurationResult& result = found.mResult;
     switch (result.mStatus) {
     case ConfigurationStatus::CannotOpen:
-        platform::alert(cannotOpenText(path, result.mReason).c_str(), "Can't open ini file");
+        platform::alert(cannotOpenText(describeUnopenedConfiguration(found.mTried), result.mReason).c_str(),
+                        "Can't open ini file");
         return;
     case ConfigurationStatus::Rejected:
-        alertRejectedFile(path, result.mReason);
+        alertRejectedFile(found.mTried.back(), result.mReason);
         return;
     case ConfigurationStatus::Loaded:
-        takeConfiguration(std::move(result.mValues));
+        takeConfiguration(std::move(result.mValues), found.mTried.back());
         return;
     }
 }
@@ -131,24 +141,33 @@ const ffgl::ParamInfo* Plugin::getParamInfo() const { return mParamInfos.data();
 
 std::uint32_t Plugin::getParamCount() const { return static_cast<std::uint32_t>(mParamInfos.size()); }
 
-const char* Plugin::displayName() const { return mName.empty() ? kBuiltInDefaults.mName : mName.c_str(); }
-
-void Plugin::takeConfiguration(Configuration&& pValues)
+const char* Plugin::displayName() const
 {
-    mId = std::move(pValues.mId);
-    mName = std::move(pValues.mName);
-    mDescription = std::move(pValues.mDescription);
-    mAbout = std::move(pValues.mAbout);
-    mMajorVersion = pValues.mMajorVersion;
-    mMinorVersion = pValues.mMinorVersion;
-    mMinFrames = pValues.mMinFrames;
-    mMaxFrames = pValues.mMaxFrames;
-    mGeometryShaders = std::move(pValues.mGeometryShaders);
-    mVertexShaders = std::move(pValues.mVertexShaders);
-    mFragmentShaders = std::move(pValues.mFragmentShaders);
-    mParameters = std::move(pValues.mParameters);
-    mParamInfos.reserve(mParameters.size());
-    for (const ParameterDeclaration& parameter : mParameters)
+    return mConfiguration.mName.empty() ? kBuiltInDefaults.mName : mConfiguration.mName.c_str();
+}
+
+void Plugin::checkInfoRecord()
+{
+    if (mConfigurationPath.empty()) {
+        PluginBase::checkInfoRecord();
+        return;
+    }
+    if (mIdentityChecked) return;
+    mIdentityChecked = true;
+    const bool idUsable = std::memchr(mPluginInfo.PluginUniqueID, '\0', sizeof mPluginInfo.PluginUniqueID) == nullptr;
+    const bool nameUsable = mPluginInfo.PluginName[0] != '\0';
+    if (!idUsable || !nameUsable)
+        platform::alert(describeUnusableIdentity(mConfigurationPath, idUsable, nameUsable).c_str(),
+                        "Assertion failed");
+    PluginBase::checkTypeOfInfoRecord();
+}
+
+void Plugin::takeConfiguration(Configuration&& pValues, const std::string& pPath)
+{
+    mConfiguration = std::move(pValues);
+    mConfigurationPath = pPath;
+    mParamInfos.reserve(mConfiguration.mParameters.size());
+    for (const ParameterDeclaration& parameter : mConfiguration.mParameters)
         mParamInfos.push_back(ffgl::ParamInfo{
             .mIndex = static_cast<std::uint32_t>(mParamInfos.size()),
             .mType = freeFrameTypeOf(parameter.mKind),
@@ -161,15 +180,14 @@ void Plugin::takeConfiguration(Configuration&& pValues)
 
     // Every field is written, present in the file or not: a file without
     // plugin.id leaves zero bytes, which getInfo's checks then report.
-    copyIntoField(mPluginInfo.PluginUniqueID, mId);
-    copyIntoField(mPluginInfo.PluginName, mName);
+    copyIntoField(mPluginInfo.PluginUniqueID, mConfiguration.mId);
+    copyIntoField(mPluginInfo.PluginName, mConfiguration.mName);
     // A negative version reaches the host as the word with the same bits.
-    mPluginExtendedInfo.PluginMajorVersion = static_cast<std::uint32_t>(mMajorVersion);
-    mPluginExtendedInfo.PluginMinorVersion = static_cast<std::uint32_t>(mMinorVersion);
-    mDescriptionText = terminatedCopy(mDescription);
-    mAboutText = terminatedCopy(mAbout);
-    mPluginExtendedInfo.Description = mDescriptionText.data();
-    mPluginExtendedInfo.About = mAboutText.data();
+    mPluginExtendedInfo.PluginMajorVersion = static_cast<std::uint32_t>(mConfiguration.mMajorVersion);
+    mPluginExtendedInfo.PluginMinorVersion = static_cast<std::uint32_t>(mConfiguration.mMinorVersion);
+    // The texts end in the strings' own terminators; they never change.
+    mPluginExtendedInfo.Description = mConfiguration.mDescription.c_str();
+    mPluginExtendedInfo.About = mConfiguration.mAbout.c_str();
 }
 
 }  // namespace shader_plugin

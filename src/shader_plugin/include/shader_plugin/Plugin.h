@@ -31,37 +31,31 @@ public:
     // built-in one when the file gave none.
     const char* displayName() const;
 
-    // The shader lists: file paths as the configuration gives them.
-    const ShaderList& geometryShaders() const { return mGeometryShaders; }
-    const ShaderList& vertexShaders() const { return mVertexShaders; }
-    const ShaderList& fragmentShaders() const { return mFragmentShaders; }
-
-    // The parameters the INI declares, in the order hosts number them; the
-    // framework answers codes 4 to 9 and 15 from their definitions.
-    const std::vector<ParameterDeclaration>& parameters() const { return mParameters; }
+    // What the configuration file gave: empty lists and texts when none was
+    // taken. Its shader paths are as instances open them (for an INI beside
+    // the library, relative ones taken from its folder); its parameters are
+    // in the order hosts number them, and the framework answers codes 4 to
+    // 9 and 15 from their definitions. It never changes after construction:
+    // the records and the definitions point into it.
+    const Configuration& configuration() const { return mConfiguration; }
     const ffgl::ParamInfo* getParamInfo() const override;
     std::uint32_t getParamCount() const override;
+
+protected:
+    // A taken file's identity that hosts cannot use (no four characters of
+    // plugin.id, no plugin.name) is told once, naming the keys and the file;
+    // the framework's checks stay for the program's own records.
+    void checkInfoRecord() override;
 
 private:
     // Moves the accepted values in and writes the identity over the
     // built-in one in both records.
-    void takeConfiguration(Configuration&& pValues);
+    void takeConfiguration(Configuration&& pValues, const std::string& pPath);
 
-    std::string mId;
-    std::string mName;
-    std::string mDescription;
-    std::string mAbout;
-    std::int32_t mMajorVersion = 0;
-    std::int32_t mMinorVersion = 0;
-    std::int32_t mMinFrames = 0;  // held only: the capability answers stay built-in
-    std::int32_t mMaxFrames = 0;
-    std::vector<char> mDescriptionText;  // NUL-terminated; the extended record points here
-    std::vector<char> mAboutText;
-    ShaderList mGeometryShaders;
-    ShaderList mVertexShaders;
-    ShaderList mFragmentShaders;
-    std::vector<ParameterDeclaration> mParameters;  // never changed once taken: mParamInfos points into it
+    Configuration mConfiguration;
+    std::string mConfigurationPath;  // of the file taken; empty when none was
     std::vector<ffgl::ParamInfo> mParamInfos;
+    bool mIdentityChecked = false;
 };
 
 // The built-in identity, shown whenever no configuration is taken.

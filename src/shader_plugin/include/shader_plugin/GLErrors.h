@@ -56,7 +56,9 @@ public:
         if (first != GL_NO_ERROR) report(first);
     }
 
-    // drainHostGLErrors for a frame of this instance.
+    const char* pluginName() const { return mPluginName; }
+
+    // drainHostGLErrors for a call to this instance.
     void drainHostErrors(HostCall pCall) const { drainHostGLErrors(pCall, mPluginName); }
 
 private:

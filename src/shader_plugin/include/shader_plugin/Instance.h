@@ -52,7 +52,7 @@ private:
     bool compileShader(const SourceFile& pSource);
     bool linkProgram();
 
-    Plugin* mOwnerPlugin;
+    const Configuration& mConfiguration;  // the plugin's, which outlives its instances
     GLuint mProgram = 0;
     std::vector<GLuint> mShaders;  // compiled, in compilation order
     GLenum mPrimitive = GL_QUADS;  // a fan while a geometry shader takes triangles

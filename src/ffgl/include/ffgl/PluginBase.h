@@ -66,6 +66,15 @@ public:
     const InstanceRegistry& liveInstances() const { return mLiveInstances; }
 
 protected:
+    // The consistency checks of the information record, run by getInfo at
+    // every call before it replies: the identifier's four bytes and the
+    // name's first are not zero, then checkTypeOfInfoRecord. A failed check
+    // is reported (ffgl/Assert.h) and the record is handed out all the same.
+    // A plugin whose identity comes from outside the program may tell its
+    // user instead what to fix there.
+    virtual void checkInfoRecord();
+    void checkTypeOfInfoRecord();
+
     PluginInfoStruct mPluginInfo;
     PluginExtendedInfoStruct mPluginExtendedInfo;
 
