@@ -88,7 +88,9 @@ void firstPackBuilds(benchmark::State& pState)
         for (ffglhost::PluginLibrary* plugin : plugins) ScopedInstance(*plugin, kViewportSize, kViewportSize);
 
         const PackFiles files;
-        int round = 0;
+        // Counted across repetitions too: a set checked in an earlier one is
+        // remembered for the process's life.
+        static int round = 0;
         std::vector<EffectSources> pack;
         auto renew = [&] {
             files.writeWith("// round " + std::to_string(++round) + "\n");
