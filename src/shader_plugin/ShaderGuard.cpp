@@ -198,7 +198,9 @@ std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::u
         platform::stopHelper(pState.helper, true);
         return memory;
     }
-    const platform::HelperEnd end = platform::stopHelper(pState.helper, false);
+    // Its pipe closed as it ended: its status is settled by then, and killing
+    // it spares the host a wait on a helper that closed its output and lived.
+    const platform::HelperEnd end = platform::stopHelper(pState.helper, true);
     using Kind = platform::HelperEnd::Kind;
     if (end.kind == Kind::OutOfMemory || (end.kind == Kind::Exited && end.code == shader_check::kExitOutOfMemory))
         return memory;
