@@ -1,5 +1,9 @@
 #include "shader_plugin/ShaderGuard.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -39,13 +43,19 @@ struct GuardState {
     bool unavailable = false;  // could not be started: said once, not tried again
     ShaderCheckLimits limits;
     std::unordered_set<std::uint64_t> finished;  // hashes of sets the helper compiled to the end
-    int copies = 0;  // copies of the library that use it: the last one unloaded releases it
 };
 
 void* makeGuardState()
 {
     try {
+        // Kept for the process's life, also once every copy is unloaded, so
+        // that a copy loaded again finds its sets checked and its helper
+        // running; only the environment names it then, which LeakSanitizer
+        // cannot read.
         auto* state = new GuardState;
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_ignore_object(state);
+#endif
         std::random_device random;
         state->key = SipKey{(std::uint64_t{random()} << 32) ^ random(), (std::uint64_t{random()} << 32) ^ random()};
         return state;
@@ -67,42 +77,6 @@ public:
 private:
     GuardState& mState;
 };
-
-// This copy's use of the shared state. When the last copy that used it is
-// unloaded, the helper is stopped and the state released, so that a host
-// unloading every plugin is left with no process or memory of ours.
-class CopyUse {
-public:
-    GuardState* state()
-    {
-        if (mState == nullptr) {
-            mState = static_cast<GuardState*>(platform::processSharedObject(kSharedName, makeGuardState));
-            if (mState == nullptr) return nullptr;
-            Turn turn(*mState);
-            ++mState->copies;
-        }
-        return mState;
-    }
-
-    ~CopyUse()
-    {
-        if (mState == nullptr) return;
-        bool last;
-        {
-            Turn turn(*mState);
-            last = --mState->copies == 0;
-            if (last && mState->running) platform::stopHelper(mState->helper, true);
-        }
-        if (!last) return;
-        platform::forgetProcessSharedObject(kSharedName);
-        delete mState;
-    }
-
-private:
-    GuardState* mState = nullptr;
-};
-
-CopyUse sCopyUse;
 
 // The helper's absolute path: the library's own folder, never PATH or the
 // current directory, which a stranger's shader pack may be unpacked into.
@@ -140,7 +114,6 @@ std::string encodeRequest(const std::vector<SourceFile>& pSources, bool pLink)
 
 void noteUnavailable(const char* pPluginName, const std::string& pPath, const std::string& pWhy)
 {
-    if (!platform::firstTimeInProcess("SHADEWEAVERGL_SHADER_CHECK_NOTED")) return;
     const std::string line = std::string(pPluginName) + ": cannot start the shader check " +
                              (pPath.empty() ? std::string(kShaderCheckProgram) : pPath) + " (" + pWhy +
                              "); shaders are compiled in the host without it, where one that crashes the compiler "
@@ -225,7 +198,7 @@ std::string refusalText(const std::vector<SourceFile>& pSources, const std::stri
 
 bool shaderSetMayBeCompiled(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName)
 {
-    GuardState* state = sCopyUse.state();
+    auto* state = static_cast<GuardState*>(platform::processSharedObject(kSharedName, makeGuardState));
     if (state == nullptr) return true;  // no memory even for that: as before the check
     std::string alertText;
     {

@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace platform {
 
@@ -24,17 +23,5 @@ void* processSharedObject(const char* pName, void* (*pMake)()) noexcept
     setenv(pName, value, 1);
     return object;
 }
-
-bool firstTimeInProcess(const char* pName) noexcept
-{
-    char value[32];
-    std::snprintf(value, sizeof value, "%ld", static_cast<long>(getpid()));
-    const char* kept = std::getenv(pName);
-    if (kept != nullptr && std::strcmp(kept, value) == 0) return false;
-    setenv(pName, value, 1);
-    return true;
-}
-
-void forgetProcessSharedObject(const char* pName) noexcept { unsetenv(pName); }
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 namespace platform {
 
@@ -29,18 +28,5 @@ void* processSharedObject(const char* pName, void* (*pMake)()) noexcept
     SetEnvironmentVariableA(pName, value);
     return object;
 }
-
-bool firstTimeInProcess(const char* pName) noexcept
-{
-    char value[32];
-    std::snprintf(value, sizeof value, "%lu", static_cast<unsigned long>(GetCurrentProcessId()));
-    char kept[32];
-    const DWORD length = GetEnvironmentVariableA(pName, kept, sizeof kept);
-    if (length > 0 && length < sizeof kept && std::strcmp(kept, value) == 0) return false;
-    SetEnvironmentVariableA(pName, value);
-    return true;
-}
-
-void forgetProcessSharedObject(const char* pName) noexcept { SetEnvironmentVariableA(pName, nullptr); }
 
 }  // namespace platform

@@ -15,12 +15,4 @@ namespace platform {
 // host's calls do.
 void* processSharedObject(const char* pName, void* (*pMake)()) noexcept;
 
-// Forgets the object kept under pName (the caller releases it), so that the
-// next processSharedObject makes a new one.
-void forgetProcessSharedObject(const char* pName) noexcept;
-
-// True the first time any copy asks for pName in this process, false ever
-// after, whatever copies were loaded and unloaded in between.
-bool firstTimeInProcess(const char* pName) noexcept;
-
 }  // namespace platform
