@@ -9,6 +9,7 @@
 // The limits are lowered here so that the tests reach them in seconds.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -53,11 +54,17 @@ int linesIn(const std::string& pPath)
     return lines;
 }
 
+// The helper's log of this process, removed when the process ends: the
+// helper appends to it for as long as it runs.
+std::string logPath() { return "/tmp/shadeweaver-shader-check-" + std::to_string(getpid()) + ".log"; }
+struct LogRemoval {
+    ~LogRemoval() { std::remove(logPath().c_str()); }
+} sLogRemoval;
+
 class ShaderGuardTest : public PipelineTest {
 protected:
     // The helper starts once per process, with the settings of its start:
     // every test of the process sets the same.
-    static std::string logPath() { return "/tmp/shadeweaver-shader-check-" + std::to_string(getpid()) + ".log"; }
 
     void SetUp() override
     {
