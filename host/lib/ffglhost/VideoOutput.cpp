@@ -168,7 +168,8 @@ public:
         char rate[32];
         std::snprintf(rate, sizeof rate, "%.6g", mOptions.rate.value());
         return "wrote " + std::to_string(mFrames) + " frames of " + std::to_string(mOptions.width) + "x" +
-               std::to_string(mOptions.height) + " at " + rate + " fps to " + mShown + " (" + mEncoder->codec->name +
+               std::to_string(mOptions.height) + " at " + rate + " fps to " + mShown + " (" +
+               (mOptions.format == OutputFormat::Y4m ? "Y4M, 4:4:4" : mEncoder->codec->name) +
                (mAudio && mAudio->copies() ? ", audio copied" : "") + ")";
     }
 
