@@ -4,12 +4,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cstring>
 
 #include "ffglhost/HostError.h"
+#include "ffglhost/PixelConverter.h"
 
 namespace ffglhost {
 
@@ -104,7 +104,9 @@ private:
         AVStream* stream = mFormat->streams[mStream];
         mDecoder = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(mDecoder, stream->codecpar);
-        mDecoder->thread_count = 0;  // as many as FFmpeg sees fit: decoding runs beside the drawing
+        // Decoding runs beside the drawing, which needs the cores too; and
+        // every frame thread holds frames of its own, some 12 MB each at 1080p.
+        mDecoder->thread_count = 4;
         const int ready = avcodec_open2(mDecoder, codec, nullptr);
         if (ready < 0) {
             close();
@@ -137,8 +139,6 @@ private:
 
     void close()
     {
-        sws_freeContext(mScaler);
-        mScaler = nullptr;
         av_frame_free(&mFrame);
         av_packet_free(&mPacket);
         avcodec_free_context(&mDecoder);
@@ -149,16 +149,10 @@ private:
     {
         const auto width = static_cast<std::uint32_t>(mFrame->width);
         const auto height = static_cast<std::uint32_t>(mFrame->height);
-        mScaler = sws_getCachedContext(mScaler, mFrame->width, mFrame->height,
-                                       static_cast<AVPixelFormat>(mFrame->format), mFrame->width, mFrame->height,
-                                       AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (mScaler == nullptr)
+        std::shared_ptr<Image> image = pPool.acquire(width, height);
+        if (!mConverter.toRgba(*mFrame, *image))
             throw HostError(ErrorKind::Image, "cannot convert the frames of " + mSource.shown +
                                                   " to RGBA: FFmpeg does not convert their pixel format");
-        std::shared_ptr<Image> image = pPool.acquire(width, height);
-        std::uint8_t* planes[4] = {image->pixels.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {static_cast<int>(width * 4), 0, 0, 0};
-        sws_scale(mScaler, mFrame->data, mFrame->linesize, 0, mFrame->height, planes, strides);
 
         std::int64_t stamp = mFrame->best_effort_timestamp;
         if (stamp == AV_NOPTS_VALUE) stamp = mFrame->pts;
@@ -179,7 +173,7 @@ private:
     AVCodecContext* mDecoder = nullptr;
     AVPacket* mPacket = nullptr;
     AVFrame* mFrame = nullptr;
-    SwsContext* mScaler = nullptr;
+    PixelConverter mConverter;
     int mStream = -1;
     bool mDrained = false;
     AVRational mTimeBase{1, 1};

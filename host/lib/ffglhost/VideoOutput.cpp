@@ -4,13 +4,13 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cmath>
 #include <iostream>
 
 #include "ffglhost/HostError.h"
+#include "ffglhost/PixelConverter.h"
 #include "ffglhost/VideoInput.h"
 
 namespace ffglhost {
@@ -144,10 +144,11 @@ public:
         if (mAudio) mAudio->copyUntil(mMux, static_cast<double>(pts) / mOptions.rate.value(), mShown);
 
         const Image& image = *pFrame.image;
+        // The encoder may still hold the last frame's buffers.
         av_frame_make_writable(mFrame);
-        const std::uint8_t* source[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
-        const int strides[4] = {static_cast<int>(image.width * 4), 0, 0, 0};
-        sws_scale(mScaler, source, strides, 0, static_cast<int>(image.height), mFrame->data, mFrame->linesize);
+        if (!mConverter.fromRgba(image, *mFrame))
+            throw HostError(ErrorKind::Usage, std::string("cannot convert RGBA frames for the encoder ") +
+                                                  mEncoder->codec->name + ": give another --codec");
         mFrame->pts = pts;
         encode(mFrame);
         ++mFrames;
@@ -226,10 +227,6 @@ private:
         mFrame->height = mEncoder->height;
         av_frame_get_buffer(mFrame, 0);
         mPacket = av_packet_alloc();
-        mScaler = sws_getContext(mEncoder->width, mEncoder->height, AV_PIX_FMT_RGBA, mEncoder->width, mEncoder->height,
-                                 mEncoder->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (mScaler == nullptr)
-            throw HostError(ErrorKind::Usage, std::string("cannot convert RGBA frames for the encoder ") + codec->name);
     }
 
     AVPixelFormat choosePixelFormat(const AVCodec* pCodec) const
@@ -263,8 +260,6 @@ private:
     void release()
     {
         mAudio.reset();
-        sws_freeContext(mScaler);
-        mScaler = nullptr;
         av_frame_free(&mFrame);
         av_packet_free(&mPacket);
         avcodec_free_context(&mEncoder);
@@ -282,7 +277,7 @@ private:
     AVStream* mStream = nullptr;
     AVFrame* mFrame = nullptr;
     AVPacket* mPacket = nullptr;
-    SwsContext* mScaler = nullptr;
+    PixelConverter mConverter;
     std::unique_ptr<AudioCopy> mAudio;
     std::string mAudioSkipped;
     std::int64_t mLastPts = -1;
