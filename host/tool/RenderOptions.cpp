@@ -96,7 +96,7 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
         ("crf", po::value(&crf)->value_name("N"), "the video encoder's constant rate factor (libx264: 0..51, 23)")
         ("quality", po::value(&quality)->value_name("N"), "JPEG quality 1..100 (90); for video, a fixed quantiser")
         ("threads", po::value(&pOptions.threads)->value_name("N"),
-         "image writers, or the video encoder's threads (default: every core)")
+         "image writers (default: every core, at most 8), or the video encoder's threads (default: its own choice)")
         ("quiet,q", po::bool_switch(&pOptions.quiet), "no progress line");
     pHost.addTo(options);
     po::variables_map values;

@@ -2,6 +2,7 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -21,8 +22,7 @@ struct NumberedFrame {
 class ImageFilesOutput : public MediaOutput {
 public:
     explicit ImageFilesOutput(const OutputOptions& pOptions)
-        : mOptions(pOptions), mCount(pOptions.frames.value_or(0)),
-          mQueue(2 * workerCount(pOptions.threads))
+        : mOptions(pOptions), mCount(pOptions.frames.value_or(0)), mQueue(2)
     {
         const unsigned workers = workerCount(pOptions.threads);
         for (unsigned i = 0; i < workers; ++i) mWorkers.emplace_back([this] { work(); });
@@ -58,11 +58,13 @@ public:
     }
 
 private:
+    // Every worker holds a frame, 8 MB at 1080p: by default no more than
+    // eight, which is where encoding outruns the drawing anyway.
     static unsigned workerCount(unsigned pThreads)
     {
         if (pThreads > 0) return pThreads;
         const unsigned cores = std::thread::hardware_concurrency();
-        return cores == 0 ? 4 : cores;
+        return cores == 0 ? 4 : std::min(cores, 8u);
     }
 
     std::string fileOf(std::uint64_t pNumber) const { return sequenceFileName(mOptions.name, pNumber, mCount); }

@@ -34,7 +34,7 @@ struct OutputOptions {
     std::string codec;                    // an FFmpeg encoder; empty: the container's usual one
     std::optional<int> crf;               // the encoder's crf option
     std::optional<int> quality;           // JPEG 1..100; video: the encoder's fixed quantiser
-    unsigned threads = 0;                 // image writers, or the encoder's threads; 0: every core
+    unsigned threads = 0;                 // image writers, or the encoder's threads; 0: a default
     std::string audioFrom;                // a file whose first audio stream a video gets unchanged
 };
 
