@@ -180,6 +180,26 @@ TEST_F(RenderMediaTest, VideoThroughInvertKeepsFramesRateAndAudio)
     }
 }
 
+TEST_F(RenderMediaTest, AnimatedGifGivesEveryFrame)
+{
+    writeRawPattern("pattern.rgba", 6);
+    // A palette made from the frames themselves holds their 24 colours exactly.
+    ASSERT_EQ(shell("ffmpeg -v error -f rawvideo -pix_fmt rgba -s 64x48 -r 10 -i pattern.rgba -filter_complex "
+                    "'[0]split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=none' anim.gif"),
+              0);
+    std::filesystem::create_directories(file("out"));
+    const ToolRun run = runTool({"render", kInvert, "-i", file("anim.gif"), "-o", file("out/%d.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("wrote 6 frames"), std::string::npos) << run.out;
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        Image expected = patternFrame(k);
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            for (std::uint32_t x = 0; x < kWidth; ++x) expected.set(x, y, inverted(expected.at(x, y)));
+        EXPECT_LE(quadrantDistance(ffglhost::loadImage(file("out/" + std::to_string(k + 1) + ".png")), expected), 2)
+            << "frame " << k;
+    }
+}
+
 struct TimeCase {
     const char* name;
     std::vector<std::string> options;
