@@ -359,6 +359,38 @@ TEST_F(RenderMediaTest, LongRenderKeepsItsResidentMemoryFlat)
                                                  << " KiB";
 }
 
+struct FormatCase {
+    const char* name;
+    const char* output;
+    std::size_t offset;  // where the format's signature starts
+    std::string signature;
+};
+void PrintTo(const FormatCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+
+class RenderFormatTest : public RenderMediaTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(RenderFormatTest, OutputNameChoosesTheFormat)
+{
+    const FormatCase& c = GetParam();
+    ffglhost::savePng(patternFrame(0), file("in.png"));
+    const ToolRun run = runTool({"render", kInvert, "-i", file("in.png"), "--frames", "2", "-o", file(c.output)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string written = file(c.output);
+    if (!std::filesystem::exists(written)) written = file(std::string(c.output).insert(std::string(c.output).rfind('.'), "-0001"));
+    std::ifstream in(written, std::ios::binary);
+    std::string head(c.offset + c.signature.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head.substr(c.offset), c.signature) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RenderFormatTest,
+    ::testing::Values(FormatCase{"Png", "out.png", 1, "PNG"}, FormatCase{"Jpeg", "out.jpg", 0, "\xFF\xD8\xFF"},
+                      FormatCase{"Mp4", "out.mp4", 4, "ftyp"}, FormatCase{"Mkv", "out.mkv", 0, "\x1A\x45\xDF\xA3"},
+                      FormatCase{"Mov", "out.mov", 4, "ftypqt"}, FormatCase{"Y4m", "out.y4m", 0, "YUV4MPEG2 W64 H48"},
+                      FormatCase{"RawRgba", "out.rgba", 0, std::string("\xD7\x37\xC3", 3)}),
+    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> arguments;  // "$DIR" is the test's folder
