@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "BenchEnvironment.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PassThroughDraw.h"
 #include "ffglhost/ShaderBuild.h"
@@ -85,9 +86,31 @@ void BareProgram::release()
     mShaders.clear();
 }
 
-void drawBareFrame(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram, const ffgl::TextureStruct& pTexture)
+void drawBareFrame(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram, const ffgl::TextureStruct& pTexture,
+                   std::span<const ffglhost::UniformValue> pUniforms)
 {
-    ffglhost::drawTexturedQuad(pGl, pProgram.name(), pTexture, pProgram.primitive());
+    ffglhost::drawTexturedQuad(pGl, pProgram.name(), pTexture, pProgram.primitive(), pUniforms);
+}
+
+void writeParametersEffect()
+{
+    BenchEnvironment& environment = BenchEnvironment::current();
+    std::string ini = "plugin.id = SWB5\nplugin.name = FiveParameters\n"
+                      "shader.vertex = shaders/glsl/image_quad.vert\nshader.fragment = shaders/glsl/five_parameters.frag\n";
+    for (const char* name : kParameterNames) ini += std::string("plugin.parameter = float ") + name + " 0.5 0 2\n";
+    environment.writeFile(std::string("shaders/") + kParametersEffect + ".ini", ini);
+    environment.writeFile("shaders/glsl/five_parameters.frag",
+                          "#version 130\nuniform sampler2D inputTexture;\nuniform float a, b, c, d, e;\n"
+                          "void main() {\n"
+                          "    vec4 colour = texture(inputTexture, gl_TexCoord[0].st);\n"
+                          "    gl_FragColor = colour * vec4(a, b, c, 1.0) + vec4(d * e);\n}\n");
+}
+
+std::vector<ffglhost::UniformValue> parameterUniforms(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram)
+{
+    std::vector<ffglhost::UniformValue> uniforms;
+    for (const char* name : kParameterNames) uniforms.push_back({pGl.GetUniformLocation(pProgram.name(), name), 0.5f});
+    return uniforms;
 }
 
 }  // namespace shadeweaver_bench

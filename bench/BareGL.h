@@ -4,11 +4,13 @@
 // the context current throughout.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "ffgl/FreeFrame.h"
 #include "ffglhost/GLFunctions.h"
+#include "ffglhost/PassThroughDraw.h"
 
 namespace shadeweaver_bench {
 
@@ -54,6 +56,18 @@ private:
 // The frame the plugin draws for code 17, drawn directly: bind the texture
 // on unit 0, use the program, one quad over the viewport with the texture
 // coordinates of the image's part of the texture, then unbind both.
-void drawBareFrame(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram, const ffgl::TextureStruct& pTexture);
+void drawBareFrame(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram, const ffgl::TextureStruct& pTexture,
+                   std::span<const ffglhost::UniformValue> pUniforms = {});
+
+// The parameters' effect of the benchmarks: five float parameters, each
+// read by the fragment shader, written into the scratch directory as
+// shaders/<kParametersEffect>.ini and its source.
+inline constexpr const char* kParametersEffect = "FiveParameters";
+inline constexpr const char* kParameterNames[] = {"a", "b", "c", "d", "e"};
+void writeParametersEffect();
+
+// The uniforms of kParameterNames in pProgram, with the values the plugin
+// gives them by default.
+std::vector<ffglhost::UniformValue> parameterUniforms(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram);
 
 }  // namespace shadeweaver_bench

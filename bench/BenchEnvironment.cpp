@@ -82,17 +82,37 @@ fs::path BenchEnvironment::builtPluginPath(const std::string& pEffect)
     return fs::path(PLUGIN_DIR) / (pEffect + ".so");
 }
 
+namespace {
+
+std::unique_ptr<ffglhost::PluginLibrary> loadInitialised(const fs::path& pPath)
+{
+    auto plugin = std::make_unique<ffglhost::PluginLibrary>(pPath.string());
+    if (plugin->getInfo() == nullptr || !plugin->initialise())
+        throw ffglhost::HostError(ffglhost::ErrorKind::PluginFailed,
+                                  pPath.filename().string() + " answered FF_FAIL to get info or initialise: run " +
+                                      "ffgl-host check " + pPath.string() + " from the project's root for its alerts");
+    return plugin;
+}
+
+}  // namespace
+
 ffglhost::PluginLibrary& BenchEnvironment::packPlugin(const std::string& pEffect)
 {
     auto found = mPlugins.find(pEffect);
     if (found != mPlugins.end()) return *found->second;
+    return *mPlugins.emplace(pEffect, loadInitialised(builtPluginPath(pEffect))).first->second;
+}
 
-    auto plugin = std::make_unique<ffglhost::PluginLibrary>(builtPluginPath(pEffect).string());
-    if (plugin->getInfo() == nullptr || !plugin->initialise())
-        throw ffglhost::HostError(ffglhost::ErrorKind::PluginFailed,
-                                  pEffect + ".so answered FF_FAIL to get info or initialise: run ffgl-host check " +
-                                      builtPluginPath(pEffect).string() + " from the project's root for its alerts");
-    return *mPlugins.emplace(pEffect, std::move(plugin)).first->second;
+ffglhost::PluginLibrary& BenchEnvironment::scratchPlugin(const std::string& pEffect)
+{
+    auto found = mPlugins.find(pEffect);
+    if (found != mPlugins.end()) return *found->second;
+    // Below a folder named plugins/, which bench/own_instructions.awk counts
+    // as the plugin's own code.
+    const fs::path copy = mDirectory / "plugins" / (pEffect + ".so");
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(builtPluginPath("ShadeWeaverGL"), copy, fs::copy_options::overwrite_existing);
+    return *mPlugins.emplace(pEffect, loadInitialised(copy)).first->second;
 }
 
 void BenchEnvironment::writeFile(const fs::path& pRelativePath, const std::string& pContent) const

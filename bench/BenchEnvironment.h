@@ -42,6 +42,10 @@ public:
     // The built copy of the library for pEffect, loaded and initialised at
     // first use, kept loaded to the end of the run.
     ffglhost::PluginLibrary& packPlugin(const std::string& pEffect);
+    // A copy of the library made in the scratch directory's plugins/ for an
+    // effect whose INI the benchmark wrote there; loaded and initialised at
+    // first use like the pack's.
+    ffglhost::PluginLibrary& scratchPlugin(const std::string& pEffect);
     // Where the build put the copy of the library for pEffect.
     static std::filesystem::path builtPluginPath(const std::string& pEffect);
 

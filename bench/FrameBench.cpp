@@ -31,16 +31,28 @@ constexpr int kWarmUpFrames = 3;
 
 enum class FirstSide { Plugin, BareControl };
 
-void frames(benchmark::State& pState, std::uint32_t pWidth, std::uint32_t pHeight, int pBlock, FirstSide pSide)
+// Invert, which declares no parameter and reads no built-in uniform, or the
+// five parameters' effect, whose bare draw sets the same five uniforms.
+enum class Effect { Invert, FiveParameters };
+
+void frames(benchmark::State& pState, std::uint32_t pWidth, std::uint32_t pHeight, int pBlock, FirstSide pSide,
+            Effect pEffect)
 {
     reportingFailures(pState, [&] {
         BenchEnvironment& environment = BenchEnvironment::current();
         const ffglhost::GLFunctions& gl = environment.context().gl();
-        ffglhost::PluginLibrary& plugin = environment.packPlugin(kEffect);
+        if (pEffect == Effect::FiveParameters) writeParametersEffect();
+        const std::string effect = pEffect == Effect::Invert ? kEffect : kParametersEffect;
+        ffglhost::PluginLibrary& plugin =
+            pEffect == Effect::Invert ? environment.packPlugin(effect) : environment.scratchPlugin(effect);
         const ScopedInstance instance(plugin, pWidth, pHeight);
-        const EffectSources sources = readEffectSources(kEffect);
+        const EffectSources sources = readEffectSources(effect);
         const BareProgram program(gl, sources);
         const BareProgram control(gl, sources);
+        const std::vector<ffglhost::UniformValue> uniforms =
+            pEffect == Effect::Invert ? std::vector<ffglhost::UniformValue>{} : parameterUniforms(gl, program);
+        const std::vector<ffglhost::UniformValue> controlUniforms =
+            pEffect == Effect::Invert ? std::vector<ffglhost::UniformValue>{} : parameterUniforms(gl, control);
         FrameTarget target(environment.context(), pWidth, pHeight);
 
         bool drawn = true;
@@ -48,11 +60,11 @@ void frames(benchmark::State& pState, std::uint32_t pWidth, std::uint32_t pHeigh
             if (pSide == FirstSide::Plugin)
                 drawn = plugin.processOpenGL(instance.handle(), target.mFrame) && drawn;
             else
-                drawBareFrame(gl, control, target.mRecord);
+                drawBareFrame(gl, control, target.mRecord, controlUniforms);
             glFinish();
         };
         const auto bareFrame = [&] {
-            drawBareFrame(gl, program, target.mRecord);
+            drawBareFrame(gl, program, target.mRecord, uniforms);
             glFinish();
         };
         const auto blockOf = [pBlock](auto& pFrame) {
@@ -68,7 +80,7 @@ void frames(benchmark::State& pState, std::uint32_t pWidth, std::uint32_t pHeigh
         }
         timeInPairs(
             pState, [&] { return blockOf(pluginFrame); }, [&] { return blockOf(bareFrame); }, [] {});
-        if (!drawn) throw HostError(ErrorKind::PluginFailed, "Invert.so answered FF_FAIL to code 17");
+        if (!drawn) throw HostError(ErrorKind::PluginFailed, effect + ".so answered FF_FAIL to code 17");
     });
 }
 
@@ -84,11 +96,16 @@ bool registerFrameBenchmarks()
         const std::string name = "frame/" + std::to_string(size.mWidth) + "x" + std::to_string(size.mHeight);
         for (const FirstSide side : {FirstSide::Plugin, FirstSide::BareControl})
             benchmark::RegisterBenchmark((side == FirstSide::Plugin ? name : name + "/control").c_str(), frames,
-                                         size.mWidth, size.mHeight, size.mBlock, side)
+                                         size.mWidth, size.mHeight, size.mBlock, side, Effect::Invert)
                 ->MinTime(0.5)
                 ->UseRealTime()  // most of a frame is spent in llvmpipe's rasteriser threads
                 ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("frame/1920x1080/5-parameters", frames, 1920u, 1080u, 4, FirstSide::Plugin,
+                                 Effect::FiveParameters)
+        ->MinTime(0.5)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     return true;
 }
 

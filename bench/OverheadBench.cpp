@@ -37,12 +37,22 @@ void dumpCollected(const std::string& pName, benchmark::State& pState)
     CALLGRIND_DUMP_STATS_AT(label.c_str());
 }
 
+// The effect of a frame benchmark: Invert, which sets no uniform, or the
+// five parameters' effect.
+ffglhost::PluginLibrary& frameEffect(bool pParameters)
+{
+    BenchEnvironment& environment = BenchEnvironment::current();
+    if (!pParameters) return environment.packPlugin(kEffect);
+    writeParametersEffect();
+    return environment.scratchPlugin(kParametersEffect);
+}
+
 void pluginFrameInstructions(benchmark::State& pState, const std::string& pName, std::uint32_t pWidth,
-                             std::uint32_t pHeight, int pWarmUp)
+                             std::uint32_t pHeight, int pWarmUp, bool pParameters)
 {
     reportingFailures(pState, [&] {
         BenchEnvironment& environment = BenchEnvironment::current();
-        ffglhost::PluginLibrary& plugin = environment.packPlugin(kEffect);
+        ffglhost::PluginLibrary& plugin = frameEffect(pParameters);
         const ScopedInstance instance(plugin, pWidth, pHeight);
         FrameTarget frame(environment.context(), pWidth, pHeight);
 
@@ -56,24 +66,27 @@ void pluginFrameInstructions(benchmark::State& pState, const std::string& pName,
             CALLGRIND_TOGGLE_COLLECT;
         }
         dumpCollected(pName, pState);
-        if (!drawn) throw HostError(ErrorKind::PluginFailed, "Invert.so answered FF_FAIL to code 17");
+        if (!drawn) throw HostError(ErrorKind::PluginFailed, "the effect answered FF_FAIL to code 17");
     });
 }
 
 void bareFrameInstructions(benchmark::State& pState, const std::string& pName, std::uint32_t pWidth,
-                           std::uint32_t pHeight, int pWarmUp)
+                           std::uint32_t pHeight, int pWarmUp, bool pParameters)
 {
     reportingFailures(pState, [&] {
         BenchEnvironment& environment = BenchEnvironment::current();
         const ffglhost::GLFunctions& gl = environment.context().gl();
-        const BareProgram program(gl, readEffectSources(kEffect));
+        if (pParameters) writeParametersEffect();
+        const BareProgram program(gl, readEffectSources(pParameters ? kParametersEffect : kEffect));
+        const std::vector<ffglhost::UniformValue> uniforms =
+            pParameters ? parameterUniforms(gl, program) : std::vector<ffglhost::UniformValue>{};
         FrameTarget frame(environment.context(), pWidth, pHeight);
 
-        for (int i = 0; i < pWarmUp; ++i) drawBareFrame(gl, program, frame.mRecord);
+        for (int i = 0; i < pWarmUp; ++i) drawBareFrame(gl, program, frame.mRecord, uniforms);
         glFinish();
         for (auto _ : pState) {
             CALLGRIND_TOGGLE_COLLECT;
-            drawBareFrame(gl, program, frame.mRecord);
+            drawBareFrame(gl, program, frame.mRecord, uniforms);
             glFinish();
             CALLGRIND_TOGGLE_COLLECT;
         }
@@ -153,16 +166,17 @@ bool registerInstructionBenchmarks()
         std::uint32_t mHeight;
         int mFrames;
         int mWarmUp;
-    } sizes[] = {{64, 64, 100, kWarmUpCalls}, {1920, 1080, 3, 2}};
+        bool mParameters;
+    } sizes[] = {{64, 64, 100, kWarmUpCalls, false}, {64, 64, 100, kWarmUpCalls, true}, {1920, 1080, 3, 2, false}};
     for (const auto& size : sizes) {
-        const std::string name =
-            "instructions/frame-" + std::to_string(size.mWidth) + "x" + std::to_string(size.mHeight);
+        const std::string name = "instructions/frame-" + std::to_string(size.mWidth) + "x" +
+                                 std::to_string(size.mHeight) + (size.mParameters ? "-5-parameters" : "");
         benchmark::RegisterBenchmark((name + "/plugin").c_str(), pluginFrameInstructions, name + "/plugin",
-                                     size.mWidth, size.mHeight, size.mWarmUp)
+                                     size.mWidth, size.mHeight, size.mWarmUp, size.mParameters)
             ->Iterations(size.mFrames)
             ->UseRealTime();
         benchmark::RegisterBenchmark((name + "/bare").c_str(), bareFrameInstructions, name + "/bare", size.mWidth,
-                                     size.mHeight, size.mWarmUp)
+                                     size.mHeight, size.mWarmUp, size.mParameters)
             ->Iterations(size.mFrames)
             ->UseRealTime();
     }

@@ -41,12 +41,31 @@ std::string statusName(ConfigurationStatus pStatus)
     return "?";
 }
 
-// A field of a fixed record holds the text's first N bytes, zero-filled.
+// How much of pText a field of pSize bytes shows: the characters that fit
+// whole, read from the start. A byte that starts no well-formed sequence
+// (by lead byte and continuation bytes) counts as a character of its own.
+std::size_t fieldLength(const std::string& pText, std::size_t pSize)
+{
+    std::size_t at = 0;
+    while (at < pText.size()) {
+        const auto lead = static_cast<unsigned char>(pText[at]);
+        std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                           : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+        for (std::size_t i = 1; i < length; ++i)
+            if (at + i >= pText.size() || (static_cast<unsigned char>(pText[at + i]) & 0xC0) != 0x80) length = 1;
+        if (at + length > pSize) return length == 1 ? pSize : at;
+        at += length;
+    }
+    return at;
+}
+
+// A field of a fixed record holds what fits of the text, cut before a
+// character that would not fit whole, and zeros.
 template <std::size_t N>
 bool fieldHolds(const char (&pField)[N], const std::string& pText)
 {
     char expected[N] = {};
-    std::memcpy(expected, pText.data(), std::min(pText.size(), N));
+    std::memcpy(expected, pText.data(), fieldLength(pText, N));
     return std::memcmp(pField, expected, N) == 0;
 }
 
@@ -81,25 +100,20 @@ void checkRecordsOf(const Plugin& pPlugin, const ConfigurationResult& pResult)
                   "the configuration changed a field it does not own");
     if (pResult.mStatus == ConfigurationStatus::Loaded) {
         const Configuration& values = pResult.mValues;
-        fuzz::require(fieldHolds(info.PluginUniqueID, values.mId), "PluginUniqueID is not the first four bytes of plugin.id");
-        fuzz::require(fieldHolds(info.PluginName, values.mName), "PluginName is not the first 16 bytes of plugin.name");
+        fuzz::require(fieldHolds(info.PluginUniqueID, values.mId), "PluginUniqueID is not plugin.id cut to four bytes");
+        fuzz::require(fieldHolds(info.PluginName, values.mName), "PluginName is not plugin.name cut to 16 bytes");
         fuzz::require(extended.PluginMajorVersion == static_cast<std::uint32_t>(values.mMajorVersion) &&
                           extended.PluginMinorVersion == static_cast<std::uint32_t>(values.mMinorVersion),
                       "the versions are not the file's");
         fuzz::require(textHolds(extended.Description, values.mDescription) && textHolds(extended.About, values.mAbout),
                       "the description or about text is not the file's");
-        fuzz::require(pPlugin.geometryShaders() == values.mGeometryShaders &&
-                          pPlugin.vertexShaders() == values.mVertexShaders &&
-                          pPlugin.fragmentShaders() == values.mFragmentShaders,
-                      "the shader lists are not the file's");
+        fuzz::require(pPlugin.configuration() == values, "the plugin does not hold what the file gives");
     } else {
         const ffgl::PluginDefaults& builtIn = kBuiltInDefaults;
         fuzz::require(fieldHolds(info.PluginUniqueID, builtIn.mUniqueId) && fieldHolds(info.PluginName, builtIn.mName),
                       "a rejected file changed the built-in identity");
         fuzz::require(textHolds(extended.Description, builtIn.mDescription), "a rejected file changed the description");
-        fuzz::require(pPlugin.geometryShaders().empty() && pPlugin.vertexShaders().empty() &&
-                          pPlugin.fragmentShaders().empty(),
-                      "a rejected file gave shader lists");
+        fuzz::require(pPlugin.configuration() == Configuration{}, "a rejected file gave the plugin values");
     }
 }
 

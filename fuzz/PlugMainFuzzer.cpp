@@ -1,8 +1,10 @@
 // Host call sequences through the real plugMain, with a real Mesa context
 // current throughout. The instance word, and the input word of code 19, is
-// only ever 0 or a handle that code 18 gave and code 19 has not taken back:
-// any other address is one the interface leaves undefined. Records are built
-// here, in this program's own memory, from the input's bytes.
+// 0, a live handle (one that code 18 gave and code 19 has not taken back), a
+// handle already released, or any word at all: only a live handle may be
+// acted on, and every other word must get FF_FAIL without being read.
+// Records are built here, in this program's own memory, from the input's
+// bytes.
 //
 // An input is a list of steps (at most kMaxSteps), each one opcode byte and
 // its fields (ByteReader: missing bytes read as 0):
@@ -11,8 +13,9 @@
 //   24           queue an OpenGL error, as a careless host leaves one
 //   25           put fragment variant (next byte) in place (ShaderVariants)
 //   26..31       codes 17, 18, 19, 17, 8, 20 again, to reach instances often
-// then, for a code: a byte choosing the instance word (0, or live handle
-// number byte - 1) and the code's input (see the call functions).
+// then, for a code: a byte choosing the instance word (0; 1..223 a live
+// handle; 224..239 a released one; 240..255 the next 8 bytes as the word)
+// and the code's input (see the call functions).
 //
 // Every reply is checked against what the interface promises, alerts
 // included, and after the input every handle is released and no shader or
@@ -52,6 +55,7 @@ using fuzz::require;
 
 constexpr std::size_t kMaxSteps = 64;
 constexpr std::size_t kMaxLiveInstances = 4;  // every instance compiles two shaders
+constexpr std::size_t kMaxReleased = 8;       // released handles kept for stale calls
 
 // The host side, made once per process.
 struct Host {
@@ -134,13 +138,19 @@ private:
         }
     }
 
-    // 0, or one of the live handles.
+    // 0, a live handle, a released one, or any word.
     Word chooseHandle()
     {
         const std::uint8_t choice = mInput.byte();
-        if (choice == 0 || mLive.empty()) return 0;
-        return mLive[(choice - 1u) % mLive.size()];
+        if (choice == 0) return 0;
+        if (choice >= 0xF0) return mInput.value<Word>();
+        if (choice >= 0xE0) return mReleased.empty() ? 0 : mReleased[choice % mReleased.size()];
+        return mLive.empty() ? 0 : mLive[(choice - 1u) % mLive.size()];
     }
+
+    // A word may name a live instance by chance: a released address that a
+    // new instance took again, or random bytes that hit one.
+    bool isLive(Word pWord) const { return std::find(mLive.begin(), mLive.end(), pWord) != mLive.end(); }
 
     Word call(std::uint32_t pCode, Word pInput, Word pInstance)
     {
@@ -198,7 +208,8 @@ private:
             return;
         }
         case 16:
-            require(reply == (instance != 0 ? 1u : FF_FAIL), "code 16 did not answer 1 on an instance, FF_FAIL on 0");
+            require(reply == (isLive(instance) ? 1u : FF_FAIL),
+                    "code 16 did not answer 1 on a live instance, FF_FAIL on any other word");
             return;
         default:  // 3, 5, 6, 7, 9, 11, 12, 14, 15 and everything above 20
             if (reply != FF_FAIL) fuzz::fail("code " + std::to_string(pCode) + " did not answer FF_FAIL");
@@ -226,7 +237,8 @@ private:
         double seconds = mInput.value<double>();
         const Word reply = call(20, withRecord ? ffgl::fromAddress(&seconds) : 0, instance);
         requireNoAlert(20);
-        require(reply == (instance != 0 && withRecord ? FF_SUCCESS : FF_FAIL), "code 20 answered against its record");
+        require(reply == (isLive(instance) && withRecord ? FF_SUCCESS : FF_FAIL),
+                "code 20 answered against its record or instance word");
     }
 
     // One texture record: none, the host's real input, or any sizes and name.
@@ -272,7 +284,7 @@ private:
 
         const Word reply = call(17, withRecord ? ffgl::fromAddress(&record) : 0, instance);
         requireNoAlert(17);
-        const bool drawable = instance != 0 && withRecord && count == 1 && withArray && entries[0] != nullptr &&
+        const bool drawable = isLive(instance) && withRecord && count == 1 && withArray && entries[0] != nullptr &&
                               entries[0]->HardwareWidth != 0 && entries[0]->HardwareHeight != 0;
         require(reply == (drawable ? FF_SUCCESS : FF_FAIL), "code 17 answered against its record");
         require(glInteger(GL_CURRENT_PROGRAM) == 0, "a frame left a program in use");
@@ -308,11 +320,15 @@ private:
     {
         const Word instance = chooseHandle();
         const Word input = chooseHandle();
-        const Word released = instance != 0 ? instance : input;
+        const Word named = instance != 0 ? instance : input;
+        const bool live = isLive(named);
         const Word reply = call(19, input, instance);
         requireNoAlert(19);
-        require(reply == (released != 0 ? FF_SUCCESS : FF_FAIL), "code 19 answered against its handle");
-        if (released != 0) mLive.erase(std::find(mLive.begin(), mLive.end(), released));
+        require(reply == (live ? FF_SUCCESS : FF_FAIL), "code 19 answered against its handle");
+        if (!live) return;
+        mLive.erase(std::find(mLive.begin(), mLive.end(), named));
+        if (mReleased.size() == kMaxReleased) mReleased.erase(mReleased.begin());
+        mReleased.push_back(named);
     }
 
     void queueGLError()
@@ -344,6 +360,7 @@ private:
 
     fuzz::ByteReader& mInput;
     std::vector<Word> mLive;
+    std::vector<Word> mReleased;  // the last handles that code 19 took back, oldest first
     std::vector<Alert> mAlerts;
     std::vector<GLuint> mInventedTextures;
     const fuzz::ShaderVariant* mVariant = nullptr;

@@ -160,9 +160,16 @@ paired_row "Frame 64x64: code 17 + glFinish / bind, program, quad + glFinish" fr
 paired_row "Frame 64x64, control: the bare draw against itself" frame/64x64/control
 paired_row "Frame 1920x1080: code 17 + glFinish / the same, drawn directly" frame/1920x1080
 paired_row "Frame 1920x1080, control: the bare draw against itself" frame/1920x1080/control
+paired_row "Frame 1920x1080, 5 parameters: code 17 / the same with 5 glUniform1f" frame/1920x1080/5-parameters
 counted_row "Instructions per frame in the plugin's own code (callgrind)" instructions/frame-64x64 3
 counted_row "Instructions per frame, all code, 64x64" instructions/frame-64x64 4
 counted_row "Instructions per frame, all code, 1920x1080" instructions/frame-1920x1080 4
+counted_row "Instructions per frame in the plugin's own code, 5 parameters" instructions/frame-64x64-5-parameters 3
+counted_row "Instructions per frame, all code, 64x64, 5 parameters" instructions/frame-64x64-5-parameters 4
+none=$(instructions instructions/frame-64x64/plugin 3)
+five=$(instructions instructions/frame-64x64-5-parameters/plugin 3)
+row "Instructions per uniform set in the plugin's own code (5 parameters against none, / 5)" \
+  "$([ -n "$none" ] && [ -n "$five" ] && calc "printf \"%.0f\", ($five - $none) / 5" || printf 'n/a')" "" ""
 counted_row "Instructions per code 0 call in the plugin's own code" instructions/get-info 3
 effects=$(ls "$root"/shaders/*.ini | wc -l)
 paired_row "Instance build, all $effects effects: code 18 / compile + link from memory" build/pack

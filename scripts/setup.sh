@@ -12,6 +12,7 @@ set -euo pipefail
 
 main_packages=(
   build-essential cmake pkg-config
+  file                           # CPack finds the .deb's libraries with it (dpkg-shlibdeps)
   libboost-program-options-dev   # configuration file and command lines
   libglew-dev                    # OpenGL entry points beyond 1.1
   libgl-dev libglu1-mesa-dev     # OpenGL and gluErrorString

@@ -4,7 +4,8 @@
 # Clean means no report at all, even from a test that passed: ASan and LSan
 # write every report to a file of its own, whatever process wrote it, and
 # UBSan (which next to ASan writes to standard error only) is looked for in
-# what the tests printed. Any report fails the run.
+# what the tests printed. Any report fails the run. Then the threading test
+# under ThreadSanitizer, in build-tsan/ (the "tsan" preset).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" --tests
@@ -43,13 +44,38 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" || status=$?
 log=$build/Testing/Temporary/LastTest.log
 grep -E ':[0-9]+:[0-9]+: runtime error: |ERROR: (Address|Leak)Sanitizer' "$log" >"$reports/in-test-output" || rm "$reports/in-test-output"
 
+# Either sanitizer's failure fails the run, but both always run, so that one
+# run tells of both.
+asan_status=0
 if compgen -G "$reports/*" >/dev/null; then
   for report in "$reports"/*; do
     echo "==== $report"
     cat "$report"
   done
   echo "test-sanitizers: $(ls "$reports" | wc -l) sanitizer report(s) above, in $reports" >&2
+  asan_status=1
+elif [ "$status" -ne 0 ]; then
+  echo "test-sanitizers: tests failed under the sanitizers" >&2
+  asan_status=$status
+else
+  echo "test-sanitizers: every test passed under ASan and UBSan with no report"
+fi
+
+# ThreadSanitizer cannot share a build with ASan. Only the plugin and the
+# reliability tests are built; the test that calls the plugin from two
+# threads at once runs, and any report ends it with a failure.
+unset LD_PRELOAD ASAN_OPTIONS UBSAN_OPTIONS
+tsan_build=$root/build-tsan
+cmake --preset tsan >/dev/null
+if ! cmake --build "$tsan_build" --target reliability_tests --parallel "$(nproc)" >"$tsan_build/build.log" 2>&1; then
+  tail -n 60 "$tsan_build/build.log"
+  echo "test-sanitizers: the ThreadSanitizer build failed; the whole log is $tsan_build/build.log" >&2
   exit 1
 fi
-[ "$status" -eq 0 ] || { echo "test-sanitizers: tests failed under the sanitizers" >&2; exit "$status"; }
-echo "test-sanitizers: every test passed under ASan and UBSan with no report"
+if ! SHADEWEAVERGL_ALERTS=stderr TSAN_OPTIONS="halt_on_error=1:exitcode=66" \
+    "$tsan_build/tests/reliability/reliability_tests" --gtest_filter='ThreadTest.*'; then
+  echo "test-sanitizers: the threading test failed or ThreadSanitizer reported a race (above)" >&2
+  exit 1
+fi
+echo "test-sanitizers: the threading test passed under TSan with no report"
+exit "$asan_status"

@@ -46,13 +46,16 @@ int runBench(const Arguments& pArguments)
     std::uint32_t frames = 200;
     std::uint32_t warmup = 10;
     bool pot = false;
+    double fps = 0.0;
     options.add_options()
         ("size", po::value(&sizeText)->value_name("WxH")->default_value(sizeText), "viewport and input size")
         ("frames", po::value(&frames)->default_value(frames), "timed frames of each kind")
         ("warmup", po::value(&warmup)->default_value(warmup), "untimed frames before each measurement")
         ("input,i", po::value(&input)->value_name("IMG"), "input image (default: a test pattern of --size)")
         ("pot", po::bool_switch(&pot), "allocate the input texture at a power-of-two size")
-        ("param,p", po::value(&parameters)->value_name("NAME=VALUE"), "set a parameter, as for render");
+        ("param,p", po::value(&parameters)->value_name("NAME=VALUE"), "set a parameter, as for render")
+        ("fps", po::value(&fps)->value_name("N"), "send the time frame / N (code 20) before every plugin frame, "
+                                                 "so that animated effects move as they would");
     HostOptions host(std::cerr);
     host.addTo(options);
     std::string path;
@@ -64,6 +67,7 @@ int runBench(const Arguments& pArguments)
         return 0;
     const Size size = parseSize(sizeText, "size");
     if (frames == 0) throw ffglhost::HostError(ffglhost::ErrorKind::Usage, "--frames must be at least 1");
+    if (fps < 0) throw ffglhost::HostError(ffglhost::ErrorKind::Usage, "--fps must be above 0");
     const ffglhost::Image image = input.empty() ? ffglhost::makeTestPattern(size.width, size.height)
                                                 : ffglhost::loadImage(input);
 
@@ -77,7 +81,9 @@ int runBench(const Arguments& pArguments)
     ffglhost::PassThroughDraw passThrough(session.context());
 
     std::uint32_t failed = 0;
+    std::uint32_t frame = 0;
     const double pluginSeconds = timeFrames(warmup, frames, [&] {
+        if (fps > 0) session.plugin().setTime(handle, frame++ / fps);
         if (!renderer.renderFrame(session.plugin(), handle, texture)) ++failed;
         glFinish();
     });

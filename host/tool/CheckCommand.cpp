@@ -15,9 +15,11 @@
 namespace ffgl_host_tool {
 namespace {
 
-void printSummary(int pAlerts, const std::string& pOutcome)
+void printSummary(int pAlerts, int pNotes, const std::string& pOutcome)
 {
-    std::cout << pOutcome << "; " << pAlerts << (pAlerts == 1 ? " alert" : " alerts") << " raised\n" << std::flush;
+    std::cout << pOutcome << "; " << pAlerts << (pAlerts == 1 ? " alert" : " alerts") << " raised";
+    if (pNotes > 0) std::cout << "; " << pNotes << (pNotes == 1 ? " warning" : " warnings") << " on standard error";
+    std::cout << "\n" << std::flush;
 }
 
 struct CheckResult {
@@ -25,10 +27,33 @@ struct CheckResult {
     std::optional<PluginIdentity> identity;  // once get info answered
 };
 
+// What the plugin writes to standard error besides alerts (our plugin's
+// notes: a uniform nothing sets, an error the host left) goes on there as
+// before; each line counts as a warning, which --strict refuses.
+class PluginNotes {
+public:
+    void take(std::string_view pOutput)
+    {
+        std::cerr << pOutput << std::flush;
+        for (char c : pOutput) {
+            if (c == '\n' && mLineHasText) ++mCount;
+            mLineHasText = c != '\n';
+        }
+    }
+
+    int count() const { return mCount + (mLineHasText ? 1 : 0); }
+
+private:
+    bool mLineHasText = false;
+    int mCount = 0;
+};
+
 CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& pSize, const std::string& pSizeText,
                      bool pStrict)
 {
     ffglhost::SessionOptions sessionOptions = pHost.sessionOptions(pPath);
+    PluginNotes notes;
+    sessionOptions.onOtherOutput = [&notes](std::string_view pOutput) { notes.take(pOutput); };
     std::cout << "check " << pPath << "\n" << std::flush;
     const int alertsBefore = pHost.alertCount();
     CheckResult result;
@@ -50,15 +75,15 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
         }
     } catch (const ffglhost::HostError&) {
         // The alerts raised before the failure were printed as they came.
-        printSummary(pHost.alertCount() - alertsBefore, "FAILED before instantiation");
+        printSummary(pHost.alertCount() - alertsBefore, notes.count(), "FAILED before instantiation");
         throw;
     }
     const int alerts = pHost.alertCount() - alertsBefore;
-    if (result.status == 0 && pStrict && alerts > 0) {
-        outcome += ", but --strict allows no alert";
+    if (result.status == 0 && pStrict && alerts + notes.count() > 0) {
+        outcome += ", but --strict allows no alert or warning";
         result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
     }
-    printSummary(alerts, outcome);
+    printSummary(alerts, notes.count(), outcome);
     return result;
 }
 

@@ -14,5 +14,6 @@ int runInfo(const Arguments& pArguments);
 int runRender(const Arguments& pArguments);
 int runCheck(const Arguments& pArguments);
 int runBench(const Arguments& pArguments);
+int runNew(const Arguments& pArguments);
 
 }  // namespace ffgl_host_tool

@@ -1,11 +1,13 @@
 #include "CommonOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
 #include <regex>
 
+#include "PluginSearch.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PluginLibrary.h"
 
@@ -104,7 +106,56 @@ std::string describeUsageError(const po::error& pError, const Arguments& pArgume
     return "the command line is not valid";
 }
 
+// The operands (positional arguments) of a command, shown in its usage as
+// pOperand; at least one.
+bool parseOperands(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
+                   po::options_description& pOptions, std::vector<std::string>& pValues, po::variables_map& pMap)
+{
+    pOptions.add_options()("help,h", "show this help");
+    po::options_description all;
+    all.add(pOptions);
+    all.add_options()("operand", po::value(&pValues));
+    po::positional_options_description positional;
+    positional.add("operand", -1);
+
+    const auto parse = [&](const Arguments& pWords, po::variables_map& pInto) {
+        po::store(po::command_line_parser(pWords).options(all).positional(positional).run(), pInto);
+        po::notify(pInto);
+    };
+    try {
+        parse(pArguments, pMap);
+    } catch (const po::error& error) {
+        throw HostError(ErrorKind::Usage, describeUsageError(error, pArguments, parse) + "; see ffgl-host " +
+                                              pCommand + " --help");
+    }
+    if (pMap.count("help")) {
+        std::cout << "Usage: ffgl-host " << pCommand << " " << pOperand << " [options]\n" << pSummary << "\n\n"
+                  << pOptions;
+        return false;
+    }
+    if (pValues.empty() || pValues.front().empty()) {
+        std::string what = pOperand;
+        std::transform(what.begin(), what.end(), what.begin(), [](unsigned char pC) { return std::tolower(pC); });
+        throw HostError(ErrorKind::Usage, "no " + what + " given: ffgl-host " + pCommand + " " + pOperand +
+                                              " [options]; see ffgl-host " + pCommand + " --help");
+    }
+    return true;
+}
+
 }  // namespace
+
+bool parseOneOperand(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
+                     po::options_description& pOptions, std::string& pValue, po::variables_map& pValues)
+{
+    std::vector<std::string> operands;
+    if (!parseOperands(pCommand, pOperand, pSummary, pArguments, pOptions, operands, pValues)) return false;
+    if (operands.size() > 1)
+        throw HostError(ErrorKind::Usage, std::string("ffgl-host ") + pCommand + " takes one " + pOperand + ", not " +
+                                              std::to_string(operands.size()) + "; see ffgl-host " + pCommand +
+                                              " --help");
+    pValue = operands.front();
+    return true;
+}
 
 bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
                     po::options_description& pOptions, std::string& pPlugin, po::variables_map& pValues)
@@ -123,30 +174,8 @@ bool parseArguments(const char* pCommand, const char* pSummary, const Arguments&
                     po::options_description& pOptions, std::vector<std::string>& pPlugins,
                     po::variables_map& pValues)
 {
-    pOptions.add_options()("help,h", "show this help");
-    po::options_description all;
-    all.add(pOptions);
-    all.add_options()("plugin", po::value(&pPlugins));
-    po::positional_options_description positional;
-    positional.add("plugin", -1);
-
-    const auto parse = [&](const Arguments& pWords, po::variables_map& pInto) {
-        po::store(po::command_line_parser(pWords).options(all).positional(positional).run(), pInto);
-        po::notify(pInto);
-    };
-    try {
-        parse(pArguments, pValues);
-    } catch (const po::error& error) {
-        throw HostError(ErrorKind::Usage, describeUsageError(error, pArguments, parse) + "; see ffgl-host " +
-                                              pCommand + " --help");
-    }
-    if (pValues.count("help")) {
-        std::cout << "Usage: ffgl-host " << pCommand << " PLUGIN [options]\n" << pSummary << "\n\n" << pOptions;
-        return false;
-    }
-    if (pPlugins.empty() || pPlugins.front().empty())
-        throw HostError(ErrorKind::Usage, std::string("no plugin given: ffgl-host ") + pCommand +
-                                              " PLUGIN.so [options]; see ffgl-host " + pCommand + " --help");
+    if (!parseOperands(pCommand, "PLUGIN", pSummary, pArguments, pOptions, pPlugins, pValues)) return false;
+    for (std::string& plugin : pPlugins) plugin = findPlugin(plugin, std::cerr);
     return true;
 }
 

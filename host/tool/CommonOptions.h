@@ -55,8 +55,15 @@ private:
     int mAlertCount = 0;
 };
 
-// Parses pArguments with one positional PLUGIN; prints help and returns
-// false for --help. Throws HostError (Usage) for bad or missing arguments.
+// Parses pArguments with one positional operand, shown in messages as
+// pOperand ("NAME"); prints help and returns false for --help. Throws
+// HostError (Usage) for bad or missing arguments.
+bool parseOneOperand(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
+                     po::options_description& pOptions, std::string& pValue, po::variables_map& pValues);
+
+// Parses pArguments with one positional PLUGIN, a path or a name found in
+// the plugin folders (findPlugin); prints help and returns false for
+// --help. Throws HostError (Usage) for bad or missing arguments.
 bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
                     po::options_description& pOptions, std::string& pPlugin, po::variables_map& pValues);
 // The same for commands that take one or more PLUGIN arguments.

@@ -1,5 +1,6 @@
 // ffgl-host info: everything a plugin says about itself before it has an
-// instance. It needs no OpenGL context and calls only the query codes.
+// instance, through the query codes; for a plugin with parameters, also what
+// one instance displays for them, in a headless context of its own.
 #include <bit>
 #include <cstdio>
 #include <iostream>
@@ -7,6 +8,7 @@
 
 #include "CommonOptions.h"
 #include "PluginSet.h"
+#include "ffglhost/GLContext.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PluginLibrary.h"
 
@@ -74,10 +76,52 @@ void printCapabilities(ffglhost::PluginLibrary& pPlugin)
               << pPlugin.getPluginCaps(Capability::MaximumInputFrames) << "\n";
 }
 
+// What a parameter shows (code 7) at its default and at the ends of its
+// normalised range: the range in the plugin's own units, where it displays
+// them. FreeFrame has no other way to ask; display is an instance's code.
+struct ShownRange {
+    std::string mDefault;
+    std::string mLow;
+    std::string mHigh;
+};
+
+// One instance in a context of its own, for the displays only; empty when
+// the plugin cannot make one (the records above say all there is then).
+std::vector<ShownRange> probeShownRanges(ffglhost::PluginLibrary& pPlugin, std::uint32_t pCount)
+{
+    std::vector<ShownRange> ranges;
+    try {
+        const std::unique_ptr<ffglhost::GLContext> context = ffglhost::createContext(ffglhost::ContextKind::Egl);
+        context->makeCurrent();
+        if (!pPlugin.initialise()) return {};
+        const ffgl::Word handle = pPlugin.instantiateGL(ffgl::ViewportStruct{0, 0, 640, 480});
+        if (handle != ffgl::FF_FAIL) {
+            for (std::uint32_t i = 0; i < pCount; ++i) {
+                ShownRange range;
+                range.mDefault = pPlugin.getParameterDisplay(handle, i);
+                // An event fires when set to 1: it is shown as it is.
+                if (pPlugin.getParameterType(i) != ffgl::FF_TYPE_EVENT && pPlugin.getParameterType(i) != ffgl::FF_TYPE_TEXT) {
+                    pPlugin.setParameter(handle, i, 0.0f);
+                    range.mLow = pPlugin.getParameterDisplay(handle, i);
+                    pPlugin.setParameter(handle, i, 1.0f);
+                    range.mHigh = pPlugin.getParameterDisplay(handle, i);
+                }
+                ranges.push_back(range);
+            }
+            pPlugin.deinstantiateGL(handle);
+        }
+        pPlugin.deinitialise();
+    } catch (const ffglhost::HostError&) {
+        return {};
+    }
+    return ranges;
+}
+
 void printParameters(ffglhost::PluginLibrary& pPlugin)
 {
     const std::uint32_t count = pPlugin.getNumParameters();
     std::cout << "parameters   " << count << "\n";
+    const std::vector<ShownRange> ranges = count > 0 ? probeShownRanges(pPlugin, count) : std::vector<ShownRange>{};
     for (std::uint32_t i = 0; i < count; ++i) {
         const ffgl::Word type = pPlugin.getParameterType(i);
         const ffgl::Word fallback = pPlugin.getParameterDefault(i);
@@ -89,7 +133,12 @@ void printParameters(ffglhost::PluginLibrary& pPlugin)
         else
             std::snprintf(shown, sizeof shown, "%g", std::bit_cast<float>(ffgl::low32(fallback)));
         std::cout << "  " << i << "  " << pPlugin.getParameterName(i) << "  (" << typeName(type) << ", default "
-                  << shown << ")\n";
+                  << shown << ")";
+        if (i < ranges.size() && !ranges[i].mDefault.empty()) {
+            std::cout << "  shows " << ranges[i].mDefault;
+            if (!ranges[i].mLow.empty()) std::cout << ", from " << ranges[i].mLow << " to " << ranges[i].mHigh;
+        }
+        std::cout << "\n";
     }
 }
 
@@ -104,7 +153,8 @@ int runInfo(const Arguments& pArguments)
     std::vector<std::string> arguments;
     po::variables_map values;
     if (!parseArguments("info", "Shows the plugin's information and extended records, its capabilities and its\n"
-                                "parameters. Needs no OpenGL context. Given several plugins or a folder, shows\n"
+                                "parameters, with what an instance displays for them (in a headless context of\n"
+                                "its own). Given several plugins or a folder, shows\n"
                                 "each and warns about links to one file, shared identifiers and cut names.",
                         pArguments, options, arguments, values))
         return 0;

@@ -1,6 +1,7 @@
 #include "ParameterSettings.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "ffglhost/HostError.h"
 
@@ -25,6 +26,30 @@ std::uint32_t findParameter(ffglhost::PluginLibrary& pPlugin, const std::string&
                                                             std::to_string(count - 1) + ")"));
 }
 
+std::optional<double> displayedNumber(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex)
+{
+    const std::string shown = pPlugin.getParameterDisplay(pHandle, pIndex);
+    char* end = nullptr;
+    const double number = std::strtod(shown.c_str(), &end);
+    if (shown.empty() || end == shown.c_str()) return std::nullopt;
+    return number;
+}
+
+// FreeFrame gives a host no range, only normalised values and the display
+// of the current one (code 7). A plugin that displays its values in its own
+// units, linearly, shows the range at 0 and 1; a value in those units maps
+// back from there. Events are not probed: setting one to 1 fires it.
+float normalisedFor(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex, float pValue)
+{
+    if (pPlugin.getParameterType(pIndex) == ffgl::FF_TYPE_EVENT) return pValue;
+    if (!pPlugin.setParameter(pHandle, pIndex, 0.0f)) return pValue;
+    const std::optional<double> atZero = displayedNumber(pPlugin, pHandle, pIndex);
+    if (!pPlugin.setParameter(pHandle, pIndex, 1.0f)) return pValue;
+    const std::optional<double> atOne = displayedNumber(pPlugin, pHandle, pIndex);
+    if (!atZero || !atOne || *atZero == *atOne) return pValue;
+    return static_cast<float>((pValue - *atZero) / (*atOne - *atZero));
+}
+
 }  // namespace
 
 void applyParameters(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, const std::vector<std::string>& pSettings)
@@ -45,8 +70,9 @@ void applyParameters(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, const
             const float number = std::strtof(value.c_str(), &end);
             if (value.empty() || *end != '\0')
                 throw HostError(ErrorKind::Usage, "--param " + key + ": '" + value +
-                                                      "' is not a number; give a normalised value such as 0.5");
-            accepted = pPlugin.setParameter(pHandle, index, number);
+                                                      "' is not a number; give a value in the units the plugin "
+                                                      "shows, such as 0.5");
+            accepted = pPlugin.setParameter(pHandle, index, normalisedFor(pPlugin, pHandle, index, number));
         }
         if (!accepted)
             throw HostError(ErrorKind::PluginFailed, "the plugin answered FF_FAIL to set parameter (code 8) for " +

@@ -9,7 +9,9 @@
 namespace ffgl_host_tool {
 
 // Finds each parameter by name or number and sets it: a text parameter to
-// the text, any other to the number (normalised, 0..1). Throws HostError
+// the text, any other to the number, in the units the plugin displays the
+// parameter in (code 7) when it shows them linearly, else normalised 0..1.
+// Throws HostError
 // (Usage) for an unknown parameter or a value that is not a number, and
 // (PluginFailed) when the plugin refuses the value.
 void applyParameters(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, const std::vector<std::string>& pSettings);

@@ -44,8 +44,7 @@ Arguments rewritePluginShortOption(const Arguments& pArguments)
             result.push_back("--param");
             result.push_back(value);
         } else {
-            result.push_back("--plugin");
-            result.push_back(value);
+            result.push_back(value);  // an operand, in its place among the plugins given bare
         }
     }
     return result;
@@ -90,7 +89,7 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
          "input's, or 30 for images. Given, frames are retimed to it")
         ("pot", po::bool_switch(&pOptions.pot), "allocate input textures at power-of-two sizes, as many hosts do")
         ("param", po::value(&pOptions.parameters)->value_name("NAME=VALUE"),
-         "set a parameter (by name or number) before the first frame; numbers are normalised 0..1; "
+         "set a parameter (by name or number) before the first frame, in the units the plugin shows it in; "
          "N:NAME=VALUE sets it on the chain's Nth plugin")
         ("codec", po::value(&pOptions.codec)->value_name("NAME"), "FFmpeg video encoder (default: libx264)")
         ("crf", po::value(&crf)->value_name("N"), "the video encoder's constant rate factor (libx264: 0..51, 23)")

@@ -22,13 +22,15 @@ const Command kCommands[] = {
     {"render", runRender, "run the plugin, or a chain, on images or video and write what it draws"},
     {"check", runCheck, "instantiate the plugin and report every alert (for CI)"},
     {"bench", runBench, "frames per second of the plugin against the host's own draw"},
+    {"new", runNew, "make a new effect (library copy, INI, shader) in a plugin folder"},
 };
 
 void printUsage(std::ostream& pOut)
 {
-    pOut << "Usage: ffgl-host COMMAND PLUGIN [options]\n\nCommands:\n";
+    pOut << "Usage: ffgl-host COMMAND PLUGIN [options]\n       ffgl-host new NAME [options]\n\nCommands:\n";
     for (const Command& command : kCommands) pOut << "  " << command.name << "\t" << command.summary << "\n";
-    pOut << "\nffgl-host COMMAND --help shows a command's options.\n"
+    pOut << "\nffgl-host COMMAND --help shows a command's options. A PLUGIN given by name alone\n"
+            "(Invert) is looked for in $FFGL_PATH, ~/.ffgl, /usr/local/lib/ffgl and /usr/lib/ffgl.\n"
             "Exit status: 0 success, 1 the plugin failed, 2 bad usage, 3 plugin file unusable,\n"
             "4 image unreadable or unwritable, 5 no OpenGL context, 6 host fault.\n";
 }

@@ -1,9 +1,9 @@
-// A 5x5 box blur that never reads outside the image.
+// A box blur that never reads outside the image: the mean of the
+// (2 radius + 1)^2 texels around each one.
 #version 130
 uniform sampler2D inputTexture;
+uniform float radius;  // texels on each side (plugin.parameter)
 in vec2 vPlace;
-
-const int kRadius = 2;
 
 void main()
 {
@@ -11,10 +11,11 @@ void main()
     vec2 imageEnd = gl_TexCoord[0].st / vPlace;  // (s, t): where the image ends
     vec2 lowest = 0.5 * texel;
     vec2 highest = imageEnd - 0.5 * texel;
+    int reach = int(radius + 0.5);
 
     vec4 sum = vec4(0.0);
-    for (int y = -kRadius; y <= kRadius; ++y)
-        for (int x = -kRadius; x <= kRadius; ++x)
+    for (int y = -reach; y <= reach; ++y)
+        for (int x = -reach; x <= reach; ++x)
             sum += texture(inputTexture, clamp(gl_TexCoord[0].st + vec2(x, y) * texel, lowest, highest));
-    gl_FragColor = sum / float((2 * kRadius + 1) * (2 * kRadius + 1));
+    gl_FragColor = sum / float((2 * reach + 1) * (2 * reach + 1));
 }

@@ -5,12 +5,12 @@
 #version 130
 out vec2 vPlace;  // for the fragment shader, as image_quad.vert gives it
 
-const float kLean = 1.0 / 7.0;  // (1 - kLean) / (1 + kLean) = 0.75
+uniform float lean;  // 1/7 by default: (1 - lean) / (1 + lean) = 0.75 (plugin.parameter)
 
 void main()
 {
     vec2 corner = gl_Vertex.xy;
-    vec4 tilted = vec4((1.0 - kLean) * corner.x, 0.9 * (corner.y + kLean), 0.0, 1.0 + kLean * corner.y);
+    vec4 tilted = vec4((1.0 - lean) * corner.x, 0.9 * (corner.y + lean), 0.0, 1.0 + lean * corner.y);
     gl_Position = gl_ModelViewProjectionMatrix * tilted;
     gl_TexCoord[0] = gl_MultiTexCoord0;
     vPlace = corner * 0.5 + 0.5;

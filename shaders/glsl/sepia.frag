@@ -1,6 +1,7 @@
 // The classic sepia tone matrix.
 #version 130
 uniform sampler2D inputTexture;
+uniform float amount;  // 0: the input, 1: full sepia (plugin.parameter)
 in vec2 vPlace;
 
 void main()
@@ -11,5 +12,5 @@ void main()
     vec3 sepia = vec3(dot(colour.rgb, vec3(0.393, 0.769, 0.189)),
                       dot(colour.rgb, vec3(0.349, 0.686, 0.168)),
                       dot(colour.rgb, vec3(0.272, 0.534, 0.131)));
-    gl_FragColor = vec4(min(sepia, 1.0), colour.a);
+    gl_FragColor = vec4(mix(colour.rgb, min(sepia, 1.0), amount), colour.a);
 }

@@ -1,6 +1,7 @@
 // Sobel edge magnitude of the luma, white edges on black.
 #version 130
 uniform sampler2D inputTexture;
+uniform float strength;  // gain on the magnitude (plugin.parameter)
 in vec2 vPlace;
 
 float lumaAt(vec2 pCoord, vec2 pLowest, vec2 pHighest)
@@ -22,6 +23,6 @@ void main()
         l[i] = lumaAt(at + vec2(i % 3 - 1, i / 3 - 1) * texel, lowest, highest);
     float gx = (l[2] + 2.0 * l[5] + l[8]) - (l[0] + 2.0 * l[3] + l[6]);
     float gy = (l[6] + 2.0 * l[7] + l[8]) - (l[0] + 2.0 * l[1] + l[2]);
-    float edge = clamp(length(vec2(gx, gy)), 0.0, 1.0);
+    float edge = clamp(strength * length(vec2(gx, gy)), 0.0, 1.0);
     gl_FragColor = vec4(vec3(edge), 1.0);
 }

@@ -8,14 +8,36 @@ namespace {
 
 using InstanceOperation = void (InstanceBase::*)(Word*);
 
-Word callInstance(InstanceOperation pOperation, Word pInput, Word pInstance)
+Word callInstance(const PluginBase& pPlugin, InstanceOperation pOperation, Word pInput, Word pInstance)
 {
-    // Hosts must pass a handle from code 18 that code 19 has not released;
-    // only 0 can be told apart from such a handle.
-    auto* instance = asAddress<InstanceBase>(pInstance);
+    // Only a live instance of this plugin is called: 0, a released handle
+    // and any other word get FF_FAIL without being read.
+    InstanceBase* instance = pPlugin.liveInstances().find(pInstance);
     if (instance == nullptr) return FF_FAIL;
     (instance->*pOperation)(&pInput);
     return pInput;
+}
+
+Word instantiate(PluginBase& pPlugin, Word pInput)
+{
+    InstanceRegistry& live = pPlugin.liveInstances();
+    live.reserveOneMore();  // may throw, before anything is made
+    pPlugin.instantiateGL(&pInput);
+    if (pInput != FF_FAIL && pInput != 0) live.add(asAddress<InstanceBase>(pInput));
+    return pInput;
+}
+
+Word deinstantiate(PluginBase& pPlugin, Word pInput, Word pInstance)
+{
+    // Hosts name the instance in the instance word; older readings of the
+    // interface put it in the input word, which is the fallback.
+    const Word handle = pInstance != 0 ? pInstance : pInput;
+    InstanceBase* instance = pPlugin.liveInstances().find(handle);
+    if (instance == nullptr) return FF_FAIL;  // never made, or released already
+    Word reply = handle;
+    pPlugin.deinstantiateGL(&reply);
+    if (reply == FF_SUCCESS) pPlugin.liveInstances().remove(instance);
+    return reply;
 }
 
 }  // namespace
@@ -34,21 +56,15 @@ Word dispatch(PluginBase& pPlugin, std::uint32_t pCode, Word pInput, Word pInsta
     case Code::GetPluginCaps:       pPlugin.getPluginCaps(&pInput); break;
     case Code::GetExtendedInfo:     pPlugin.getExtendedInfo(&pInput); break;
     case Code::GetParameterType:    pPlugin.getParameterType(&pInput); break;
-    case Code::InstantiateGL:       pPlugin.instantiateGL(&pInput); break;
+    case Code::InstantiateGL:       return instantiate(pPlugin, pInput);
+    case Code::DeinstantiateGL:     return deinstantiate(pPlugin, pInput, pInstance);
 
-    case Code::DeinstantiateGL:
-        // Hosts name the instance in the instance word; older readings of the
-        // interface put it in the input word, which is the fallback.
-        if (pInstance != 0) pInput = pInstance;
-        pPlugin.deinstantiateGL(&pInput);
-        break;
-
-    case Code::GetParameterDisplay: return callInstance(&InstanceBase::getParameterDisplay, pInput, pInstance);
-    case Code::SetParameter:        return callInstance(&InstanceBase::setParameter, pInput, pInstance);
-    case Code::GetParameter:        return callInstance(&InstanceBase::getParameter, pInput, pInstance);
-    case Code::GetInputStatus:      return callInstance(&InstanceBase::getInputStatus, pInput, pInstance);
-    case Code::ProcessOpenGL:       return callInstance(&InstanceBase::processOpenGL, pInput, pInstance);
-    case Code::SetTime:             return callInstance(&InstanceBase::setTime, pInput, pInstance);
+    case Code::GetParameterDisplay: return callInstance(pPlugin, &InstanceBase::getParameterDisplay, pInput, pInstance);
+    case Code::SetParameter:        return callInstance(pPlugin, &InstanceBase::setParameter, pInput, pInstance);
+    case Code::GetParameter:        return callInstance(pPlugin, &InstanceBase::getParameter, pInput, pInstance);
+    case Code::GetInputStatus:      return callInstance(pPlugin, &InstanceBase::getInputStatus, pInput, pInstance);
+    case Code::ProcessOpenGL:       return callInstance(pPlugin, &InstanceBase::processOpenGL, pInput, pInstance);
+    case Code::SetTime:             return callInstance(pPlugin, &InstanceBase::setTime, pInput, pInstance);
 
     // Frame processing in memory and its instances are not offered.
     case Code::ProcessFrame:

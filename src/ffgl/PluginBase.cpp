@@ -29,14 +29,23 @@ PluginBase::~PluginBase() = default;
 
 void PluginBase::getInfo(Word* pInput)
 {
-    // A configured identity may break these; the host still gets the record.
+    checkInfoRecord();
+    *pInput = fromAddress(&mPluginInfo);
+}
+
+void PluginBase::checkInfoRecord()
+{
     FFGL_ASSERT(mPluginInfo.PluginUniqueID[ 0 ] != 0x00);
     FFGL_ASSERT(mPluginInfo.PluginUniqueID[ 1 ] != 0x00);
     FFGL_ASSERT(mPluginInfo.PluginUniqueID[ 2 ] != 0x00);
     FFGL_ASSERT(mPluginInfo.PluginUniqueID[ 3 ] != 0x00);
     FFGL_ASSERT(mPluginInfo.PluginName[ 0 ] != 0x00);
+    checkTypeOfInfoRecord();
+}
+
+void PluginBase::checkTypeOfInfoRecord()
+{
     FFGL_ASSERT(mPluginInfo.PluginType == FF_EFFECT || mPluginInfo.PluginType == FF_SOURCE);
-    *pInput = fromAddress(&mPluginInfo);
 }
 
 void PluginBase::getExtendedInfo(Word* pInput)

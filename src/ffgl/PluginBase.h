@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ffgl/FreeFrame.h"
+#include "ffgl/InstanceRegistry.h"
 #include "ffgl/ParamInfo.h"
 
 namespace ffgl {
@@ -38,8 +39,13 @@ public:
     virtual void getPluginCaps(Word* pInput);       // code 10
     virtual void initialise(Word* pInput);          // code 1, context may be current
     virtual void deinitialise(Word* pInput);        // code 2
-    virtual void instantiateGL(Word* pInput);       // code 18, context current
-    virtual void deinstantiateGL(Word* pInput);     // code 19, context current
+    // Code 18, context current: writes the handle of a new instance (the
+    // address of its InstanceBase) or FF_FAIL.
+    virtual void instantiateGL(Word* pInput);
+    // Code 19, context current: reached only with the handle of a live
+    // instance, which FF_SUCCESS says was released; after FF_FAIL, or an
+    // exception, the instance must still be alive.
+    virtual void deinstantiateGL(Word* pInput);
     virtual void getNumParameters(Word* pInput);    // code 4
     virtual void getParameterName(Word* pInput);    // code 5
     virtual void getParameterDefault(Word* pInput); // code 6
@@ -54,7 +60,21 @@ public:
     const PluginInfoStruct& pluginInfo() const { return mPluginInfo; }
     const PluginExtendedInfoStruct& pluginExtendedInfo() const { return mPluginExtendedInfo; }
 
+    // The instances that code 18 gave and code 19 has not released; the
+    // dispatch keeps it (Dispatch.h).
+    InstanceRegistry& liveInstances() { return mLiveInstances; }
+    const InstanceRegistry& liveInstances() const { return mLiveInstances; }
+
 protected:
+    // The consistency checks of the information record, run by getInfo at
+    // every call before it replies: the identifier's four bytes and the
+    // name's first are not zero, then checkTypeOfInfoRecord. A failed check
+    // is reported (ffgl/Assert.h) and the record is handed out all the same.
+    // A plugin whose identity comes from outside the program may tell its
+    // user instead what to fix there.
+    virtual void checkInfoRecord();
+    void checkTypeOfInfoRecord();
+
     PluginInfoStruct mPluginInfo;
     PluginExtendedInfoStruct mPluginExtendedInfo;
 
@@ -63,6 +83,7 @@ private:
     const ParamInfo* findParam(std::uint32_t pIndex) const;
 
     const PluginDefaults& mDefaults;
+    InstanceRegistry mLiveInstances;
 };
 
 }  // namespace ffgl

@@ -13,6 +13,11 @@ constexpr std::size_t kModulePathSize = 512;  // terminating NUL included
 // not tell. Valid until the library is unloaded.
 const char* modulePath() noexcept;
 
+// False when modulePath() is not the library's whole path: cut to fit the
+// buffer (keeping its end), or empty. The file name is then still right,
+// but the folder is not known.
+bool modulePathIsWhole() noexcept;
+
 // The file-name separator of the platform's paths.
 constexpr char kPathSeparator =
 #ifdef _WIN32

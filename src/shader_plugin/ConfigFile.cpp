@@ -3,10 +3,11 @@
 #include <boost/program_options.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
+
+#include "platform/FileRead.h"
+#include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
 namespace {
@@ -50,7 +51,8 @@ po::typed_value<ShaderList>* list(ShaderList* pStore) { return new TextValue<Sha
 po::typed_value<std::int32_t>* integer(std::int32_t* pStore) { return po::value(pStore); }
 
 // Binds every key to its member of pValues; Boost writes them at notify.
-po::options_description describeOptions(Configuration& pValues)
+// Parameter declarations are kept as texts, read once the file is accepted.
+po::options_description describeOptions(Configuration& pValues, ShaderList& pParameterTexts)
 {
     po::options_description options("Configuration");
     options.add_options()
@@ -64,7 +66,8 @@ po::options_description describeOptions(Configuration& pValues)
         ("plugin.max_frames", integer(&pValues.mMaxFrames), "maximum number of input frames")
         ("shader.geometry", list(&pValues.mGeometryShaders), "geometry shaders")
         ("shader.vertex", list(&pValues.mVertexShaders), "vertex shaders")
-        ("shader.fragment", list(&pValues.mFragmentShaders), "fragment shaders");
+        ("shader.fragment", list(&pValues.mFragmentShaders), "fragment shaders")
+        ("plugin.parameter", list(&pParameterTexts), "parameter declarations");
     return options;
 }
 
@@ -76,22 +79,36 @@ std::string_view trimmed(std::string_view pText)
     return pText.substr(first, pText.find_last_not_of(kBlank) - first + 1);
 }
 
-// Boost reads a header with nothing between its brackets before the start
-// of the empty section name, so such a line must never reach it. Lines are
-// looked at as Boost looks at them: comment cut at the first '#', blanks
-// trimmed. Returns the 1-based number of the first such line.
-std::optional<std::size_t> findEmptySectionHeader(std::string_view pContent)
+// Calls pVisit(number, line) for each line as Boost looks at it: the
+// comment cut at the first '#', blanks trimmed; numbers start at 1. Stops
+// at the first visit that returns true.
+template <class TVisit>
+void visitLines(std::string_view pContent, TVisit pVisit)
 {
     std::size_t number = 1;
     for (std::size_t start = 0; start <= pContent.size(); ++number) {
         std::size_t end = pContent.find('\n', start);
         if (end == std::string_view::npos) end = pContent.size();
-        std::string_view line = pContent.substr(start, end - start);
-        line = trimmed(line.substr(0, line.find('#')));
-        if (line == "[]") return number;
+        const std::string_view line = pContent.substr(start, end - start);
+        if (pVisit(number, trimmed(line.substr(0, line.find('#'))))) return;
         start = end + 1;
     }
-    return std::nullopt;
+}
+
+// What Boost must never be given: a header with nothing between its
+// brackets, which Boost reads before the start of the empty section name;
+// and a zero byte, at which a key or value would end for every reader of
+// the text. Says what and where, naming the line, for the first such line.
+std::optional<std::string> findUnparsableLine(std::string_view pContent)
+{
+    std::optional<std::string> fault;
+    visitLines(pContent, [&fault](std::size_t pNumber, std::string_view pLine) {
+        if (pLine == "[]") fault = "line " + std::to_string(pNumber) + " is a section header without a name ('[]')";
+        else if (pLine.find('\0') != std::string_view::npos)
+            fault = "line " + std::to_string(pNumber) + " holds a zero byte, which no key or value may contain";
+        return fault.has_value();
+    });
+    return fault;
 }
 
 // Boost quotes the offending line, key or value whole; a line of a megabyte
@@ -107,11 +124,50 @@ ConfigurationResult rejected(std::string pReason)
     return {ConfigurationStatus::Rejected, {}, std::move(pReason)};
 }
 
+// The numbers of the lines that give pKey, in file order, a "[section]"
+// putting "section." before the keys below it as Boost does.
+std::vector<std::size_t> linesGivingKey(std::string_view pContent, std::string_view pKey)
+{
+    std::vector<std::size_t> numbers;
+    std::string section;
+    visitLines(pContent, [&](std::size_t pNumber, std::string_view pLine) {
+        if (pLine.size() >= 2 && pLine.front() == '[' && pLine.back() == ']') {
+            section = std::string(trimmed(pLine.substr(1, pLine.size() - 2))) + ".";
+            return false;
+        }
+        const std::size_t equals = pLine.find('=');
+        if (equals != std::string_view::npos && section + std::string(trimmed(pLine.substr(0, equals))) == pKey)
+            numbers.push_back(pNumber);
+        return false;
+    });
+    return numbers;
+}
+
+// Reads the parameter declarations of an accepted file; the first that is
+// refused rejects the whole file, naming its line.
+std::optional<std::string> readParameters(const ShaderList& pTexts, std::string_view pContent,
+                                          std::vector<ParameterDeclaration>& pParameters)
+{
+    const std::vector<std::size_t> lines = linesGivingKey(pContent, "plugin.parameter");
+    for (std::size_t i = 0; i < pTexts.size(); ++i) {
+        const std::string where = i < lines.size() ? "line " + std::to_string(lines[i]) : "a plugin.parameter line";
+        ParameterDeclaration declaration;
+        if (const auto reason = parseParameterDeclaration(pTexts[i], declaration))
+            return where + ", parameter '" + pTexts[i] + "': " + *reason;
+        for (const ParameterDeclaration& earlier : pParameters)
+            if (earlier.mName == declaration.mName)
+                return where + ", parameter '" + pTexts[i] + "': the name '" + declaration.mName +
+                       "' is declared twice";
+        pParameters.push_back(std::move(declaration));
+    }
+    return std::nullopt;
+}
+
 // Parses and stores the whole content into pValues; throws Boost's error at
 // the first fault.
-void parseWithBoost(std::string_view pContent, Configuration& pValues)
+void parseWithBoost(std::string_view pContent, Configuration& pValues, ShaderList& pParameterTexts)
 {
-    const po::options_description options = describeOptions(pValues);
+    const po::options_description options = describeOptions(pValues, pParameterTexts);
     std::istringstream input{std::string(pContent)};
     po::variables_map map;
     po::store(po::parse_config_file(input, options, /*allow_unregistered=*/false), map);
@@ -144,7 +200,8 @@ std::string describeFault(const po::error& pError, std::string_view pContent)
         std::replace(masked.begin(), masked.end(), '%', *standIn);
         try {
             Configuration scratch;
-            parseWithBoost(masked, scratch);
+            ShaderList scratchTexts;
+            parseWithBoost(masked, scratch, scratchTexts);
         } catch (const po::error& pMaskedError) {
             std::string reason = pMaskedError.what();
             std::replace(reason.begin(), reason.end(), *standIn, '%');
@@ -158,37 +215,38 @@ std::string describeFault(const po::error& pError, std::string_view pContent)
 
 ConfigurationResult parseConfiguration(std::string_view pContent)
 {
-    if (const auto line = findEmptySectionHeader(pContent))
-        return rejected("line " + std::to_string(*line) + " is a section header without a name ('[]')");
+    // Windows' Notepad starts a UTF-8 file with a byte order mark, which is
+    // not part of the text.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (pContent.starts_with(kByteOrderMark)) pContent.remove_prefix(kByteOrderMark.size());
+
+    if (auto fault = findUnparsableLine(pContent)) return rejected(std::move(*fault));
 
     // Bound to a fresh set of values that is handed out only when the whole
     // file was accepted, so that nothing of a rejected file can reach the
     // plugin, not even the lines before the fault.
     Configuration values;
+    ShaderList parameterTexts;
     try {
-        parseWithBoost(pContent, values);
+        parseWithBoost(pContent, values, parameterTexts);
     } catch (const po::error& pError) {
         return rejected(describeFault(pError, pContent));
     }
+    if (const auto reason = readParameters(parameterTexts, pContent, values.mParameters)) return rejected(*reason);
     return {ConfigurationStatus::Loaded, std::move(values), {}};
 }
 
 ConfigurationResult loadConfiguration(const std::string& pPath)
 {
-    // Only a regular file, or a link to one: a folder opens on Linux, a pipe
-    // would block the host's first call until something writes to it, and a
-    // device such as /dev/zero never ends.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(pPath, error)) return {ConfigurationStatus::CannotOpen, {}, {}};
-
-    // Read whole before parsing, so that the content can be checked for what
-    // Boost cannot take. A read that fails counts as not opened.
-    std::ifstream file(pPath);
+    // Only a regular file, or a link to one, and read whole before parsing,
+    // so that the content can be checked for what Boost cannot take: a
+    // folder opens on Linux, a pipe would block the host's first call until
+    // something writes to it, a device such as /dev/zero never ends, and a
+    // file of a gigabyte would stall the host for seconds and take gigabytes.
     std::string content;
-    char buffer[4096];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
-        content.append(buffer, static_cast<std::size_t>(file.gcount()));
-    if (!file.is_open() || file.bad()) return {ConfigurationStatus::CannotOpen, {}, {}};
+    const platform::FileReadStatus status = platform::readRegularFile(pPath, kIniFileLimit, content);
+    if (status != platform::FileReadStatus::Read)
+        return {ConfigurationStatus::CannotOpen, {}, unreadableReason(status, TextFileKind::Ini)};
     return parseConfiguration(content);
 }
 

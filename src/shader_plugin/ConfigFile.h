@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shader_plugin/ParameterDeclaration.h"
+
 namespace shader_plugin {
 
 // Shader file paths, exactly as the configuration gives them.
@@ -27,13 +29,14 @@ struct Configuration {
     ShaderList mGeometryShaders;     // shader.geometry, one entry per line, in file order
     ShaderList mVertexShaders;       // shader.vertex
     ShaderList mFragmentShaders;     // shader.fragment
+    std::vector<ParameterDeclaration> mParameters;  // plugin.parameter, one per line, in file order
 
     bool operator==(const Configuration&) const = default;
 };
 
 enum class ConfigurationStatus {
     Loaded,      // the whole file was accepted
-    CannotOpen,  // missing, unreadable, or not a regular file
+    CannotOpen,  // missing, not a regular file, unreadable, or over kIniFileLimit
     Rejected,    // a line or a value broke the rules
 };
 
@@ -44,15 +47,19 @@ struct ConfigurationResult {
     Configuration mValues;
     // Why a Rejected file was refused, naming the offending line, key or
     // value as far as the parser can tell; a few hundred characters at most.
+    // For CannotOpen, why a file that is there cannot be read (see
+    // unreadableReason in TextFiles.h); empty when there is no file.
     std::string mReason;
 };
 
-// Opens the file at pPath (relative paths against the current directory)
-// and reads it whole. Never alerts: what to tell the user is the caller's.
+// Reads the file at pPath (relative paths against the current directory)
+// whole, if it is a regular file of at most kIniFileLimit bytes, without
+// waiting (platform::readRegularFile). Never alerts: what to tell the user
+// is the caller's. May throw std::bad_alloc while parsing.
 ConfigurationResult loadConfiguration(const std::string& pPath);
 
 // The same rules applied to a file's content; its status is never
-// CannotOpen.
+// CannotOpen. A UTF-8 byte order mark at the start is skipped.
 ConfigurationResult parseConfiguration(std::string_view pContent);
 
 }  // namespace shader_plugin

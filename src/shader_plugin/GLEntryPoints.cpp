@@ -2,10 +2,17 @@
 
 #include <GL/glew.h>
 
+#include <atomic>
+#include <mutex>
+
 namespace shader_plugin {
 namespace {
 
-bool sLoaded = false;
+// Hosts must not overlap their calls, but some call code 1 from several
+// threads at once: the flag is atomic, and glewInit, which writes GLEW's
+// process-wide pointers, runs for one thread at a time.
+std::atomic<bool> sLoaded{false};
+std::mutex sLoading;
 
 // Nothing may be called through an entry point that GLEW left null.
 bool everyEntryPointPresent()
@@ -26,6 +33,12 @@ bool everyEntryPointPresent()
         reinterpret_cast<const void*>(glLinkProgram),
         reinterpret_cast<const void*>(glShaderSource),
         reinterpret_cast<const void*>(glUseProgram),
+        reinterpret_cast<const void*>(glGetActiveUniform),
+        reinterpret_cast<const void*>(glGetUniformLocation),
+        reinterpret_cast<const void*>(glUniform1f),
+        reinterpret_cast<const void*>(glUniform1i),
+        reinterpret_cast<const void*>(glUniform2fv),
+        reinterpret_cast<const void*>(glUniform3f),
     };
     for (const void* entry : required)
         if (entry == nullptr) return false;
@@ -36,11 +49,14 @@ bool everyEntryPointPresent()
 
 GLLoadResult loadGLEntryPoints()
 {
+    const std::lock_guard<std::mutex> lock(sLoading);
     switch (glewInit()) {
     case GLEW_OK:
-    case GLEW_ERROR_NO_GLX_DISPLAY:  // an EGL context: the GL entry points came first
-        sLoaded = everyEntryPointPresent();
-        return sLoaded ? GLLoadResult::Loaded : GLLoadResult::Failed;
+    case GLEW_ERROR_NO_GLX_DISPLAY: {  // an EGL context: the GL entry points came first
+        const bool loaded = everyEntryPointPresent();
+        sLoaded.store(loaded, std::memory_order_release);
+        return loaded ? GLLoadResult::Loaded : GLLoadResult::Failed;
+    }
     case GLEW_ERROR_NO_GL_VERSION:   // no context is current
         return GLLoadResult::NoContextYet;
     default:
@@ -48,6 +64,6 @@ GLLoadResult loadGLEntryPoints()
     }
 }
 
-bool glEntryPointsLoaded() { return sLoaded; }
+bool glEntryPointsLoaded() { return sLoaded.load(std::memory_order_acquire); }
 
 }  // namespace shader_plugin

@@ -1,6 +1,5 @@
 #include "shader_plugin/GLErrors.h"
 
-#include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <atomic>
@@ -45,10 +44,10 @@ void CheckGLErrors()
         platform::alert(reinterpret_cast<const char*>(gluErrorString(error)), "OpenGL Error");
 }
 
-void drainHostGLErrors(HostCall pCall, const char* pPluginName)
+void noteHostGLErrors(HostCall pCall, const char* pPluginName, GLenum pFirst)
 {
     const int call = pCall == HostCall::ProcessOpenGL ? 0 : 1;
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+    for (GLenum error = pFirst; error != GL_NO_ERROR; error = glGetError()) {
         if (sHostErrorNoted[call][kindOf(error)].exchange(true)) continue;
         char line[400];
         std::snprintf(line, sizeof line,
@@ -60,10 +59,10 @@ void drainHostGLErrors(HostCall pCall, const char* pPluginName)
     }
 }
 
-void FrameGLErrors::check()
+void FrameGLErrors::report(GLenum pFirst)
 {
     bool repeated = false;
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+    for (GLenum error = pFirst; error != GL_NO_ERROR; error = glGetError()) {
         const int kind = kindOf(error);
         if (!mAlerted[kind]) {
             mAlerted[kind] = true;

@@ -3,6 +3,8 @@
 // raised them.
 #pragma once
 
+#include <GL/glew.h>
+
 #include <chrono>
 #include <cstdint>
 
@@ -26,7 +28,13 @@ enum class HostCall : std::uint32_t { ProcessOpenGL = 17, InstantiateGL = 18 };
 // at every start): no alert, which would block the host's frame and blame
 // the effect, but one line on the diagnostic stream per error and call, once
 // per process. Needs the host's context current.
-void drainHostGLErrors(HostCall pCall, const char* pPluginName);
+// Inline, since frames call it: an empty queue costs one glGetError.
+void noteHostGLErrors(HostCall pCall, const char* pPluginName, GLenum pFirst);
+inline void drainHostGLErrors(HostCall pCall, const char* pPluginName)
+{
+    const GLenum first = glGetError();
+    if (first != GL_NO_ERROR) noteHostGLErrors(pCall, pPluginName, first);
+}
 
 // The checks between a frame's steps, for one instance. The first error of
 // each kind is alerted; its repeats, which a host passing the same bad
@@ -40,9 +48,21 @@ public:
     FrameGLErrors(const FrameGLErrors&) = delete;
     FrameGLErrors& operator=(const FrameGLErrors&) = delete;
 
-    void check();
+    // Inline, since a frame checks four times: an empty queue costs one
+    // glGetError.
+    void check()
+    {
+        const GLenum first = glGetError();
+        if (first != GL_NO_ERROR) report(first);
+    }
+
+    const char* pluginName() const { return mPluginName; }
+
+    // drainHostGLErrors for a call to this instance.
+    void drainHostErrors(HostCall pCall) const { drainHostGLErrors(pCall, mPluginName); }
 
 private:
+    void report(GLenum pFirst);
     static constexpr std::chrono::seconds kRepeatInterval{1};
 
     void writeRepeats();

@@ -1,41 +1,21 @@
 #include "shader_plugin/Instance.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/Alert.h"
+#include "platform/FileRead.h"
 #include "shader_plugin/GLErrors.h"
+#include "shader_plugin/InfoLog.h"
+#include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
-namespace {
 
-constexpr GLsizei kInfoLogSize = 1024;  // terminating NUL included
-
-// The whole file as text, or false when it cannot be opened or read. Only a
-// regular file (or a link to one) is opened: a pipe would block the host
-// until something writes to it, and a device such as /dev/zero never ends.
-bool readShaderFile(const std::string& pPath, std::string& pSource)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(pPath, error)) return false;
-    std::ifstream file(pPath);
-    if (!file.is_open()) return false;
-    try {
-        pSource.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        return false;
-    }
-    return !file.bad();
-}
-
-}  // namespace
-
-Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, pInput), mOwnerPlugin(pPlugin), mFrameErrors(pPlugin->displayName())
+Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput)
+    : InstanceBase(pPlugin, pInput), mConfiguration(pPlugin->configuration()), mFrameErrors(pPlugin->displayName())
 {
     bool built = false;
     try {
+        mEventFired.assign(mParams.size(), 0);
         built = build();
     } catch (...) {
         // Out of memory while reading a file or growing mShaders: the
@@ -46,28 +26,33 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput) : InstanceBase(pPlugin, 
 
 bool Instance::build()
 {
-    drainHostGLErrors(HostCall::InstantiateGL, mOwnerPlugin->displayName());
+    mFrameErrors.drainHostErrors(HostCall::InstantiateGL);
 
-    const Plugin& plugin = *mOwnerPlugin;
+    const Configuration& lists = mConfiguration;
     // Reserved up front so that appending a compiled shader cannot throw.
-    mShaders.reserve(plugin.geometryShaders().size() + plugin.vertexShaders().size() +
-                     plugin.fragmentShaders().size());
-    if (!compileShaderList(plugin.geometryShaders(), GL_GEOMETRY_SHADER)) return false;
-    if (!compileShaderList(plugin.vertexShaders(), GL_VERTEX_SHADER)) return false;
-    if (!compileShaderList(plugin.fragmentShaders(), GL_FRAGMENT_SHADER)) return false;
+    mShaders.reserve(lists.mGeometryShaders.size() + lists.mVertexShaders.size() + lists.mFragmentShaders.size());
+    if (!compileShaderList(lists.mGeometryShaders, GL_GEOMETRY_SHADER)) return false;
+    if (!compileShaderList(lists.mVertexShaders, GL_VERTEX_SHADER)) return false;
+    if (!compileShaderList(lists.mFragmentShaders, GL_FRAGMENT_SHADER)) return false;
     if (mShaders.empty()) return false;  // nothing configured: no alert
 
     // While a geometry shader is active OpenGL draws no quads.
-    if (!plugin.geometryShaders().empty()) mPrimitive = GL_TRIANGLE_FAN;
+    if (!lists.mGeometryShaders.empty()) mPrimitive = GL_TRIANGLE_FAN;
     return linkProgram();
 }
 
 bool Instance::compileShaderList(const ShaderList& pList, GLenum pType)
 {
     for (const std::string& path : pList) {
+        // Only a regular file (or a link to one) of at most
+        // kShaderFileLimit bytes, read without waiting: a pipe would block
+        // the host until something writes to it, and a device such as
+        // /dev/zero never ends.
         std::string source;
-        if (!readShaderFile(path, source)) {
-            platform::alert(path.c_str(), "Can't open shader file");
+        const platform::FileReadStatus read = platform::readRegularFile(path, kShaderFileLimit, source);
+        if (read != platform::FileReadStatus::Read) {
+            const std::string text = cannotOpenText(path, unreadableReason(read, TextFileKind::Shader));
+            platform::alert(text.c_str(), "Can't open shader file");
             return false;
         }
         const GLuint shader = glCreateShader(pType);
@@ -81,10 +66,9 @@ bool Instance::compileShaderList(const ShaderList& pList, GLenum pType)
         GLint status = GL_FALSE;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
         if (status != GL_TRUE) {
-            GLchar log[kInfoLogSize] = {};
-            glGetShaderInfoLog(shader, kInfoLogSize, nullptr, log);
+            const std::string log = shaderInfoLog(shader);
             glDeleteShader(shader);
-            platform::alert(log, path.c_str());
+            platform::alert(log.c_str(), path.c_str());
             return false;
         }
         mShaders.push_back(shader);
@@ -102,12 +86,11 @@ bool Instance::linkProgram()
     GLint status = GL_FALSE;
     glGetProgramiv(mProgram, GL_LINK_STATUS, &status);
     if (status == GL_TRUE) {
+        mInputs.lookUp(mProgram, mConfiguration.mParameters, mFrameErrors.pluginName());
         CheckGLErrors();
         return true;
     }
-    GLchar log[kInfoLogSize] = {};
-    glGetProgramInfoLog(mProgram, kInfoLogSize, nullptr, log);
-    platform::alert(log, "Linker Error");
+    platform::alert(programInfoLog(mProgram).c_str(), "Linker Error");
     return false;
 }
 

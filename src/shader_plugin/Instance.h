@@ -4,11 +4,13 @@
 
 #include <GL/glew.h>
 
+#include <chrono>
 #include <vector>
 
 #include "ffgl/InstanceBase.h"
 #include "shader_plugin/GLErrors.h"
 #include "shader_plugin/Plugin.h"
+#include "shader_plugin/ShaderInputs.h"
 
 namespace shader_plugin {
 
@@ -24,17 +26,33 @@ public:
     ~Instance() override;
 
     void processOpenGL(ffgl::Word* pInput) override;
+    void setTime(ffgl::Word* pInput) override;
+    void setParameter(ffgl::Word* pInput) override;
+    void getParameterDisplay(ffgl::Word* pInput) override;  // in the shader's units
 
 private:
+    // The built-in uniforms' values for a frame of pTexture, and the clock
+    // moved on to it.
+    FrameValues nextFrameValues(const ffgl::TextureStruct& pTexture);
+
     bool build();
     bool compileShaderList(const ShaderList& pList, GLenum pType);
     bool linkProgram();
 
-    Plugin* mOwnerPlugin;
+    const Configuration& mConfiguration;  // the plugin's, which outlives its instances
     GLuint mProgram = 0;
     std::vector<GLuint> mShaders;  // compiled, in compilation order
     GLenum mPrimitive = GL_QUADS;  // a fan while a geometry shader takes triangles
     FrameGLErrors mFrameErrors;
+
+    ShaderInputs mInputs;
+    // Until the host sends a time (code 20), TIME counts from the build, so
+    // that effects move in hosts that never send one.
+    std::chrono::steady_clock::time_point mBuilt = std::chrono::steady_clock::now();
+    bool mHostTimeSent = false;
+    double mPreviousFrameTime = 0.0;
+    std::int32_t mFramesDrawn = 0;
+    std::vector<char> mEventFired;  // per parameter: triggered since the last frame
 };
 
 }  // namespace shader_plugin

@@ -22,7 +22,7 @@ const ffgl::TextureStruct* acceptedInput(const ffgl::ProcessOpenGLStruct* pRecor
 void Instance::processOpenGL(ffgl::Word* pInput)
 {
     const auto* record = ffgl::asAddress<const ffgl::ProcessOpenGLStruct>(*pInput);
-    drainHostGLErrors(HostCall::ProcessOpenGL, mOwnerPlugin->displayName());
+    mFrameErrors.drainHostErrors(HostCall::ProcessOpenGL);
     *pInput = ffgl::FF_FAIL;
     const ffgl::TextureStruct* texture = acceptedInput(record);
     if (texture == nullptr) return;
@@ -33,6 +33,8 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     mFrameErrors.check();
     glUseProgram(mProgram);
     mFrameErrors.check();
+    if (mInputs.hasBuiltIns()) mInputs.setBuiltIns(nextFrameValues(*texture));
+    if (mInputs.hasParameters()) mInputs.setParameters(mParams, mEventFired);
 
     // Draw: the texture coordinates take exactly the part that holds the image.
     const double s = static_cast<double>(texture->Width) / static_cast<double>(texture->HardwareWidth);

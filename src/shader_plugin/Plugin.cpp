@@ -2,14 +2,17 @@
 // from the configuration file.
 #include "shader_plugin/Plugin.h"
 
-#include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "platform/Alert.h"
 #include "platform/ModulePath.h"
 #include "shader_plugin/AssertionAlerts.h"
+#include "shader_plugin/ConfigLookup.h"
 #include "shader_plugin/ConfigPath.h"
+#include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
 
@@ -46,70 +49,145 @@ void alertRejectedFile(const std::string& pPath, const std::string& pReason)
     platform::alert(text.c_str(), "Invalid ini file");
 }
 
-// Copies at most sizeof pField bytes of pText and zero-fills the rest; a
-// text that fills the field leaves no terminator, as the records expect.
+bool isContinuationByte(char pByte) { return (static_cast<unsigned char>(pByte) & 0xC0) == 0x80; }
+
+// The length a UTF-8 sequence starting with pLead declares, or 0 when pLead
+// starts none (ASCII, a continuation byte, or a byte UTF-8 never uses).
+std::size_t sequenceLength(char pLead)
+{
+    const auto lead = static_cast<unsigned char>(pLead);
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+}  // namespace
+
+std::size_t utf8CutLength(std::string_view pText, std::size_t pLimit)
+{
+    if (pText.size() <= pLimit) return pText.size();
+    // The character that pText[pLimit] belongs to starts at most three
+    // bytes before it; when it started before the limit, it would be split.
+    std::size_t lead = pLimit;
+    for (int step = 0; step < 3 && lead > 0 && isContinuationByte(pText[lead]); ++step) --lead;
+    const std::size_t length = sequenceLength(pText[lead]);
+    if (lead == pLimit || length == 0 || lead + length <= pLimit) return pLimit;  // no character is split here
+    // Only a well-formed character counts as one: its continuation bytes
+    // all there.
+    for (std::size_t i = lead + 1; i < lead + length; ++i)
+        if (i >= pText.size() || !isContinuationByte(pText[i])) return pLimit;
+    return lead;
+}
+
+namespace {
+
+// Copies what fits of pText into the field, cut before a UTF-8 character
+// that would not fit whole, and zero-fills the rest; a text that fills the
+// field leaves no terminator, as the records expect.
 template <std::size_t N>
 void copyIntoField(char (&pField)[N], const std::string& pText)
 {
     std::memset(pField, 0, N);
-    std::memcpy(pField, pText.data(), std::min(pText.size(), N));
+    std::memcpy(pField, pText.data(), utf8CutLength(pText, N));
 }
 
-std::vector<char> terminatedCopy(const std::string& pText)
+// What to tell about a taken file whose identity hosts cannot use.
+std::string describeUnusableIdentity(const std::string& pPath, bool pIdUsable, bool pNameUsable)
 {
-    std::vector<char> copy(pText.begin(), pText.end());
-    copy.push_back('\0');
-    return copy;
+    std::string text = pPath + ":";
+    if (!pIdUsable)
+        text += "\nplugin.id is missing or shorter than four characters: hosts tell plugins apart by its first "
+                "four, for example 'id = SWGw' under [plugin].";
+    if (!pNameUsable)
+        text += "\nplugin.name is missing or empty: hosts show it in their list of effects, for example "
+                "'name = Glow' under [plugin].";
+    text += "\nThe plugin runs with this file's shaders; correct the file, then load the plugin again.";
+    return text;
 }
 
 }  // namespace
 
 Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults))
 {
-    const std::string path = deriveConfigPath(platform::modulePath());
-    ConfigurationResult result = loadConfiguration(path);
+    FoundConfiguration found;
+    try {
+        found = findConfiguration(platform::modulePath(), platform::modulePathIsWhole());
+    } catch (const std::bad_alloc&) {
+        // Told once, and the plugin carries on with its built-in identity:
+        // failing the build would try, fail and say nothing on every call.
+        if (found.mTried.empty()) found.mTried.push_back(deriveConfigPath(platform::modulePath()));
+        found.mResult = {ConfigurationStatus::CannotOpen, {},
+                         unreadableReason(platform::FileReadStatus::OutOfMemory, TextFileKind::Ini)};
+    }
+    ConfigurationResult& result = found.mResult;
     switch (result.mStatus) {
     case ConfigurationStatus::CannotOpen:
-        platform::alert(path.c_str(), "Can't open ini file");
+        platform::alert(cannotOpenText(describeUnopenedConfiguration(found.mTried), result.mReason).c_str(),
+                        "Can't open ini file");
         return;
     case ConfigurationStatus::Rejected:
-        alertRejectedFile(path, result.mReason);
+        alertRejectedFile(found.mTried.back(), result.mReason);
         return;
     case ConfigurationStatus::Loaded:
-        takeConfiguration(std::move(result.mValues));
+        takeConfiguration(std::move(result.mValues), found.mTried.back());
         return;
     }
 }
 
 Plugin::~Plugin() = default;
 
-const char* Plugin::displayName() const { return mName.empty() ? kBuiltInDefaults.mName : mName.c_str(); }
+const ffgl::ParamInfo* Plugin::getParamInfo() const { return mParamInfos.data(); }
 
-void Plugin::takeConfiguration(Configuration&& pValues)
+std::uint32_t Plugin::getParamCount() const { return static_cast<std::uint32_t>(mParamInfos.size()); }
+
+const char* Plugin::displayName() const
 {
-    mId = std::move(pValues.mId);
-    mName = std::move(pValues.mName);
-    mDescription = std::move(pValues.mDescription);
-    mAbout = std::move(pValues.mAbout);
-    mMajorVersion = pValues.mMajorVersion;
-    mMinorVersion = pValues.mMinorVersion;
-    mMinFrames = pValues.mMinFrames;
-    mMaxFrames = pValues.mMaxFrames;
-    mGeometryShaders = std::move(pValues.mGeometryShaders);
-    mVertexShaders = std::move(pValues.mVertexShaders);
-    mFragmentShaders = std::move(pValues.mFragmentShaders);
+    return mConfiguration.mName.empty() ? kBuiltInDefaults.mName : mConfiguration.mName.c_str();
+}
+
+void Plugin::checkInfoRecord()
+{
+    if (mConfigurationPath.empty()) {
+        PluginBase::checkInfoRecord();
+        return;
+    }
+    if (mIdentityChecked) return;
+    mIdentityChecked = true;
+    const bool idUsable = std::memchr(mPluginInfo.PluginUniqueID, '\0', sizeof mPluginInfo.PluginUniqueID) == nullptr;
+    const bool nameUsable = mPluginInfo.PluginName[0] != '\0';
+    if (!idUsable || !nameUsable)
+        platform::alert(describeUnusableIdentity(mConfigurationPath, idUsable, nameUsable).c_str(),
+                        "Assertion failed");
+    PluginBase::checkTypeOfInfoRecord();
+}
+
+void Plugin::takeConfiguration(Configuration&& pValues, const std::string& pPath)
+{
+    mConfiguration = std::move(pValues);
+    mConfigurationPath = pPath;
+    mParamInfos.reserve(mConfiguration.mParameters.size());
+    for (const ParameterDeclaration& parameter : mConfiguration.mParameters)
+        mParamInfos.push_back(ffgl::ParamInfo{
+            .mIndex = static_cast<std::uint32_t>(mParamInfos.size()),
+            .mType = freeFrameTypeOf(parameter.mKind),
+            .mName = parameter.mName.c_str(),
+            .mDefaultString = nullptr,
+            .mDefault = parameter.mDefault,
+            .mMin = parameter.mMin,
+            .mMax = parameter.mMax,
+        });
 
     // Every field is written, present in the file or not: a file without
     // plugin.id leaves zero bytes, which getInfo's checks then report.
-    copyIntoField(mPluginInfo.PluginUniqueID, mId);
-    copyIntoField(mPluginInfo.PluginName, mName);
+    copyIntoField(mPluginInfo.PluginUniqueID, mConfiguration.mId);
+    copyIntoField(mPluginInfo.PluginName, mConfiguration.mName);
     // A negative version reaches the host as the word with the same bits.
-    mPluginExtendedInfo.PluginMajorVersion = static_cast<std::uint32_t>(mMajorVersion);
-    mPluginExtendedInfo.PluginMinorVersion = static_cast<std::uint32_t>(mMinorVersion);
-    mDescriptionText = terminatedCopy(mDescription);
-    mAboutText = terminatedCopy(mAbout);
-    mPluginExtendedInfo.Description = mDescriptionText.data();
-    mPluginExtendedInfo.About = mAboutText.data();
+    mPluginExtendedInfo.PluginMajorVersion = static_cast<std::uint32_t>(mConfiguration.mMajorVersion);
+    mPluginExtendedInfo.PluginMinorVersion = static_cast<std::uint32_t>(mConfiguration.mMinorVersion);
+    // The texts end in the strings' own terminators; they never change.
+    mPluginExtendedInfo.Description = mConfiguration.mDescription.c_str();
+    mPluginExtendedInfo.About = mConfiguration.mAbout.c_str();
 }
 
 }  // namespace shader_plugin

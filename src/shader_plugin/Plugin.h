@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ffgl/PluginBase.h"
@@ -18,6 +19,9 @@ public:
     Plugin();
     ~Plugin() override;
 
+    // For ffgl::callPlugin: what codes 0 and 13 show when no Plugin can be built.
+    static const ffgl::PluginDefaults& builtInDefaults();
+
     void initialise(ffgl::Word* pInput) override;       // loads GL entry points
     void deinitialise(ffgl::Word* pInput) override;
     void instantiateGL(ffgl::Word* pInput) override;    // context current
@@ -27,32 +31,41 @@ public:
     // built-in one when the file gave none.
     const char* displayName() const;
 
-    // The shader lists: file paths as the configuration gives them.
-    const ShaderList& geometryShaders() const { return mGeometryShaders; }
-    const ShaderList& vertexShaders() const { return mVertexShaders; }
-    const ShaderList& fragmentShaders() const { return mFragmentShaders; }
+    // What the configuration file gave: empty lists and texts when none was
+    // taken. Its shader paths are as instances open them (for an INI beside
+    // the library, relative ones taken from its folder); its parameters are
+    // in the order hosts number them, and the framework answers codes 4 to
+    // 9 and 15 from their definitions. It never changes after construction:
+    // the records and the definitions point into it.
+    const Configuration& configuration() const { return mConfiguration; }
+    const ffgl::ParamInfo* getParamInfo() const override;
+    std::uint32_t getParamCount() const override;
+
+protected:
+    // A taken file's identity that hosts cannot use (no four characters of
+    // plugin.id, no plugin.name) is told once, naming the keys and the file;
+    // the framework's checks stay for the program's own records.
+    void checkInfoRecord() override;
 
 private:
     // Moves the accepted values in and writes the identity over the
     // built-in one in both records.
-    void takeConfiguration(Configuration&& pValues);
+    void takeConfiguration(Configuration&& pValues, const std::string& pPath);
 
-    std::string mId;
-    std::string mName;
-    std::string mDescription;
-    std::string mAbout;
-    std::int32_t mMajorVersion = 0;
-    std::int32_t mMinorVersion = 0;
-    std::int32_t mMinFrames = 0;  // held only: the capability answers stay built-in
-    std::int32_t mMaxFrames = 0;
-    std::vector<char> mDescriptionText;  // NUL-terminated; the extended record points here
-    std::vector<char> mAboutText;
-    ShaderList mGeometryShaders;
-    ShaderList mVertexShaders;
-    ShaderList mFragmentShaders;
+    Configuration mConfiguration;
+    std::string mConfigurationPath;  // of the file taken; empty when none was
+    std::vector<ffgl::ParamInfo> mParamInfos;
+    bool mIdentityChecked = false;
 };
 
 // The built-in identity, shown whenever no configuration is taken.
 extern const ffgl::PluginDefaults kBuiltInDefaults;
+
+inline const ffgl::PluginDefaults& Plugin::builtInDefaults() { return kBuiltInDefaults; }
+
+// How many bytes of pText fit into a field of pLimit bytes without splitting
+// a UTF-8 character: all of a text that fits, else pLimit or less. Bytes
+// that are not UTF-8 are cut where the limit falls.
+std::size_t utf8CutLength(std::string_view pText, std::size_t pLimit);
 
 }  // namespace shader_plugin

@@ -1,6 +1,9 @@
 // The plugin-level OpenGL codes: initialise, instantiate and release.
 #include <memory>
+#include <string>
 
+#include "platform/Alert.h"
+#include "shader_plugin/ContextProfile.h"
 #include "shader_plugin/GLEntryPoints.h"
 #include "shader_plugin/Instance.h"
 #include "shader_plugin/Plugin.h"
@@ -21,6 +24,13 @@ void Plugin::instantiateGL(ffgl::Word* pInput)
         *pInput = ffgl::FF_FAIL;
         return;
     }
+    // A core-profile context is refused before anything is made: in it,
+    // building would succeed and every frame draw nothing.
+    if (const std::string refusal = immediateModeRefusal(); !refusal.empty()) {
+        platform::alert(refusal.c_str(), "Compatibility context needed");
+        *pInput = ffgl::FF_FAIL;
+        return;
+    }
     auto instance = std::make_unique<Instance>(this, pInput);
     if (*pInput == ffgl::FF_FAIL) return;  // the half-built instance goes at once
     *pInput = ffgl::fromAddress(static_cast<ffgl::InstanceBase*>(instance.release()));
@@ -28,6 +38,7 @@ void Plugin::instantiateGL(ffgl::Word* pInput)
 
 void Plugin::deinstantiateGL(ffgl::Word* pInput)
 {
+    // The dispatch passes the handles of live instances only.
     auto* instance = ffgl::asAddress<ffgl::InstanceBase>(*pInput);
     if (instance == nullptr) {
         *pInput = ffgl::FF_FAIL;

@@ -3,15 +3,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "shader_plugin/GLErrors.h"  // GLEW's header first, which gives OpenGL's
 #include "ffglhost/AlertCapture.h"
 #include "ffglhost/EglContext.h"
-#include "shader_plugin/GLErrors.h"
 
 namespace {
 

@@ -41,3 +41,71 @@ TEST(ConfigPathDefaultTest, UsesThePlatformsSeparator)
 }
 
 }  // namespace
+
+namespace {
+
+using shader_plugin::deriveConfigPathBesideLibrary;
+using shader_plugin::deriveLibraryFolder;
+using shader_plugin::resolveAgainstFolder;
+
+struct FolderCase {
+    const char* mModulePath;
+    char mSeparator;
+    const char* mFolder;
+    const char* mConfigPath;  // beside the library
+};
+
+class LibraryFolderTest : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(LibraryFolderTest, KeepsTheFolderAsTheLoaderSpelledIt)
+{
+    const FolderCase& example = GetParam();
+    EXPECT_EQ(deriveLibraryFolder(example.mModulePath, example.mSeparator), example.mFolder);
+    EXPECT_EQ(deriveConfigPathBesideLibrary(example.mModulePath, example.mSeparator), example.mConfigPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LibraryFolderTest,
+    testing::Values(
+        FolderCase{"/usr/lib/ffgl/Invert.so", '/', "/usr/lib/ffgl", "/usr/lib/ffgl/shaders/Invert.ini"},
+        FolderCase{"/opt/Effects.Pack/Glow.Blur.so", '/', "/opt/Effects.Pack", "/opt/Effects.Pack/shaders/Glow.ini"},
+        FolderCase{"/home/vj/link/../Glow.so", '/', "/home/vj/link/..", "/home/vj/link/../shaders/Glow.ini"},
+        FolderCase{"/Glow.so", '/', "/", "/shaders/Glow.ini"},
+        FolderCase{"Glow.so", '/', "", ""},
+        FolderCase{"", '/', "", ""},
+        FolderCase{"C:\\Effects\\Glow.Blur.dll", '\\', "C:\\Effects", "C:\\Effects\\shaders\\Glow.ini"},
+        FolderCase{"C:\\Glow.dll", '\\', "C:\\", "C:\\shaders\\Glow.ini"},
+        FolderCase{"\\\\server\\fx\\Glow.dll", '\\', "\\\\server\\fx", "\\\\server\\fx\\shaders\\Glow.ini"}));
+
+struct ResolveCase {
+    const char* mFolder;
+    const char* mPath;
+    char mSeparator;
+    const char* mResolved;
+};
+
+class ResolveAgainstFolderTest : public testing::TestWithParam<ResolveCase> {};
+
+TEST_P(ResolveAgainstFolderTest, PutsTheFolderBeforeRelativePathsOnly)
+{
+    const ResolveCase& example = GetParam();
+    EXPECT_EQ(resolveAgainstFolder(example.mFolder, example.mPath, example.mSeparator), example.mResolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ResolveAgainstFolderTest,
+    testing::Values(
+        ResolveCase{"/usr/lib/ffgl", "shaders/glsl/invert.frag", '/', "/usr/lib/ffgl/shaders/glsl/invert.frag"},
+        ResolveCase{"/usr/lib/ffgl", "../share/x.frag", '/', "/usr/lib/ffgl/../share/x.frag"},
+        ResolveCase{"/", "x.frag", '/', "/x.frag"},
+        ResolveCase{"/usr/lib/ffgl", "/opt/x.frag", '/', "/opt/x.frag"},
+        ResolveCase{"/usr/lib/ffgl", "C:\\x.frag", '/', "/usr/lib/ffgl/C:\\x.frag"},  // a file name on Linux
+        ResolveCase{"", "x.frag", '/', "x.frag"},
+        ResolveCase{"C:\\fx", "shaders/glsl/x.frag", '\\', "C:\\fx\\shaders/glsl/x.frag"},
+        ResolveCase{"C:\\fx", "shaders\\x.frag", '\\', "C:\\fx\\shaders\\x.frag"},
+        ResolveCase{"C:\\", "x.frag", '\\', "C:\\x.frag"},
+        ResolveCase{"C:\\fx", "D:\\x.frag", '\\', "D:\\x.frag"},
+        ResolveCase{"C:\\fx", "\\x.frag", '\\', "\\x.frag"},
+        ResolveCase{"C:\\fx", "/x.frag", '\\', "/x.frag"}));
+
+}  // namespace

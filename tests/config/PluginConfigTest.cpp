@@ -26,6 +26,7 @@ using testing::AllOf;
 using testing::Eq;
 using testing::HasSubstr;
 using testing::Matcher;
+using testing::Not;
 using testing::StartsWith;
 
 // What codes 0 and 13 show, copied out before the library is unloaded.
@@ -82,18 +83,23 @@ ExpectedAlert rejected(const std::string& pPath, const std::string& pReason)
     return {"Invalid ini file", AllOf(StartsWith(pPath + ": "), HasSubstr(pReason))};
 }
 
-// A check of getInfo that a configured identity breaks.
-ExpectedAlert assertion(const std::string& pExpression)
+// The one alert for a taken file whose identity hosts cannot use: it names
+// the file, the missing keys and how to write them, and no C++ expression.
+ExpectedAlert unusableIdentity(bool pIdMissing, bool pNameMissing)
 {
-    return {"Assertion failed", AllOf(StartsWith(pExpression + "\n"), HasSubstr("PluginBase.cpp, line "))};
+    const std::string id = "plugin.id is missing or shorter than four characters";
+    const std::string name = "plugin.name is missing or empty";
+    const auto mentions = [](bool pMentioned, const std::string& pText) -> Matcher<const std::string&> {
+        if (pMentioned) return HasSubstr(pText);
+        return Not(HasSubstr(pText));
+    };
+    return {"Assertion failed",
+            AllOf(StartsWith("./shaders/"), HasSubstr(".ini:\n"), mentions(pIdMissing, id), mentions(pNameMissing, name),
+                  Not(HasSubstr("mPluginInfo")), HasSubstr("correct the file, then load the plugin again"))};
 }
 
-ExpectedAlert idByte(int pIndex)
-{
-    return assertion("mPluginInfo.PluginUniqueID[ " + std::to_string(pIndex) + " ] != 0x00");
-}
-
-const ExpectedAlert kEmptyName = assertion("mPluginInfo.PluginName[ 0 ] != 0x00");
+const ExpectedAlert kNoIdNoName = unusableIdentity(true, true);
+const ExpectedAlert kShortId = unusableIdentity(true, false);
 
 struct File {
     std::string mPath;     // below the case's folder; a trailing '/' makes a folder
@@ -237,9 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
               configured("CRLF", "Line ends", 0, 0, "", "ends")),
         plain("BlanksTrimmedInnerSpacesKept", " \t[plugin]\t \n\tid\t=\tTRIM \nname   =  My  Effect \t\nabout = a=b\n",
               configured("TRIM", "My  Effect", 0, 0, "", "a=b")),
-        plain("EmptyFile", "", configured("", ""), {idByte(0), idByte(1), idByte(2), idByte(3), kEmptyName}),
+        plain("EmptyFile", "", configured("", ""), {kNoIdNoName}),
         plain("OnlyComments", "# nothing\n\n \t\r\n", configured("", ""),
-              {idByte(0), idByte(1), idByte(2), idByte(3), kEmptyName}),
+              {kNoIdNoName}),
 
         // Text values.
         plain("EnclosingQuotesRemoved",
@@ -255,11 +261,19 @@ INSTANTIATE_TEST_SUITE_P(
         plain("ShortNameIsZeroFilled", "[plugin]\nid = SHRT\nname = Abc\n", configured("SHRT", "Abc")),
         plain("IdCutToFour", "[plugin]\nid = ABCDEF\nname = Cut\n", configured("ABCD", "Cut")),
         plain("ShortIdLeavesZeroBytes", "[plugin]\nid = AB\nname = Short id\n", configured("AB", "Short id"),
-              {idByte(2), idByte(3)}),
-        plain("ZeroByteInIdKept", std::string("[plugin]\nid = A\0CD\nname = Zero\n", 30),
-              configured(std::string("A\0CD", 4), "Zero"), {idByte(1)}),
+              {kShortId}),
+        refused("ZeroByteInIdRejected", std::string("[plugin]\nid = A\0CD\nname = Zero\n", 30),
+                "line 2 holds a zero byte, which no key or value may contain"),
+        plain("ByteOrderMarkBeforeAHeader", "\xEF\xBB\xBF[plugin]\nid = BOMH\nname = Marked\n",
+              configured("BOMH", "Marked")),
+        plain("IdCutBeforeASplitCharacter", "[plugin]\nid = ABC\u00c5\nname = Cut id\n", configured("ABC", "Cut id"),
+              {kShortId}),
+        plain("IdOfTwoTwoByteCharactersFits", "[plugin]\nid = \u00c5\u00c4\nname = Fits\n",
+              configured("\u00c5\u00c4", "Fits")),
+        plain("NameCutBeforeASplitCharacter", "[plugin]\nid = NAME\nname = abcdefghijklmn\u20ac\n",
+              configured("NAME", "abcdefghijklmn")),
         plain("KeysAbsentGiveZeroesAndEmptyTexts", "[shader]\nfragment = f.frag\n", configured("", ""),
-              {idByte(0), idByte(1), idByte(2), idByte(3), kEmptyName}),
+              {kNoIdNoName}),
 
         // Integers.
         plain("SignedVersions", "[plugin]\nid = SIGN\nname = Signs\nmajor_version = +2\nminor_version = -1\n",

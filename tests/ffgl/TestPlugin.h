@@ -30,6 +30,7 @@ public:
 class TestPlugin : public ffgl::PluginBase {
 public:
     TestPlugin() : PluginBase(kTestDefaults) {}
+    static const ffgl::PluginDefaults& builtInDefaults() { return kTestDefaults; }
 
     const ffgl::ParamInfo* getParamInfo() const override { return kTestParams; }
     std::uint32_t getParamCount() const override { return kParamCount; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HostTestSupport.h"
+#include "ffglhost/EglContext.h"
 #include "ffglhost/GLContext.h"
 #include "ffglhost/HostError.h"
 
@@ -38,6 +39,25 @@ TEST(EglContext, IsACurrentCompatibilityProfileContextWithoutADisplay)
     EXPECT_TRUE(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) << "profile mask " << profile;
     EXPECT_NE(context->description().find("Compatibility Profile"), std::string::npos) << context->description();
     EXPECT_NE(context->gl().GenFramebuffers, nullptr);
+}
+
+TEST(EglContext, ACoreProfileContextIsOpenGL33CoreWithoutImmediateMode)
+{
+    ffglhost::EglContext context(ffglhost::GLProfile::Core);
+    ASSERT_TRUE(context.isCurrent());
+    EXPECT_EQ(context.profile(), ffglhost::GLProfile::Core);
+    GLint profile = 0, major = 0, minor = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT) << "profile mask " << profile;
+    EXPECT_GE(major * 10 + minor, 33);
+    EXPECT_NE(context.description().find("Core Profile"), std::string::npos) << context.description();
+    EXPECT_NE(context.gl().GenFramebuffers, nullptr);
+    while (glGetError() != GL_NO_ERROR) {}
+    glBegin(GL_TRIANGLES);  // gone in a core profile
+    glEnd();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
 }
 
 TEST(EglContext, ReleaseLeavesNoContextCurrentAndMakeCurrentBringsItBack)

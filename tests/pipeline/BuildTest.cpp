@@ -64,7 +64,9 @@ TEST_F(BuildTest, CompileFailureAfterTwoVertexShadersReleasesThemAll)
     EXPECT_TRUE(createdObjects().empty());
 }
 
-TEST_F(BuildTest, LongCompileLogIsCutTo1023Characters)
+// The log is read whole and cut within 1023 characters at a line end, with
+// a marker that says how much is left out: no line shows half.
+TEST_F(BuildTest, LongCompileLogIsCutAtALineEndWithinTheLimit)
 {
     std::string source = "#version 120\nvoid main() {\n";
     for (int i = 0; i < 200; ++i) source += "  undeclared" + std::to_string(i) + " = 1.0;\n";
@@ -72,7 +74,19 @@ TEST_F(BuildTest, LongCompileLogIsCutTo1023Characters)
     EXPECT_EQ(build(iniWith({{"fragment", "noisy.frag"}})), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u);
     EXPECT_EQ(mAlerts.alerts()[0].caption, "noisy.frag");
-    EXPECT_EQ(mAlerts.alerts()[0].text.size(), 1023u);
+    const std::string& text = mAlerts.alerts()[0].text;
+    EXPECT_LE(text.size(), 1023u);
+    EXPECT_GT(text.size(), 900u) << "as much of the log as fits";
+    const std::size_t marker = text.rfind("\n[");
+    ASSERT_NE(marker, std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(" characters) left out]")) << text;
+    for (std::size_t start = 0; start < marker;) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        EXPECT_TRUE(line.starts_with("0:") && (line.ends_with("undeclared") || line.ends_with("of type error")))
+            << "a whole line of Mesa's log: " << line;
+        start = end + 1;
+    }
 }
 
 TEST_F(BuildTest, LinkFailureIsAlertedAndReleasesEverything)

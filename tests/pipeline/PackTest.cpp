@@ -1,5 +1,7 @@
 // The example pack as users run it: each effect is a copy of the library
 // named after its INI, run from the folder that holds shaders/.
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "PipelineFixture.h"
@@ -24,26 +26,69 @@ void expectInverted(const Image& pInput, const Image& pOutput)
     }
 }
 
-void expectGray(const Image&, const Image& pOutput)
+// Every pixel against a colour computed from the input's: the check names
+// the first pixel that is off by more than one level.
+void expectEachPixel(const Image& pInput, const Image& pOutput, Rgba (*pExpected)(Rgba))
 {
     for (std::uint32_t y = 0; y < pOutput.height; ++y)
         for (std::uint32_t x = 0; x < pOutput.width; ++x) {
-            const Rgba c = pOutput.at(x, y);
-            ASSERT_TRUE(c.r == c.g && c.g == c.b) << x << "," << y;
+            const Rgba want = pExpected(pInput.at(x, y));
+            const Rgba got = pOutput.at(x, y);
+            ASSERT_TRUE(std::abs(got.r - want.r) <= 1 && std::abs(got.g - want.g) <= 1 &&
+                        std::abs(got.b - want.b) <= 1 && std::abs(got.a - want.a) <= 1)
+                << "at " << x << "," << y << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b)
+                << ", expected " << int(want.r) << " " << int(want.g) << " " << int(want.b);
         }
 }
 
-void expectMirrored(const Image&, const Image& pOutput)
+std::uint8_t level(double pUnit) { return static_cast<std::uint8_t>(std::lround(std::clamp(pUnit, 0.0, 1.0) * 255.0)); }
+
+Rgba gray(Rgba pIn)
 {
-    for (std::uint32_t y = 0; y < pOutput.height; y += 7)
-        for (std::uint32_t x = 0; x < pOutput.width / 2; x += 5) {
-            const Rgba left = pOutput.at(x, y), right = pOutput.at(pOutput.width - 1 - x, y);
-            ASSERT_NEAR(left.r, right.r, 8) << x << "," << y;
-            ASSERT_NEAR(left.g, right.g, 8) << x << "," << y;
-        }
+    const std::uint8_t luma = level((0.2126 * pIn.r + 0.7152 * pIn.g + 0.0722 * pIn.b) / 255.0);
+    return Rgba{luma, luma, luma, pIn.a};
 }
 
-void expectChanged(const Image& pInput, const Image& pOutput) { EXPECT_GT(maxDifference(pInput, pOutput), 32); }
+Rgba sepia(Rgba pIn)
+{
+    const double r = pIn.r / 255.0, g = pIn.g / 255.0, b = pIn.b / 255.0;
+    return Rgba{level(0.393 * r + 0.769 * g + 0.189 * b), level(0.349 * r + 0.686 * g + 0.168 * b),
+                level(0.272 * r + 0.534 * g + 0.131 * b), pIn.a};
+}
+
+void expectGray(const Image& pInput, const Image& pOutput) { expectEachPixel(pInput, pOutput, gray); }
+void expectSepia(const Image& pInput, const Image& pOutput) { expectEachPixel(pInput, pOutput, sepia); }
+
+// Effects whose result is not simple to compute are held against images
+// that scripts/make-references.sh rendered and a person looked at. Three
+// levels allow for rounding in another build of Mesa; a broken effect is off
+// by far more, over far more pixels.
+constexpr int kReferenceTolerance = 3;
+
+void expectReference(const char* pEffect, const Image& pOutput)
+{
+    const Image reference = ffglhost::loadImage(std::string("tests/pipeline/references/") + pEffect + ".png");
+    ASSERT_EQ(reference.width, pOutput.width);
+    ASSERT_EQ(reference.height, pOutput.height);
+    int off = 0;
+    for (std::size_t i = 0; i < reference.pixels.size(); ++i)
+        if (std::abs(int(reference.pixels[i]) - int(pOutput.pixels[i])) > kReferenceTolerance) ++off;
+    EXPECT_EQ(off, 0) << pEffect << ": " << off << " channel values differ from the reference by more than "
+                      << kReferenceTolerance << " (largest " << maxDifference(reference, pOutput) << ")";
+}
+
+template <const char* TEffect>
+void expectItsReference(const Image&, const Image& pOutput)
+{
+    expectReference(TEffect, pOutput);
+}
+
+constexpr char kSobelEdges[] = "SobelEdges";
+constexpr char kBoxBlur[] = "BoxBlur";
+constexpr char kPixelate[] = "Pixelate";
+constexpr char kKeystone[] = "Keystone";
+constexpr char kMirror[] = "Mirror";
+constexpr char kWaveWarp[] = "WaveWarp";
 
 void expectUnchanged(const Image& pInput, const Image& pOutput) { EXPECT_LE(maxDifference(pInput, pOutput), 1); }
 
@@ -64,6 +109,7 @@ TEST_P(PackTest, EffectRendersTheSampleWithoutAlerts)
     ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + c.mEffect + ".so");
     const Image input = ffglhost::loadImage("examples/sample.png");
     const Word handle = session.instantiate(input.width, input.height);
+    ASSERT_TRUE(session.plugin().setTime(handle, 0.0));  // the animated effects' first frame
     ffglhost::InputTexture texture = ffglhost::InputTexture::withPowerOfTwoSize(input, Rgba{255, 0, 255, 255});
     ffglhost::FrameRenderer renderer(session.context(), input.width, input.height);
     ASSERT_TRUE(renderer.renderFrame(session.plugin(), handle, texture));
@@ -122,11 +168,42 @@ TEST_P(PackTest, NoPaddingOrBorderShowsAtTwiceTheInputSize)
 
 INSTANTIATE_TEST_SUITE_P(ExamplePack, PackTest,
                          ::testing::Values(PackCase{"ShadeWeaverGL", expectUnchanged}, PackCase{"Invert", expectInverted},
-                                           PackCase{"Grayscale", expectGray}, PackCase{"Sepia", expectChanged},
-                                           PackCase{"SobelEdges", expectChanged}, PackCase{"BoxBlur", expectChanged},
-                                           PackCase{"Pixelate", expectChanged}, PackCase{"Keystone", expectChanged},
-                                           PackCase{"Mirror", expectMirrored}),
+                                           PackCase{"Grayscale", expectGray}, PackCase{"Sepia", expectSepia},
+                                           PackCase{"SobelEdges", expectItsReference<kSobelEdges>},
+                                           PackCase{"BoxBlur", expectItsReference<kBoxBlur>},
+                                           PackCase{"Pixelate", expectItsReference<kPixelate>},
+                                           PackCase{"Keystone", expectItsReference<kKeystone>},
+                                           PackCase{"Mirror", expectItsReference<kMirror>},
+                                           PackCase{"WaveWarp", expectItsReference<kWaveWarp>},
+                                           PackCase{"HueRotate", expectUnchanged}),  // at time 0
                          [](const auto& pInfo) { return std::string(pInfo.param.mEffect); });
+
+// The effects that move with TIME: frames half a second apart differ, and
+// the same time gives the same frame.
+TEST(AnimatedPackTest, FramesFollowTheHostsTime)
+{
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(SOURCE_DIR);
+    for (const char* effect : {"WaveWarp", "HueRotate"}) {
+        SCOPED_TRACE(effect);
+        ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + effect + ".so");
+        const Image input = ffglhost::loadImage("examples/sample.png");
+        const Word handle = session.instantiate(input.width, input.height);
+        ffglhost::InputTexture texture(input);
+        ffglhost::FrameRenderer renderer(session.context(), input.width, input.height);
+        auto frameAt = [&](double pSeconds) {
+            EXPECT_TRUE(session.plugin().setTime(handle, pSeconds));
+            EXPECT_TRUE(renderer.renderFrame(session.plugin(), handle, texture));
+            return renderer.readPixels();
+        };
+        const Image first = frameAt(0.0);
+        const Image later = frameAt(0.5);
+        EXPECT_GT(maxDifference(first, later), 32);
+        EXPECT_EQ(maxDifference(frameAt(0.0), first), 0);
+        EXPECT_TRUE(session.alerts().alerts().empty());
+    }
+    std::filesystem::current_path(oldDir);
+}
 
 }  // namespace
 }  // namespace pipeline_test

@@ -1,9 +1,16 @@
 // Shader paths and files that cannot give a shader: a folder, a path through
 // a file, a file nobody may read, a pipe or a device that never ends, a file
-// of 50 MiB, a source that never compiles. Each costs the host one clear
-// alert and FF_FAIL for that instance, leaves no object behind, and the
-// plugin builds the next good instance as before.
+// another program holds, a file of /proc that never ends, files over the
+// size limit, a source that never compiles. Each costs the host one clear
+// alert and FF_FAIL for that instance, without waiting, leaves no object
+// behind, and the plugin builds the next good instance as before; a file of
+// exactly the limit is read whole and compiled.
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 #include "ReliabilityFixture.h"
 
@@ -56,28 +63,74 @@ TEST_F(BadShaderTest, PathsThatGiveNoShaderFileAreAlertedAsUnopenable)
     std::filesystem::create_symlink("/dev/zero", mDir / "endless.frag");
 
     const std::string tooLong = std::string(5000, 'n') + ".frag";
-    const std::string paths[] = {
-        "missing.frag", "folder.frag", "invert.frag/inside.frag", "locked.frag", "pipe.frag", "endless.frag",
-        "/dev/zero",    tooLong,
+    const std::pair<std::string, std::string> paths[] = {
+        {"missing.frag", ""}, {"folder.frag", ""}, {"invert.frag/inside.frag", ""}, {"locked.frag", kDeniedReason},
+        {"pipe.frag", ""},    {"endless.frag", ""}, {"/dev/zero", ""},              {tooLong, ""},
     };
-    for (const std::string& path : paths) {
+    for (const auto& [path, reason] : paths) {
         SCOPED_TRACE(path.substr(0, 40));
         ffglhost::PluginLibrary& plugin = pluginFor(path);
         {
             AsUnprivilegedUser unprivileged;
             EXPECT_EQ(plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}), FF_FAIL);
         }
-        EXPECT_EQ(mAlerts.alerts(), (std::vector<Alert>{{"Can't open shader file", path}}));
+        EXPECT_EQ(mAlerts.alerts(), (std::vector<Alert>{{"Can't open shader file", reason.empty() ? path : path + "\n" + reason}}));
     }
     EXPECT_EQ(objectsMadeSince(*mContext, mGl, mFirstName), std::set<GLuint>{});
     expectNextGoodInstanceDraws();
 }
 
-TEST_F(BadShaderTest, AFiftyMebibyteFileIsReadWholeAndCompiled)
+TEST_F(BadShaderTest, FilesThatCannotBeReadWholeAtOnceAreAlertedWithTheReasonAndNeverWaitedFor)
+{
+    struct Kind {
+        std::string mPath;
+        // Makes the file; what it returns is held during code 18.
+        std::function<std::unique_ptr<LeasedFile>()> mMake;
+        std::string mReason;
+    };
+    const Kind kinds[] = {
+        {"leased.frag",
+         [&] {
+             writeFile("leased.frag", kInvertFragment);
+             auto lease = std::make_unique<LeasedFile>(mDir / "leased.frag");
+             EXPECT_TRUE(lease->leased()) << "no lease: " << std::strerror(errno);
+             return lease;
+         },
+         kWouldWaitReason},
+        {kEndlessRegularFile, [] { return nullptr; }, kShaderTooLargeReason},
+        {"gigabyte.frag",
+         [&] {
+             writeSparseFile(mDir / "gigabyte.frag", kInvertFragment, std::uintmax_t{1} << 30);
+             return nullptr;
+         },
+         kShaderTooLargeReason},
+        {"over.frag",
+         [&] {
+             writeSparseFile(mDir / "over.frag", kInvertFragment, kShaderLimit + 1);
+             return nullptr;
+         },
+         kShaderTooLargeReason},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.mPath);
+        ffglhost::PluginLibrary& plugin = pluginFor(kind.mPath);
+        const std::unique_ptr<LeasedFile> held = kind.mMake();
+        Word handle = 0;
+        const double seconds = secondsTaken([&] { handle = plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}); });
+        EXPECT_LT(seconds, 5.0) << "code 18 waited";
+        EXPECT_EQ(handle, FF_FAIL);
+        EXPECT_EQ(mAlerts.alerts(), (std::vector<Alert>{{"Can't open shader file", kind.mPath + "\n" + kind.mReason}}));
+    }
+    EXPECT_EQ(objectsMadeSince(*mContext, mGl, mFirstName), std::set<GLuint>{});
+    expectNextGoodInstanceDraws();
+}
+
+TEST_F(BadShaderTest, AFileOfExactlyTheLimitIsReadWholeAndCompiled)
 {
     // Valid GLSL, all but a few lines of it one comment.
     std::string source = kInvertFragment;
-    source += "// " + std::string(50 * 1024 * 1024, 'c') + "\n";
+    source += "// " + std::string(kShaderLimit - source.size() - 4, 'c') + "\n";
+    ASSERT_EQ(source.size(), kShaderLimit);
     writeFile("huge.frag", source);
     ffglhost::PluginLibrary& plugin = pluginFor("huge.frag");
     const Word handle = instantiate(plugin);

@@ -1,7 +1,9 @@
 // Host calls out of the usual order: frames before initialise, deinitialise
 // and unload while instances are alive, an instance asked for with no
-// context current. None of them crashes or loses what still works.
+// context current or in a core-profile context, handles used after they were
+// released or never given. None of them crashes or loses what still works.
 #include "ReliabilityFixture.h"
+#include "ffglhost/EglContext.h"
 
 namespace reliability_test {
 namespace {
@@ -124,6 +126,85 @@ TEST_F(CallOrderTest, InstantiateWithNoContextEverCurrentFailsUntilOneIs)
     const Word handle = instantiate(plugin);
     ASSERT_NE(handle, FF_FAIL) << describeAlerts();
     EXPECT_TRUE(drawsInverted(plugin, handle));
+}
+
+TEST_F(CallOrderTest, InstantiateInACoreProfileContextIsRefusedWithOneAlertEachTime)
+{
+    ffglhost::PluginLibrary& plugin = loadPlugin("CoreContext", mIni);
+    {
+        ffglhost::EglContext core(ffglhost::GLProfile::Core);
+        ASSERT_TRUE(plugin.initialise());  // the entry points, loaded in the core context
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            EXPECT_EQ(plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}), FF_FAIL);
+            const std::vector<Alert> alerts = mAlerts.takeAlerts();
+            ASSERT_EQ(alerts.size(), 1u) << describeAlerts();
+            EXPECT_EQ(alerts[0].caption, "Compatibility context needed");
+            EXPECT_NE(alerts[0].text.find("core-profile context"), std::string::npos) << alerts[0].text;
+            EXPECT_NE(alerts[0].text.find("compatibility-profile context"), std::string::npos) << alerts[0].text;
+            EXPECT_NE(alerts[0].text.find("(Core Profile)"), std::string::npos) << "names the context's version";
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the check left an OpenGL error queued";
+    }
+    // In the host's compatibility context the same plugin draws.
+    mContext->makeCurrent();
+    const Word handle = instantiate(plugin);
+    ASSERT_NE(handle, FF_FAIL) << describeAlerts();
+    EXPECT_TRUE(drawsInverted(plugin, handle));
+    EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
+}
+
+TEST_F(CallOrderTest, ReleasedAndInventedInstanceWordsFailOnEveryInstanceCode)
+{
+    ffglhost::PluginLibrary& plugin = loadPlugin("StaleHandles", mIni);
+    ASSERT_TRUE(plugin.initialise());
+    const Word live = instantiate(plugin);
+    const Word released = plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4});
+    ASSERT_NE(live, FF_FAIL);
+    ASSERT_NE(released, FF_FAIL);
+    ASSERT_TRUE(plugin.deinstantiateGL(released));
+
+    ffglhost::InputTexture texture(Image::filled(4, 4, Rgba{10, 20, 30, 255}));
+    const ffgl::TextureStruct* inputs[] = {&texture.record()};
+    const ffgl::ProcessOpenGLStruct frame{1, const_cast<ffgl::TextureStruct**>(inputs), 0};
+    ffgl::SetParameterStruct parameter{0, 0};
+    double seconds = 2.5;
+    const std::pair<std::uint32_t, Word> instanceCalls[] = {
+        {7, 0}, {8, ffgl::fromAddress(&parameter)}, {9, 0}, {16, 0}, {17, ffgl::fromAddress(&frame)},
+        {20, ffgl::fromAddress(&seconds)},
+    };
+    // A second code 19 and a frame after it, an address inside the live
+    // instance, the plugin's own record, the host's memory, unmapped and odd
+    // addresses, numbers.
+    const Word notInstances[] = {
+        released, live + 16, live - 16, plugin.call(ffgl::Code::GetInfo), ffgl::fromAddress(&seconds),
+        0x1000, 0xdead'beef'0000, 0x5555'5555'0000'0000u | 8, FF_FAIL, ~Word{0}, 1, 4,
+    };
+    ffglhost::FrameRenderer renderer(*mContext, 4, 4);
+    renderer.beginFrame();  // so that a frame drawn by mistake would land somewhere
+    for (const Word word : notInstances) {
+        SCOPED_TRACE(word);
+        for (const auto& [code, input] : instanceCalls) EXPECT_EQ(plugin.call(code, input, word), FF_FAIL) << code;
+        EXPECT_EQ(plugin.call(ffgl::Code::DeinstantiateGL, 0, word), FF_FAIL);
+        EXPECT_EQ(plugin.call(ffgl::Code::DeinstantiateGL, word, 0), FF_FAIL);
+    }
+    EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
+    EXPECT_TRUE(drawsInverted(plugin, live));
+    EXPECT_TRUE(release(plugin, live));
+    EXPECT_EQ(plugin.call(ffgl::Code::DeinstantiateGL, 0, live), FF_FAIL) << "released twice";
+    EXPECT_EQ(plugin.call(ffgl::Code::ProcessOpenGL, ffgl::fromAddress(&frame), live), FF_FAIL);
+}
+
+TEST_F(CallOrderTest, AnotherCopysHandleIsNoInstanceOfThisOne)
+{
+    ffglhost::PluginLibrary& first = loadPlugin("FirstCopy", mIni);
+    ffglhost::PluginLibrary& second = loadPlugin("SecondCopy", mIni);
+    const Word handle = instantiate(first);
+    ASSERT_NE(handle, FF_FAIL) << describeAlerts();
+    EXPECT_EQ(second.call(ffgl::Code::GetInputStatus, 0, handle), FF_FAIL);
+    EXPECT_EQ(second.call(ffgl::Code::DeinstantiateGL, 0, handle), FF_FAIL);
+    EXPECT_EQ(first.call(ffgl::Code::GetInputStatus, 0, handle), 1u);
+    EXPECT_TRUE(drawsInverted(first, handle));
 }
 
 }  // namespace

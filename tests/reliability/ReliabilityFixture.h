@@ -3,11 +3,15 @@
 // copy whose INI a test writes as bytes.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -66,6 +70,72 @@ inline void openToOthers(const std::filesystem::path& pFolder)
 {
     using std::filesystem::perms;
     std::filesystem::permissions(pFolder, perms::owner_all | perms::group_exec | perms::others_exec);
+}
+
+// The plugin's size limits (src/shader_plugin/TextFiles.h) and the reasons
+// its "Can't open ..." alerts give on their second line.
+constexpr std::size_t kIniLimit = 8u * 1024 * 1024;
+constexpr std::size_t kShaderLimit = 64u * 1024 * 1024;
+inline const std::string kDeniedReason = "You may not read this file (permission denied).";
+inline const std::string kWouldWaitReason =
+    "Reading this file would wait: it is not an ordinary file on disk, or another program holds it.";
+inline const std::string kIniTooLargeReason =
+    "The file is larger than 8 MiB (8,388,608 bytes), the most an ini file may hold.";
+inline const std::string kShaderTooLargeReason =
+    "The file is larger than 64 MiB (67,108,864 bytes), the most a shader file may hold.";
+
+// A regular file whose content never ends: the page map of the process that
+// reads it, 8 bytes for every page of its address space (some 256 GiB), of
+// size 0 to stat. Readable by root and by the process itself only.
+inline const char* const kEndlessRegularFile = "/proc/self/pagemap";
+
+// A regular file that blocks whoever opens it: another program holds a write
+// lease on it (fcntl F_SETLEASE), and an open for reading waits until the
+// holder lets go or the system breaks the lease, after
+// /proc/sys/fs/lease-break-time (45 s by default). Here this process is the
+// holder; the signal that tells a holder to let go (SIGIO, which would end
+// the process) is ignored while the lease is held.
+class LeasedFile {
+public:
+    explicit LeasedFile(const std::filesystem::path& pPath)
+        : mOldHandler(std::signal(SIGIO, SIG_IGN)), mFd(open(pPath.c_str(), O_WRONLY | O_CLOEXEC))
+    {
+        mLeased = mFd >= 0 && fcntl(mFd, F_SETLEASE, F_WRLCK) == 0;
+    }
+    ~LeasedFile()
+    {
+        if (mFd >= 0) {
+            fcntl(mFd, F_SETLEASE, F_UNLCK);
+            close(mFd);
+        }
+        std::signal(SIGIO, mOldHandler);
+    }
+    LeasedFile(const LeasedFile&) = delete;
+    LeasedFile& operator=(const LeasedFile&) = delete;
+
+    bool leased() const { return mLeased; }
+
+private:
+    void (*mOldHandler)(int);
+    int mFd;
+    bool mLeased = false;
+};
+
+// pContent, then zeros up to pSize bytes, which the file system does not
+// store: a file of a gigabyte costs nothing.
+inline void writeSparseFile(const std::filesystem::path& pPath, const std::string& pContent, std::uintmax_t pSize)
+{
+    std::ofstream(pPath, std::ios::binary) << pContent;
+    std::filesystem::resize_file(pPath, pSize);
+}
+
+// How long pCall took, in seconds.
+template <class TCall>
+double secondsTaken(TCall&& pCall)
+{
+    const auto start = std::chrono::steady_clock::now();
+    pCall();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Resident set size of this process, from /proc/self/statm.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <set>
 
@@ -73,6 +74,9 @@ TEST_P(FailedBuildTest, ShowsOneMessageBoxAndLeavesNoObject)
     mFolder.write("b.vert", kPassVertex);
     mFolder.write("broken.frag", kBrokenFragment);
     mFolder.write("unresolved.frag", kUnresolvedFragment);
+    std::filesystem::create_directory("folder.frag");
+    mFolder.write("over.frag", kPassVertex);
+    std::filesystem::resize_file("over.frag", 64u * 1024 * 1024 + 1);  // one byte over the limit, zeros unwritten
     loadWith(param.mShaderLines);
 
     EXPECT_EQ(instantiate(), FF_FAIL);
@@ -93,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                         "shaders\\none.frag"},
         FailedBuildCase{"CompileErrorAfterTwoVertexShaders",
                         "vertex = a.vert\nvertex = b.vert\nfragment = broken.frag\n", "broken.frag", "undeclared"},
-        FailedBuildCase{"LinkError", "vertex = a.vert\nfragment = unresolved.frag\n", "Linker Error", "elsewhere"}),
+        FailedBuildCase{"LinkError", "vertex = a.vert\nfragment = unresolved.frag\n", "Linker Error", "elsewhere"},
+        FailedBuildCase{"FolderAsShaderFile", "vertex = a.vert\nfragment = folder.frag\n", "Can't open shader file",
+                        "folder.frag"},
+        FailedBuildCase{"DeviceAsShaderFile", "vertex = a.vert\nfragment = NUL\n", "Can't open shader file", "NUL"},
+        FailedBuildCase{"ShaderFileOverTheLimit", "vertex = a.vert\nfragment = over.frag\n", "Can't open shader file",
+                        "over.frag\nThe file is larger than 64 MiB (67,108,864 bytes), the most a shader file may hold."}),
     [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 // An error the host left in the queue is the host's: cleared at the next

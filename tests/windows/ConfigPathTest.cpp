@@ -1,6 +1,7 @@
 // Which INI file a copy of the DLL reads: .\shaders\ + its own file name up
 // to the first full stop + .ini, below the host's current directory, with
-// Windows' backslashes; the alert for a missing file shows that path.
+// Windows' backslashes, then the same name in the shaders folder beside the
+// DLL; the alert for a missing file shows every path that was looked at.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,10 +18,15 @@ using namespace windows_test;
 struct MissingIniCase {
     const char* mLibrary;      // where the copy lies, below the current directory
     const char* mExpectedPath;
-    bool mIniBesideLibrary;    // a shaders folder next to the DLL does not count
+    bool mBesideNamed;         // the DLL lies elsewhere: the shaders folder beside it is named too
 };
 
 void PrintTo(const MissingIniCase& pCase, std::ostream* pOut) { *pOut << pCase.mLibrary; }
+
+const std::string kBesideHint =
+    "Neither file could be opened: the INI is looked for below the host's current directory, "
+    "then in the shaders folder beside the plugin's library. Put the INI in one of them, "
+    "or name the library after an INI that is there.";
 
 class MissingIniTest : public ::testing::TestWithParam<MissingIniCase> {};
 
@@ -29,9 +35,12 @@ TEST_P(MissingIniTest, FirstCallAlertsTheDerivedPathOnceAndKeepsTheBuiltInIdenti
     const MissingIniCase& param = GetParam();
     ScratchFolder folder;
     const std::string library = folder.copyPlugin(param.mLibrary);
-    if (param.mIniBesideLibrary)
-        folder.write((std::filesystem::path(param.mLibrary).parent_path() / "shaders\\ShadeWeaverGL.ini").string(),
-                     "[plugin]\nid = XXXX\nname = Beside\n");
+    std::string expected = param.mExpectedPath;
+    if (param.mBesideNamed) {
+        const std::filesystem::path dll(library);
+        const std::string name = dll.filename().string().substr(0, dll.filename().string().find('.'));
+        expected += "\n" + dll.parent_path().string() + "\\shaders\\" + name + ".ini\n" + kBesideHint;
+    }
     MessageBoxWatcher alerts;
     {
         PluginDll plugin(library);
@@ -42,15 +51,14 @@ TEST_P(MissingIniTest, FirstCallAlertsTheDerivedPathOnceAndKeepsTheBuiltInIdenti
         EXPECT_EQ(std::string(info->PluginUniqueID, 4), "SWGL");
         EXPECT_STREQ(plugin.record<PluginExtendedInfoStruct>(13)->Description, "An OpenGL Shader Compiler");
     }
-    EXPECT_EQ(alerts.seen(), (std::vector{plainBox("Can't open ini file", param.mExpectedPath)}));
+    EXPECT_EQ(alerts.seen(), (std::vector{plainBox("Can't open ini file", expected)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CopiesAndFolders, MissingIniTest,
     ::testing::Values(MissingIniCase{"ShadeWeaverGL.dll", ".\\shaders\\ShadeWeaverGL.ini", false},
-                      MissingIniCase{"Hosts\\Effects\\Lost.dll", ".\\shaders\\Lost.ini", false},
-                      MissingIniCase{"Effects.Pack\\Glow.Blur.dll", ".\\shaders\\Glow.ini", false},
-                      MissingIniCase{"Plugins\\ShadeWeaverGL.dll", ".\\shaders\\ShadeWeaverGL.ini", true}));
+                      MissingIniCase{"Hosts\\Effects\\Lost.dll", ".\\shaders\\Lost.ini", true},
+                      MissingIniCase{"Effects.Pack\\Glow.Blur.dll", ".\\shaders\\Glow.ini", true}));
 
 // Copies of one DLL under two names are two plugins, in one process at once,
 // each with the identity of its own INI file.

@@ -21,11 +21,12 @@ class PipelineFixture : public ::testing::Test {
 protected:
     PipelineFixture() : mContext(kTargetSize, kTargetSize) {}
 
-    // Loads the copy pName.dll, which reads .\shaders\pName.ini, and
-    // initialises it with the context current.
-    void load(const std::string& pName)
+    // Loads the copy pName.dll, in pFolder ("Plugins\") below the current
+    // directory or in it, which reads .\shaders\pName.ini, and initialises it
+    // with the context current.
+    void load(const std::string& pName, const std::string& pFolder = "")
     {
-        mPlugin = std::make_unique<PluginDll>(mFolder.copyPlugin(pName + ".dll"));
+        mPlugin = std::make_unique<PluginDll>(mFolder.copyPlugin(pFolder + pName + ".dll"));
         ASSERT_TRUE(mPlugin->loaded()) << mPlugin->loadError();
         ASSERT_EQ((*mPlugin)(1), ffgl::FF_SUCCESS);
     }

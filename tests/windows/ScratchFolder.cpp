@@ -36,10 +36,10 @@ void ScratchFolder::write(const std::string& pRelative, const std::string& pCont
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-void ScratchFolder::copyFromPack(const std::string& pRelative) const
+void ScratchFolder::copyFromPack(const std::string& pRelative, const std::string& pBelow) const
 {
     const fs::path from = (fromUnixPath(SHADER_PACK_DIR) / fs::path(pRelative).lexically_relative("shaders")).make_preferred();
-    const fs::path to = (mPath / pRelative).make_preferred();
+    const fs::path to = (mPath / pBelow / pRelative).make_preferred();
     fs::create_directories(to.parent_path());
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }

@@ -18,8 +18,9 @@ public:
     // pRelative uses '/' or '\'; folders on the way are created.
     void write(const std::string& pRelative, const std::string& pContent) const;
     // A file of the example pack (shaders/ of the source tree), to the same
-    // place below this folder: "shaders/Invert.ini", "shaders/glsl/invert.frag".
-    void copyFromPack(const std::string& pRelative) const;
+    // place below this folder, or below pBelow in it: "shaders/Invert.ini",
+    // "shaders/glsl/invert.frag".
+    void copyFromPack(const std::string& pRelative, const std::string& pBelow = "") const;
     // The built DLL copied to pRelative; answers the copy's full Windows path.
     std::string copyPlugin(const std::string& pRelative) const;
 

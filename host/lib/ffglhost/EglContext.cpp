@@ -33,7 +33,7 @@ void (*loadEglProc(const char* pName))() { return eglGetProcAddress(pName); }
 
 }  // namespace
 
-EglContext::EglContext()
+EglContext::EglContext(GLProfile pProfile) : mProfile(pProfile)
 {
     const auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -50,12 +50,21 @@ EglContext::EglContext()
     try {
         if (!eglBindAPI(EGL_OPENGL_API)) fail("desktop OpenGL is not offered", eglErrorText());
         // Without a surface there is no need for a config (EGL_KHR_no_config_context).
-        const EGLint attributes[] = {
+        const EGLint compatibility[] = {
             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
             EGL_NONE,
         };
-        mContext = eglCreateContext(mDisplay, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-        if (mContext == EGL_NO_CONTEXT) fail("no compatibility-profile context", eglErrorText());
+        // A core profile exists from OpenGL 3.2 on; EGL's default version is 1.0.
+        const EGLint core[] = {
+            EGL_CONTEXT_MAJOR_VERSION, 3,
+            EGL_CONTEXT_MINOR_VERSION, 3,
+            EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+            EGL_NONE,
+        };
+        const bool isCore = pProfile == GLProfile::Core;
+        mContext = eglCreateContext(mDisplay, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, isCore ? core : compatibility);
+        if (mContext == EGL_NO_CONTEXT)
+            fail(isCore ? "no OpenGL 3.3 core-profile context" : "no compatibility-profile context", eglErrorText());
         makeCurrent();
         finishCreation(loadEglProc);
     } catch (...) {

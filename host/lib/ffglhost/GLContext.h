@@ -1,7 +1,8 @@
-// An offscreen OpenGL compatibility-profile context owned by the host.
-// Plugins draw in immediate mode, so the context is never a core profile.
-// There is no default framebuffer to speak of: FrameRenderer draws into a
-// framebuffer object of its own.
+// An offscreen OpenGL context owned by the host: a compatibility profile,
+// since plugins draw in immediate mode, except for the EGL core-profile
+// context that tests make to see a plugin refuse one. There is no default
+// framebuffer to speak of: FrameRenderer draws into a framebuffer object of
+// its own.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,11 @@
 #include "ffglhost/GLFunctions.h"
 
 namespace ffglhost {
+
+enum class GLProfile {
+    Compatibility,  // the newest OpenGL with everything deprecated still in it
+    Core,           // OpenGL 3.3 core: no immediate mode (EglContext only)
+};
 
 enum class ContextKind {
     Egl,  // EGL on Mesa's surfaceless platform: no display or X server needed

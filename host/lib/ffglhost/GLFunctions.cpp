@@ -45,6 +45,7 @@ GLFunctions loadGLFunctions(ProcAddressLoader pLoader)
     loadOne(f.UseProgram, pLoader, "glUseProgram");
     loadOne(f.GetUniformLocation, pLoader, "glGetUniformLocation");
     loadOne(f.Uniform1i, pLoader, "glUniform1i");
+    loadOne(f.Uniform1f, pLoader, "glUniform1f");
     loadOne(f.GenBuffers, pLoader, "glGenBuffers");
     loadOne(f.DeleteBuffers, pLoader, "glDeleteBuffers");
     loadOne(f.BindBuffer, pLoader, "glBindBuffer");

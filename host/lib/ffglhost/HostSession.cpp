@@ -11,6 +11,7 @@ using ffgl::FF_FAIL;
 HostSession::HostSession(const std::string& pPluginPath, const SessionOptions& pOptions) : mOptions(pOptions)
 {
     if (mOptions.onAlert) mAlerts.setAlertHandler(mOptions.onAlert);
+    if (mOptions.onOtherOutput) mAlerts.setPassThrough(mOptions.onOtherOutput);
     mPlugin = std::make_unique<PluginLibrary>(pPluginPath, mOptions.captureAlerts ? &mAlerts : nullptr);
     if (mOptions.onCall) mPlugin->setCallObserver(mOptions.onCall);
     try {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ffgl/FreeFrame.h"
@@ -37,6 +38,9 @@ struct SessionOptions {
     // the constructor runs (and fails).
     std::function<void(const Alert&)> onAlert;    // each captured alert, as it is found
     std::function<void(const CallRecord&)> onCall;  // each plugMain call, after it returned
+    // What the plugin writes to standard error besides alerts, while alerts
+    // are captured; by default it goes on to standard error.
+    std::function<void(std::string_view)> onOtherOutput;
 };
 
 class HostSession {

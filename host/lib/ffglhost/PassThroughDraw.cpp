@@ -54,7 +54,8 @@ void PassThroughDraw::draw(const InputTexture& pInput)
     drawTexturedQuad(mGl, mProgram, pInput.record());
 }
 
-void drawTexturedQuad(const GLFunctions& pGl, GLuint pProgram, const ffgl::TextureStruct& pTexture, GLenum pPrimitive)
+void drawTexturedQuad(const GLFunctions& pGl, GLuint pProgram, const ffgl::TextureStruct& pTexture, GLenum pPrimitive,
+                      std::span<const UniformValue> pUniforms)
 {
     const double s = static_cast<double>(pTexture.Width) / pTexture.HardwareWidth;
     const double t = static_cast<double>(pTexture.Height) / pTexture.HardwareHeight;
@@ -62,6 +63,7 @@ void drawTexturedQuad(const GLFunctions& pGl, GLuint pProgram, const ffgl::Textu
     pGl.ActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, pTexture.Handle);
     pGl.UseProgram(pProgram);
+    for (const UniformValue& uniform : pUniforms) pGl.Uniform1f(uniform.location, uniform.value);
     glBegin(pPrimitive);
     glTexCoord2d(0, 0);
     glVertex2d(-1, -1);

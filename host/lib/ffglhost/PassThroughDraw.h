@@ -4,18 +4,27 @@
 // the plugin's frames against. Needs the context current throughout.
 #pragma once
 
+#include <span>
+
 #include "ffgl/FreeFrame.h"
 #include "ffglhost/GLContext.h"
 #include "ffglhost/InputTexture.h"
 
 namespace ffglhost {
 
+// A float uniform of the program and the value it gets before the draw.
+struct UniformValue {
+    GLint location;
+    float value;
+};
+
 // The frame a shader plugin draws, done directly: pTexture on unit 0, pProgram
-// in use, one quad over the viewport whose texture coordinates cover just the
-// image (pPrimitive GL_TRIANGLE_FAN for a program with a geometry shader).
-// Leaves unit 0 active with no texture bound and no program in use.
+// in use with pUniforms set, one quad over the viewport whose texture
+// coordinates cover just the image (pPrimitive GL_TRIANGLE_FAN for a program
+// with a geometry shader). Leaves unit 0 active with no texture bound and no
+// program in use.
 void drawTexturedQuad(const GLFunctions& pGl, GLuint pProgram, const ffgl::TextureStruct& pTexture,
-                      GLenum pPrimitive = GL_QUADS);
+                      GLenum pPrimitive = GL_QUADS, std::span<const UniformValue> pUniforms = {});
 
 class PassThroughDraw {
 public:

@@ -16,6 +16,7 @@ namespace platform {
 namespace {
 
 char sModulePath[kModulePathSize];
+bool sWhole = false;
 
 // Stores the end of the parts put together, as much as the buffer holds. A
 // path too long for it keeps its end rather than its start: the file name is
@@ -36,6 +37,7 @@ void storePathEnd(std::initializer_list<std::string_view> pParts)
         length += part.size();
     }
     sModulePath[length] = '\0';
+    sWhole = total == length && length > 0;
 }
 
 __attribute__((constructor)) void recordModulePath()
@@ -52,10 +54,15 @@ __attribute__((constructor)) void recordModulePath()
         storePathEnd({directory, "/", info.dli_fname});
     else
         storePathEnd({info.dli_fname});
+    // Without the current directory a relative path would be taken from
+    // whatever directory is current when the INI is read.
+    if (sModulePath[0] != '/') sWhole = false;
 }
 
 }  // namespace
 
 const char* modulePath() noexcept { return sModulePath; }
+
+bool modulePathIsWhole() noexcept { return sWhole; }
 
 }  // namespace platform

@@ -9,10 +9,13 @@ namespace {
 
 HMODULE sModule = nullptr;
 char sModulePath[kModulePathSize];
+bool sWhole = false;
 
 }  // namespace
 
 const char* modulePath() noexcept { return sModulePath; }
+
+bool modulePathIsWhole() noexcept { return sWhole; }
 
 }  // namespace platform
 
@@ -24,10 +27,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE pModule, DWORD, LPVOID)
     using namespace platform;
     sModule = pModule;
     if (sModule != nullptr) {
-        // The result is not needed: a failed query leaves the buffer as it
-        // was. Systems before Vista leave a cut path unterminated.
-        GetModuleFileNameA(sModule, sModulePath, kModulePathSize);
+        // A failed query leaves the buffer as it was; a cut one fills it,
+        // unterminated before Vista, and leaves the folder unknown.
+        const DWORD length = GetModuleFileNameA(sModule, sModulePath, kModulePathSize);
         sModulePath[kModulePathSize - 1] = '\0';
+        if (length != 0) sWhole = length < kModulePathSize;
     }
     return TRUE;
 }

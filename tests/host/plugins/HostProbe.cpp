@@ -177,6 +177,7 @@ private:
 class Plugin : public ffgl::PluginBase {
 public:
     Plugin() : PluginBase(kDefaults) {}
+    static const ffgl::PluginDefaults& builtInDefaults() { return kDefaults; }
 
     void getInfo(Word* pInput) override
     {

@@ -1,0 +1,71 @@
+#include "IniSummary.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "ffglhost/HostError.h"
+
+namespace ffgl_host_tool {
+namespace {
+
+std::string trimmed(const std::string& pText)
+{
+    const auto first = pText.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return pText.substr(first, pText.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string withoutEnclosingQuotes(const std::string& pValue)
+{
+    if (pValue.size() >= 2 && (pValue.front() == '"' || pValue.front() == '\'') && pValue.back() == pValue.front())
+        return pValue.substr(1, pValue.size() - 2);
+    return pValue;
+}
+
+}  // namespace
+
+IniSummary readIniSummary(const std::string& pPath)
+{
+    std::ifstream file(pPath);
+    if (!file)
+        throw ffglhost::HostError(ffglhost::ErrorKind::PluginFile,
+                                  "cannot read " + pPath + ": check that the file exists and may be read");
+    IniSummary summary;
+    std::string prefix;
+    std::string line;
+    while (std::getline(file, line)) {
+        line = trimmed(line.substr(0, line.find('#')));
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            prefix = trimmed(line.substr(1, line.size() - 2));
+            if (!prefix.empty() && prefix.back() != '.') prefix += '.';
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = prefix + trimmed(line.substr(0, equals));
+        const std::string value = withoutEnclosingQuotes(trimmed(line.substr(equals + 1)));
+        if (key == "plugin.id")
+            summary.id = value;
+        else if (key == "shader.geometry" || key == "shader.vertex" || key == "shader.fragment")
+            summary.shaders.emplace_back(key.substr(7), value);
+    }
+    return summary;
+}
+
+std::string locatePluginIni(const std::string& pLibrary, std::string& pBase)
+{
+    const std::filesystem::path library(pLibrary);
+    std::string name = library.filename().string();
+    name = name.substr(0, name.find('.'));
+    const std::string here = "./shaders/" + name + ".ini";
+    std::error_code error;
+    if (std::filesystem::symlink_status(here, error).type() != std::filesystem::file_type::not_found) {
+        pBase.clear();
+        return here;
+    }
+    pBase = std::filesystem::absolute(library, error).parent_path().string();
+    return pBase + "/shaders/" + name + ".ini";
+}
+
+}  // namespace ffgl_host_tool

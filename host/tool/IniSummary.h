@@ -1,0 +1,31 @@
+// What ffgl-host new needs to know of a plugin's INI file without the
+// plugin's own reader: its identifier and its shader lists. It reads the
+// lines the way the plugin does ([section] prefixes, '#' comments, blanks
+// and one pair of enclosing quotes removed) but checks nothing: a line it
+// does not understand is passed over, since the plugin will judge the file
+// when it loads it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ffgl_host_tool {
+
+struct IniSummary {
+    std::string id;  // plugin.id as written, or empty
+    // shader.geometry, shader.vertex and shader.fragment lines in file
+    // order: the key without "shader." and the path as written.
+    std::vector<std::pair<std::string, std::string>> shaders;
+};
+
+// Throws HostError (PluginFile) when the file cannot be read.
+IniSummary readIniSummary(const std::string& pPath);
+
+// Where a plugin library's INI is, chosen as the plugin chooses it:
+// ./shaders/<name>.ini when something is there, otherwise shaders/<name>.ini
+// beside the library. pBase is set to the folder that relative shader paths
+// of that INI are taken from: empty for the current directory.
+std::string locatePluginIni(const std::string& pLibrary, std::string& pBase);
+
+}  // namespace ffgl_host_tool

@@ -1,0 +1,66 @@
+#include "shader_plugin/ConfigLookup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "shader_plugin/ConfigPath.h"
+
+namespace shader_plugin {
+namespace {
+
+// Anything at all, a folder or a dangling link included: what is there but
+// unusable is the user's to fix and must be shown, not silently replaced by
+// a file from elsewhere. A path that cannot even be looked at counts as
+// there, for the same reason.
+bool somethingIsAt(const std::string& pPath)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(pPath, error).type() != std::filesystem::file_type::not_found;
+}
+
+bool isCurrentDirectory(const std::string& pFolder)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(".", pFolder, error);
+}
+
+void resolveList(ShaderList& pList, const std::string& pFolder)
+{
+    for (std::string& path : pList) path = resolveAgainstFolder(pFolder, path);
+}
+
+}  // namespace
+
+FoundConfiguration findConfiguration(std::string_view pModulePath, bool pModulePathIsWhole)
+{
+    FoundConfiguration found;
+    found.mTried.push_back(deriveConfigPath(pModulePath));
+    const std::string folder = pModulePathIsWhole ? deriveLibraryFolder(pModulePath) : std::string();
+    if (somethingIsAt(found.mTried.front()) || folder.empty() || isCurrentDirectory(folder)) {
+        found.mResult = loadConfiguration(found.mTried.front());
+        return found;
+    }
+
+    found.mTried.push_back(deriveConfigPathBesideLibrary(pModulePath));
+    found.mResult = loadConfiguration(found.mTried.back());
+    if (found.mResult.mStatus == ConfigurationStatus::Loaded) {
+        Configuration& values = found.mResult.mValues;
+        resolveList(values.mGeometryShaders, folder);
+        resolveList(values.mVertexShaders, folder);
+        resolveList(values.mFragmentShaders, folder);
+    }
+    return found;
+}
+
+std::string describeUnopenedConfiguration(const std::vector<std::string>& pTried)
+{
+    if (pTried.size() == 1) return pTried.front();
+    std::string text;
+    for (const std::string& path : pTried) text += path + "\n";
+    text += "Neither file could be opened: the INI is looked for below the host's current directory, "
+            "then in the shaders folder beside the plugin's library. Put the INI in one of them, "
+            "or name the library after an INI that is there.";
+    return text;
+}
+
+}  // namespace shader_plugin

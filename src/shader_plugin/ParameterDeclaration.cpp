@@ -1,0 +1,134 @@
+#include "shader_plugin/ParameterDeclaration.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "ffgl/FreeFrame.h"
+
+namespace shader_plugin {
+namespace {
+
+struct KindEntry {
+    const char* mWord;
+    ParameterKind mKind;
+    std::uint32_t mType;
+    bool mTakesRange;  // a switch or a trigger has none
+};
+
+constexpr KindEntry kKinds[] = {
+    {"float", ParameterKind::Float, ffgl::FF_TYPE_STANDARD, true},
+    {"bool", ParameterKind::Bool, ffgl::FF_TYPE_BOOLEAN, false},
+    {"event", ParameterKind::Event, ffgl::FF_TYPE_EVENT, false},
+    {"red", ParameterKind::Red, ffgl::FF_TYPE_RED, true},
+    {"green", ParameterKind::Green, ffgl::FF_TYPE_GREEN, true},
+    {"blue", ParameterKind::Blue, ffgl::FF_TYPE_BLUE, true},
+    {"alpha", ParameterKind::Alpha, ffgl::FF_TYPE_ALPHA, true},
+    {"xpos", ParameterKind::XPos, ffgl::FF_TYPE_XPOS, true},
+    {"ypos", ParameterKind::YPos, ffgl::FF_TYPE_YPOS, true},
+};
+
+constexpr const char* kBuiltInNames[] = {"TIME",  "TIMEDELTA",  "FRAMEINDEX", "RENDERSIZE",  "IMAGESIZE",
+                                         "IMAGEEXTENT", "iTime", "iTimeDelta", "iFrame", "iResolution"};
+
+const KindEntry& entryOf(ParameterKind pKind)
+{
+    for (const KindEntry& entry : kKinds)
+        if (entry.mKind == pKind) return entry;
+    return kKinds[0];
+}
+
+std::vector<std::string_view> splitWords(std::string_view pText)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (true) {
+        at = pText.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos) return words;
+        const std::size_t end = std::min(pText.find_first_of(" \t", at), pText.size());
+        words.push_back(pText.substr(at, end - at));
+        at = end;
+    }
+}
+
+bool isIdentifier(std::string_view pName)
+{
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (pName.empty() || !letter(pName[0])) return false;
+    for (char c : pName)
+        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    return true;
+}
+
+// A finite decimal number, the whole word.
+std::optional<float> parseNumber(std::string_view pWord)
+{
+    const std::string word(pWord);
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> parseParameterDeclaration(std::string_view pText, ParameterDeclaration& pDeclaration)
+{
+    const std::vector<std::string_view> words = splitWords(pText);
+    if (words.empty()) return "it is empty: write KIND NAME [DEFAULT [MIN MAX]], for example 'float size 8 1 64'";
+
+    const KindEntry* kind = nullptr;
+    for (const KindEntry& entry : kKinds)
+        if (words[0] == entry.mWord) kind = &entry;
+    if (kind == nullptr)
+        return "'" + std::string(words[0]) +
+               "' is not a kind of parameter: use float, bool, event, red, green, blue, alpha, xpos or ypos";
+
+    if (words.size() < 2) return "it has no name: write " + std::string(kind->mWord) + " NAME";
+    const std::string_view name = words[1];
+    if (!isIdentifier(name) || name.starts_with("gl_"))
+        return "'" + std::string(name) +
+               "' is not a name a shader can use: letters, digits and '_', not starting with a digit or gl_";
+    if (name.size() > kMaxParameterName)
+        return "the name '" + std::string(name) + "' is longer than the 16 characters a host shows";
+    if (isBuiltInUniformName(name))
+        return "'" + std::string(name) + "' is a uniform the plugin sets itself; choose another name";
+
+    const std::size_t maxWords = kind->mTakesRange ? 5 : 3;
+    if (words.size() > maxWords || words.size() == 4)
+        return kind->mTakesRange ? "write " + std::string(kind->mWord) + " NAME [DEFAULT [MIN MAX]]"
+                                 : "write " + std::string(kind->mWord) + " NAME [DEFAULT]: a " + kind->mWord +
+                                       " has no range";
+
+    std::optional<float> numbers[3] = {std::nullopt, 0.0f, 1.0f};
+    for (std::size_t i = 2; i < words.size(); ++i) {
+        numbers[i - 2] = parseNumber(words[i]);
+        if (!numbers[i - 2]) return "'" + std::string(words[i]) + "' is not a number";
+    }
+    const float min = *numbers[1];
+    const float max = *numbers[2];
+    if (!(min < max)) return "its MIN " + std::string(words[3]) + " is not below its MAX " + std::string(words[4]);
+    const float fallback = numbers[0].value_or(min);
+    if (fallback < min || fallback > max)
+        return "its DEFAULT " + std::string(words[2]) + " is outside " +
+               (kind->mTakesRange && words.size() == 5 ? std::string(words[3]) + " to " + std::string(words[4])
+                                                       : std::string("0 to 1"));
+
+    pDeclaration = ParameterDeclaration{kind->mKind, std::string(name), fallback, min, max};
+    return std::nullopt;
+}
+
+std::uint32_t freeFrameTypeOf(ParameterKind pKind) { return entryOf(pKind).mType; }
+
+const char* kindWord(ParameterKind pKind) { return entryOf(pKind).mWord; }
+
+bool isBuiltInUniformName(std::string_view pName)
+{
+    for (const char* builtIn : kBuiltInNames)
+        if (pName == builtIn) return true;
+    return false;
+}
+
+}  // namespace shader_plugin

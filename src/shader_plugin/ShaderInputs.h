@@ -1,0 +1,74 @@
+// What a shader receives besides the input texture: the built-in uniforms
+// (time, frame, sizes, under their ISF-style and Shadertoy names) and one
+// uniform per parameter the INI declares. Each is set only when the linked
+// program has an active uniform of its name and type; a program that uses
+// none of them costs nothing per frame.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ffgl/ParamInfo.h"
+#include "shader_plugin/ParameterDeclaration.h"
+
+namespace shader_plugin {
+
+// One frame's values of the built-in uniforms.
+struct FrameValues {
+    float mTime = 0.0f;       // seconds
+    float mTimeDelta = 0.0f;  // seconds since the previous frame
+    std::int32_t mFrameIndex = 0;
+    float mRenderSize[2] = {};   // viewport, in pixels
+    float mImageSize[2] = {};    // input image, in texels
+    float mImageExtent[2] = {};  // texture coordinates of the image's far corner
+};
+
+class ShaderInputs {
+public:
+    // Finds the uniforms of a linked program. What the shader author should
+    // know (a built-in of the wrong type, a declared parameter no stage uses,
+    // a uniform nothing sets) goes to the diagnostic stream, named after
+    // pPluginName. Needs the context current.
+    void lookUp(GLuint pProgram, const std::vector<ParameterDeclaration>& pParameters, const char* pPluginName);
+
+    // Whether the program has any built-in uniform, and any parameter's: a
+    // frame skips what it has none of.
+    bool hasBuiltIns() const { return mAnyBuiltIn; }
+    bool hasParameters() const { return !mParameters.empty(); }
+
+    // Whether any uniform that needs the time is set: the clock is read only
+    // then.
+    bool needsTime() const { return mNeedsTime; }
+
+    // Set the uniforms found, with the program in use. pValues holds the
+    // instance's parameter values in declaration order; an event is 1 only
+    // where pFired says it was triggered since the last frame, and its flag
+    // is cleared once it was set.
+    void setBuiltIns(const FrameValues& pFrame) const;
+    void setParameters(const std::vector<ffgl::ParamValue>& pValues, std::vector<char>& pFired) const;
+
+private:
+    enum BuiltIn { Time, TimeDelta, FrameIndex, RenderSize, ImageSize, ImageExtent,
+                   ShadertoyTime, ShadertoyTimeDelta, ShadertoyFrame, ShadertoyResolution, kBuiltInCount };
+
+    enum class Setting : std::uint8_t { Float, Bool, EventFloat, EventBool };
+
+    // The range is kept here, so that a frame computes MIN + value x range
+    // without looking at the definition.
+    struct ParameterUniform {
+        GLint mLocation;
+        std::uint32_t mIndex;
+        float mMin;
+        float mRange;
+        Setting mSetting;  // a bool uniform is true above 0.5
+    };
+
+    GLint mBuiltIns[kBuiltInCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    bool mAnyBuiltIn = false;
+    bool mNeedsTime = false;
+    std::vector<ParameterUniform> mParameters;
+};
+
+}  // namespace shader_plugin

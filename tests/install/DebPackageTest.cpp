@@ -1,0 +1,110 @@
+// The Debian package as CPack makes it from this build (cpack -G DEB, what
+// scripts/package.sh runs on a Release tree): its file name, its control
+// fields and its files, read with dpkg-deb.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "InstalledLayout.h"
+#include "../support/RunCommand.h"
+
+namespace install_test {
+
+using test_support::CommandRun;
+using test_support::describe;
+using test_support::runCommand;
+namespace {
+
+class DebPackageTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/shadeweaver-deb-XXXXXX";
+        sFolder = mkdtemp(pattern);
+        sArchitecture = runCommand({"dpkg", "--print-architecture"}).out;
+        if (!sArchitecture.empty() && sArchitecture.back() == '\n') sArchitecture.pop_back();
+        sPackage = sFolder / ("shadeweavergl_" PROJECT_VERSION "_" + sArchitecture + ".deb");
+        sCpack = runCommand({CPACK_COMMAND, "--config", BINARY_DIR "/CPackConfig.cmake", "-G", "DEB", "-B",
+                             sFolder.string()},
+                            BINARY_DIR);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(sFolder); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(sCpack.status, 0) << describe(sCpack);
+        ASSERT_TRUE(std::filesystem::is_regular_file(sPackage)) << sPackage << " was not made:\n" << sCpack.out;
+    }
+
+    static std::string field(const std::string& pName)
+    {
+        std::string value = runCommand({"dpkg-deb", "--field", sPackage.string(), pName}).out;
+        while (!value.empty() && value.back() == '\n') value.pop_back();
+        return value;
+    }
+
+    static std::filesystem::path sFolder;
+    static std::filesystem::path sPackage;
+    static std::string sArchitecture;
+    static CommandRun sCpack;
+};
+
+std::filesystem::path DebPackageTest::sFolder;
+std::filesystem::path DebPackageTest::sPackage;
+std::string DebPackageTest::sArchitecture;
+CommandRun DebPackageTest::sCpack;
+
+TEST_F(DebPackageTest, IsNamedAfterPackageVersionAndArchitecture)
+{
+    EXPECT_EQ(field("Package"), "shadeweavergl");
+    EXPECT_EQ(field("Version"), PROJECT_VERSION);
+    EXPECT_EQ(field("Architecture"), sArchitecture);
+}
+
+// dpkg-shlibdeps' findings for every library the binaries link, plus what
+// is loaded without being linked.
+TEST_F(DebPackageTest, DependsOnThePackagesOfEveryLibraryItLoads)
+{
+    const std::string depends = ", " + field("Depends") + ",";
+    for (const char* package : {"libc6", "libstdc\\+\\+6", "libgcc-s1", "libglew[0-9.]+", "libboost-program-options[0-9.]+",
+                                "libegl1", "libopengl0", "libglx0", "libglu1-mesa", "libx11-6", "libstb0",
+                                "libgl1-mesa-dri"}) {
+        const std::regex entry(std::string(", ") + package + "( \\([^)]*\\))?( \\|[^,]*)?,");
+        EXPECT_TRUE(std::regex_search(depends, entry)) << package << " is not in Depends: " << depends;
+    }
+    EXPECT_EQ(field("Recommends"), "libsdl2-2.0-0");
+}
+
+TEST_F(DebPackageTest, HoldsTheInstallLayoutBelowUsr)
+{
+    const CommandRun listing = runCommand({"dpkg-deb", "--contents", sPackage.string()});
+    ASSERT_EQ(listing.status, 0) << describe(listing);
+    std::set<std::string> files;
+    std::istringstream lines(listing.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line.front() != '-') continue;  // regular files only
+        const std::size_t path = line.find("./usr/");
+        ASSERT_NE(path, std::string::npos) << "a file outside /usr: " << line;
+        files.insert(line.substr(path + 6));
+    }
+    EXPECT_EQ(files, expectedLayout());
+}
+
+TEST_F(DebPackageTest, BinariesInsideAreStripped)
+{
+    const std::filesystem::path tree = sFolder / "tree";
+    const CommandRun extract = runCommand({"dpkg-deb", "--extract", sPackage.string(), tree.string()});
+    ASSERT_EQ(extract.status, 0) << describe(extract);
+    std::vector<std::filesystem::path> binaries = {tree / "usr/bin/ffgl-host"};
+    for (const std::string& effect : packEffects()) binaries.push_back(tree / "usr/lib/ffgl" / (effect + ".so"));
+    for (const std::filesystem::path& binary : binaries) {
+        SCOPED_TRACE(binary.string());
+        const std::set<std::string> sections = elfSections(binary);
+        EXPECT_TRUE(sections.contains(".text"));
+        EXPECT_FALSE(sections.contains(".symtab"));
+        EXPECT_FALSE(sections.contains(".debug_info"));
+    }
+}
+
+}  // namespace
+}  // namespace install_test

@@ -1,0 +1,109 @@
+// "cmake --install BUILD --prefix P --strip" into a fresh prefix, as a user
+// installs the project: the layout of P, stripped binaries, and the
+// installed ffgl-host rendering the installed pack from a folder that has no
+// shaders/ of its own.
+#include <gtest/gtest.h>
+
+#include "InstalledLayout.h"
+#include "../support/RunCommand.h"
+#include "ffglhost/Image.h"
+
+namespace install_test {
+
+using test_support::CommandRun;
+using test_support::describe;
+using test_support::runCommand;
+namespace {
+
+class InstallTreeTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/shadeweaver-prefix-XXXXXX";
+        sPrefix = mkdtemp(pattern);
+        sInstall = runCommand({CMAKE_COMMAND, "--install", BINARY_DIR, "--prefix", sPrefix.string(), "--strip"});
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(sPrefix); }
+
+    void SetUp() override { ASSERT_EQ(sInstall.status, 0) << describe(sInstall); }
+
+    static std::filesystem::path sPrefix;
+    static CommandRun sInstall;
+};
+
+std::filesystem::path InstallTreeTest::sPrefix;
+CommandRun InstallTreeTest::sInstall;
+
+// A folder with nothing in it, which the tool runs in.
+struct EmptyFolder {
+    EmptyFolder()
+    {
+        char pattern[] = "/tmp/shadeweaver-elsewhere-XXXXXX";
+        mPath = mkdtemp(pattern);
+    }
+    ~EmptyFolder() { std::filesystem::remove_all(mPath); }
+    std::filesystem::path mPath;
+};
+
+TEST_F(InstallTreeTest, HoldsThePluginFolderTheToolAndTheDocumentsOnly)
+{
+    EXPECT_EQ(filesBelow(sPrefix), expectedLayout());
+}
+
+TEST_F(InstallTreeTest, EveryCopyIsTheStrippedLibrary)
+{
+    const std::filesystem::path folder = sPrefix / "lib/ffgl";
+    std::ifstream libraryFile(folder / "ShadeWeaverGL.so", std::ios::binary);
+    const std::string library((std::istreambuf_iterator<char>(libraryFile)), std::istreambuf_iterator<char>());
+    for (const std::string& effect : packEffects()) {
+        SCOPED_TRACE(effect);
+        std::ifstream copyFile(folder / (effect + ".so"), std::ios::binary);
+        const std::string copy((std::istreambuf_iterator<char>(copyFile)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(copy == library) << "the copy differs from the installed library";
+    }
+    for (const std::filesystem::path binary : {folder / "ShadeWeaverGL.so", sPrefix / "bin/ffgl-host"}) {
+        SCOPED_TRACE(binary.string());
+        const std::set<std::string> sections = elfSections(binary);
+        EXPECT_TRUE(sections.contains(".text"));
+        EXPECT_FALSE(sections.contains(".symtab"));
+        EXPECT_FALSE(sections.contains(".debug_info"));
+    }
+}
+
+TEST_F(InstallTreeTest, InstalledToolRendersAPackEffectByNameFromAnotherFolder)
+{
+    const EmptyFolder elsewhere;
+    const std::string sample = (sPrefix / "share/doc/shadeweavergl/examples/sample.png").string();
+    const std::string plugin = (sPrefix / "lib/ffgl/Invert.so").string();
+    const CommandRun run = runCommand({(sPrefix / "bin/ffgl-host").string(), "render", "Invert", "-i", sample, "-o",
+                                       "out.png"},
+                                      elsewhere.mPath,
+                                      {{"FFGL_PATH", (sPrefix / "lib/ffgl").string()},
+                                       {"HOME", elsewhere.mPath.string()}});
+    ASSERT_EQ(run.status, 0) << describe(run);
+    EXPECT_EQ(run.err, "ffgl-host: plugin Invert is " + plugin + "\n");
+
+    const ffglhost::Image input = ffglhost::loadImage(sample);
+    const ffglhost::Image output = ffglhost::loadImage((elsewhere.mPath / "out.png").string());
+    ASSERT_EQ(output.pixels.size(), input.pixels.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < input.pixels.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(255 - int(input.pixels[i]) - int(output.pixels[i])));
+    EXPECT_LE(worst, 1) << "Invert did not invert: it read another INI or no shader";
+}
+
+TEST_F(InstallTreeTest, EveryInstalledEffectPassesTheStrictCheckFromAnotherFolder)
+{
+    const EmptyFolder elsewhere;
+    for (const std::string& effect : packEffects()) {
+        SCOPED_TRACE(effect);
+        const CommandRun run = runCommand({(sPrefix / "bin/ffgl-host").string(), "check", "--strict",
+                                           (sPrefix / "lib/ffgl" / (effect + ".so")).string()},
+                                          elsewhere.mPath);
+        EXPECT_EQ(run.status, 0) << describe(run);
+        EXPECT_NE(run.out.find("OK: instantiated " + effect), std::string::npos) << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace install_test

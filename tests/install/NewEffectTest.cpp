@@ -1,0 +1,188 @@
+// ffgl-host new as a shader author uses it: a new effect made in a plugin
+// folder renders at once from any folder, starts from another effect's
+// shaders with --from, and a name or identifier that would clash is refused
+// with nothing written.
+#include <gtest/gtest.h>
+
+#include "InstalledLayout.h"
+#include "../support/RunCommand.h"
+#include "ffglhost/Image.h"
+
+namespace install_test {
+
+using test_support::CommandRun;
+using test_support::describe;
+using test_support::runCommand;
+namespace {
+
+using ffglhost::Image;
+
+struct Folder {
+    Folder()
+    {
+        char pattern[] = "/tmp/shadeweaver-new-XXXXXX";
+        mPath = mkdtemp(pattern);
+    }
+    ~Folder() { std::filesystem::remove_all(mPath); }
+    std::string operator/(const std::string& pRelative) const { return (mPath / pRelative).string(); }
+    std::filesystem::path mPath;
+};
+
+std::string readFile(const std::string& pPath)
+{
+    std::ifstream in(pPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& pPath, const std::string& pContent)
+{
+    std::filesystem::create_directories(std::filesystem::path(pPath).parent_path());
+    std::ofstream(pPath, std::ios::binary) << pContent;
+}
+
+CommandRun tool(std::vector<std::string> pArguments, const std::filesystem::path& pFolder,
+                const std::map<std::string, std::optional<std::string>>& pEnvironment = {})
+{
+    pArguments.insert(pArguments.begin(), FFGL_HOST_PATH);
+    return runCommand(pArguments, pFolder, pEnvironment);
+}
+
+// The largest difference of any colour channel between pOutput and what
+// pExpected makes of each input pixel.
+template <class TExpected>
+int worstChannel(const Image& pInput, const Image& pOutput, TExpected pExpected)
+{
+    if (pInput.pixels.size() != pOutput.pixels.size()) return 256;
+    int worst = 0;
+    for (std::size_t i = 0; i < pInput.pixels.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(pExpected(int(pInput.pixels[i])) - int(pOutput.pixels[i])));
+    return worst;
+}
+
+// Renders the sample through pPlugin with the tool, from an empty folder.
+Image renderFromElsewhere(const std::string& pPlugin, const std::map<std::string, std::optional<std::string>>& pEnv = {})
+{
+    const Folder elsewhere;
+    const CommandRun run = tool({"render", pPlugin, "-i", SOURCE_DIR "/examples/sample.png", "-o", "out.png"},
+                                elsewhere.mPath, pEnv);
+    EXPECT_EQ(run.status, 0) << describe(run);
+    EXPECT_EQ(run.err.find("alert"), std::string::npos) << run.err;
+    return run.status == 0 ? ffglhost::loadImage(elsewhere / "out.png") : Image{};
+}
+
+const Image& sample()
+{
+    static const Image image = ffglhost::loadImage(SOURCE_DIR "/examples/sample.png");
+    return image;
+}
+
+TEST(NewEffectTest, MakesACopyAnIniAndAShaderThatRenderFromAnyFolder)
+{
+    const Folder plugins;
+    const CommandRun run = tool({"new", "Glow", "--dir", plugins.mPath.string()}, plugins.mPath);
+    ASSERT_EQ(run.status, 0) << describe(run);
+    EXPECT_EQ(filesBelow(plugins.mPath),
+              (std::set<std::string>{"Glow.so", "shaders/Glow.ini", "shaders/glsl/Glow/Glow.frag"}));
+    EXPECT_TRUE(readFile(plugins / "Glow.so") == readFile(PLUGIN_DIR "/ShadeWeaverGL.so"));
+    EXPECT_NE(readFile(plugins / "shaders/Glow.ini").find("fragment = shaders/glsl/Glow/Glow.frag\n"), std::string::npos);
+
+    const CommandRun info = tool({"info", plugins / "Glow.so"}, "/");
+    EXPECT_NE(info.out.find("name         Glow\n"), std::string::npos) << describe(info);
+    EXPECT_NE(info.out.find("unique id    Glow\n"), std::string::npos) << describe(info);
+    // The skeleton passes the input through.
+    EXPECT_LE(worstChannel(sample(), renderFromElsewhere(plugins / "Glow.so"), [](int pV) { return pV; }), 1);
+}
+
+TEST(NewEffectTest, FromAnEffectCopiesItsShadersWhereverItsIniLies)
+{
+    // Invert's INI is below the source folder, its shader paths relative to it.
+    const Folder plugins;
+    const CommandRun first =
+        tool({"new", "Inverse", "--from", PLUGIN_DIR "/Invert.so", "--dir", plugins.mPath.string()}, SOURCE_DIR);
+    ASSERT_EQ(first.status, 0) << describe(first);
+    EXPECT_EQ(readFile(plugins / "shaders/glsl/Inverse/invert.frag"), readFile(SOURCE_DIR "/shaders/glsl/invert.frag"));
+    EXPECT_LE(worstChannel(sample(), renderFromElsewhere(plugins / "Inverse.so"), [](int pV) { return 255 - pV; }), 1);
+
+    // Inverse's INI lies beside it, its paths relative to that folder.
+    const Folder others;
+    const CommandRun second =
+        tool({"new", "Again", "--from", plugins / "Inverse.so", "--dir", others.mPath.string()}, "/");
+    ASSERT_EQ(second.status, 0) << describe(second);
+    EXPECT_TRUE(std::filesystem::is_regular_file(others / "shaders/glsl/Again/invert.frag"));
+    EXPECT_LE(worstChannel(sample(), renderFromElsewhere(others / "Again.so"), [](int pV) { return 255 - pV; }), 1);
+}
+
+TEST(NewEffectTest, MakesItInTheHomePluginFolderWhereANameFindsIt)
+{
+    const Folder home;
+    const std::map<std::string, std::optional<std::string>> environment = {{"HOME", home.mPath.string()},
+                                                                            {"FFGL_PATH", std::nullopt}};
+    const CommandRun run = tool({"new", "Dusk"}, home.mPath, environment);
+    ASSERT_EQ(run.status, 0) << describe(run);
+    EXPECT_TRUE(std::filesystem::is_regular_file(home / ".ffgl/Dusk.so"));
+    EXPECT_NE(run.out.find("try it: ffgl-host render Dusk -i IMAGE -o out.png\n"), std::string::npos) << run.out;
+    EXPECT_LE(worstChannel(sample(), renderFromElsewhere("Dusk", environment), [](int pV) { return pV; }), 1);
+}
+
+TEST(NewEffectTest, AnotherIdentifierAvoidsAClash)
+{
+    const Folder plugins;
+    writeFile(plugins / "shaders/Glow.ini", "[plugin]\nid = Glow\nname = Glow\n");
+    const CommandRun run = tool({"new", "Glowing", "--id", "Glwg", "--dir", plugins.mPath.string()}, "/");
+    ASSERT_EQ(run.status, 0) << describe(run);
+    EXPECT_NE(readFile(plugins / "shaders/Glowing.ini").find("\nid = Glwg\n"), std::string::npos);
+}
+
+struct RefusalCase {
+    const char* mTitle;
+    std::vector<std::string> mArguments;  // after "new"; --dir FOLDER is added
+    std::vector<std::pair<std::string, std::string>> mExisting;  // files in the folder beforehand
+    int mStatus;
+    std::string mMessage;  // part of the message; "@" stands for the folder
+};
+
+void PrintTo(const RefusalCase& pCase, std::ostream* pOut) { *pOut << pCase.mTitle; }
+
+class NewEffectRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(NewEffectRefusalTest, RefusesAndWritesNothing)
+{
+    const RefusalCase& example = GetParam();
+    const Folder plugins;
+    for (const auto& [path, content] : example.mExisting) writeFile(plugins / path, content);
+    const std::set<std::string> before = filesBelow(plugins.mPath);
+
+    std::vector<std::string> arguments = {"new"};
+    arguments.insert(arguments.end(), example.mArguments.begin(), example.mArguments.end());
+    arguments.insert(arguments.end(), {"--dir", plugins.mPath.string()});
+    const CommandRun run = tool(arguments, "/");
+
+    EXPECT_EQ(run.status, example.mStatus) << describe(run);
+    std::string message = example.mMessage;
+    if (const auto at = message.find('@'); at != std::string::npos) message.replace(at, 1, plugins.mPath.string());
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(filesBelow(plugins.mPath), before);
+    EXPECT_FALSE(std::filesystem::exists(plugins / "shaders/glsl"));
+}
+
+const char* const kTaken = "[plugin]\nid = \"Glow\"  # quoted, as users write it\nname = Glow\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NewEffectRefusalTest,
+    testing::Values(
+        RefusalCase{"FullStop", {"Glow.Blur"}, {}, 2, "holds a full stop: its copy Glow.Blur.so would read shaders/Glow.ini"},
+        RefusalCase{"SeventeenCharacters", {"SeventeenCharacte"}, {}, 2, "has 17 characters; hosts show at most 16"},
+        RefusalCase{"Space", {"Glow Blur"}, {}, 2, "holds ' ': use letters, digits, '_' and '-' only"},
+        RefusalCase{"IdentifierInUse", {"Glowing"}, {{"shaders/Glow.ini", kTaken}}, 2,
+                    "the identifier Glow is used by @/shaders/Glow.ini already"},
+        RefusalCase{"GivenIdentifierInUse", {"Dusk", "--id", "Glow"}, {{"shaders/Glow.ini", kTaken}}, 2,
+                    "the identifier Glow is used by @/shaders/Glow.ini"},
+        RefusalCase{"IdentifierNotFourCharacters", {"Dusk", "--id", "Dsk"}, {}, 2, "--id 'Dsk' is not four"},
+        RefusalCase{"LibraryOfThatName", {"Dusk"}, {{"Dusk.so", "x"}}, 2, "@/Dusk.so exists already"},
+        RefusalCase{"IniOfThatName", {"Dusk"}, {{"shaders/Dusk.ini", "# kept\n"}}, 2, "@/shaders/Dusk.ini exists already"},
+        RefusalCase{"EffectToStartFromMissing", {"Dusk", "--from", "NoSuchEffect"}, {}, 3, "no plugin NoSuchEffect"}),
+    [](const testing::TestParamInfo<RefusalCase>& pInfo) { return pInfo.param.mTitle; });
+
+}  // namespace
+}  // namespace install_test
