@@ -342,6 +342,11 @@ TEST_F(RenderMediaTest, ChainOfTwoEffectsEqualsTheTwoAppliedInTurn)
 
 TEST_F(RenderMediaTest, LongRenderKeepsItsResidentMemoryFlat)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The allocator keeps freed memory in quarantine, so resident memory says
+    // nothing here; LeakSanitizer checks the host's heap at its exit instead.
+    GTEST_SKIP() << "resident memory means nothing under AddressSanitizer";
+#endif
     // 256x256 frames of 256 KiB: 4,000 of them would be 1 GB held at once.
     ASSERT_EQ(shell("ffmpeg -v error -f lavfi -i testsrc=size=256x256:rate=50:duration=80 -c:v libx264 "
                     "-preset ultrafast long.mp4"),
