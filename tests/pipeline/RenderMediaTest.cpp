@@ -359,8 +359,10 @@ TEST_F(RenderMediaTest, LongRenderKeepsItsResidentMemoryFlat)
     };
     const long shortRun = peakOf("200");
     const long longRun = peakOf("4000");
+    // A few frames' worth of slack for the allocator's arenas and the
+    // decoder's pools settling; a kilobyte kept per frame would be 3.7 MB.
     constexpr long kFrameKiB = 256 * 256 * 4 / 1024;
-    EXPECT_LT(longRun - shortRun, 4 * kFrameKiB) << "200 frames: " << shortRun << " KiB, 4000 frames: " << longRun
+    EXPECT_LT(longRun - shortRun, 8 * kFrameKiB) << "200 frames: " << shortRun << " KiB, 4000 frames: " << longRun
                                                  << " KiB";
 }
 
