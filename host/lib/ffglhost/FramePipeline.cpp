@@ -1,5 +1,7 @@
 #include "ffglhost/FramePipeline.h"
 
+#include <pthread.h>
+
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -61,6 +63,7 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
     std::uint64_t written = 0;
 
     JoinedThread encoder([&] {
+        pthread_setname_np(pthread_self(), "ffgl-encode");  // as top and debuggers show it
         try {
             while (std::optional<VideoFrame> frame = drawn.pop()) {
                 pOutput.write(*frame);
@@ -73,6 +76,7 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
     std::optional<JoinedThread> decoder;
     if (pInput != nullptr)
         decoder.emplace([&] {
+            pthread_setname_np(pthread_self(), "ffgl-decode");
             try {
                 while (std::optional<VideoFrame> frame = pInput->read(*pool))
                     if (!decoded.push(std::move(*frame))) return;

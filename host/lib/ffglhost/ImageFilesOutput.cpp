@@ -1,5 +1,6 @@
 #include "ffglhost/ImageFilesOutput.h"
 
+#include <pthread.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -71,6 +72,7 @@ private:
 
     void work()
     {
+        pthread_setname_np(pthread_self(), "ffgl-write");
         try {
             while (std::optional<NumberedFrame> frame = mQueue.pop()) {
                 const std::string path = fileOf(frame->number);
