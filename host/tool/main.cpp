@@ -19,7 +19,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"info", runInfo, "show the plugin's records, capabilities and parameters"},
-    {"render", runRender, "run the plugin on images and write what it draws as PNG"},
+    {"render", runRender, "run the plugin, or a chain, on images or video and write what it draws"},
     {"check", runCheck, "instantiate the plugin and report every alert (for CI)"},
     {"bench", runBench, "frames per second of the plugin against the host's own draw"},
     {"new", runNew, "make a new effect (library copy, INI, shader) in a plugin folder"},

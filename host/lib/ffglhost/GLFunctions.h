@@ -1,5 +1,6 @@
 // The OpenGL entry points beyond 1.1 that the host itself uses: framebuffer
-// objects, one texture unit switch and a trivial shader program.
+// objects, one texture unit switch, a trivial shader program and the pixel
+// buffer objects that frames are read back through.
 #pragma once
 
 #include <GL/gl.h>
@@ -33,6 +34,12 @@ struct GLFunctions {
     PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
     PFNGLUNIFORM1IPROC Uniform1i;
     PFNGLUNIFORM1FPROC Uniform1f;
+    PFNGLGENBUFFERSPROC GenBuffers;
+    PFNGLDELETEBUFFERSPROC DeleteBuffers;
+    PFNGLBINDBUFFERPROC BindBuffer;
+    PFNGLBUFFERDATAPROC BufferData;
+    PFNGLMAPBUFFERRANGEPROC MapBufferRange;
+    PFNGLUNMAPBUFFERPROC UnmapBuffer;
 };
 
 // Fills every entry; throws HostError (Context) naming the first one that

@@ -83,6 +83,11 @@ void HostSession::initialisePlugin()
 
 void HostSession::createContext()
 {
+    if (mOptions.sharedContext) {
+        mContext = mOptions.sharedContext;
+        mContext->makeCurrent();
+        return;
+    }
     mContext = ffglhost::createContext(mOptions.context, mOptions.display);
 }
 
