@@ -172,7 +172,9 @@ row "Instructions per uniform set in the plugin's own code (5 parameters against
   "$([ -n "$none" ] && [ -n "$five" ] && calc "printf \"%.0f\", ($five - $none) / 5" || printf 'n/a')" "" ""
 counted_row "Instructions per code 0 call in the plugin's own code" instructions/get-info 3
 effects=$(ls "$root"/shaders/*.ini | wc -l)
-paired_row "Instance build, all $effects effects: code 18 / compile + link from memory" build/pack
+paired_row "Instance build, all $effects effects, sets checked already: code 18 / compile + link from memory" build/pack
+paired_row "Instance build, all $effects effects, sets new to the shader check: code 18 / compile + link from memory" build/pack-first
+paired_row "Shader check's helper started, until its context is made / an EGL context made in the process" shader-check/start
 counted_row "Instructions per build of all $effects effects in the plugin's own code" instructions/build-pack 3
 counted_row "Instructions per build of all $effects effects, all code" instructions/build-pack 4
 for lines in 10 1000 100000; do
