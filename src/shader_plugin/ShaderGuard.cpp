@@ -1,6 +1,14 @@
 #include "shader_plugin/ShaderGuard.h"
 
+// GCC names an AddressSanitizer build with a macro, clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define SHADEWEAVER_WITH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SHADEWEAVER_WITH_ASAN 1
+#endif
+#endif
+#if defined(SHADEWEAVER_WITH_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -53,7 +61,7 @@ void* makeGuardState()
         // running; only the environment names it then, which LeakSanitizer
         // cannot read.
         auto* state = new GuardState;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SHADEWEAVER_WITH_ASAN)
         __lsan_ignore_object(state);
 #endif
         std::random_device random;

@@ -92,7 +92,15 @@ bool allocationRefused() { return sAllocationRefused != 0; }
 // glibc lets a program replace malloc for itself and every library it
 // loads: these forward to glibc's own and note a refusal. AddressSanitizer
 // brings its own allocator, which sees to the limit its own way.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// GCC names a sanitizer build with a macro, clang with a feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SHADEWEAVER_WITH_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SHADEWEAVER_WITH_SANITIZER 1
+#endif
+#endif
+#if !defined(SHADEWEAVER_WITH_SANITIZER)
 extern "C" {
 void* malloc(std::size_t pSize)
 {
