@@ -1,4 +1,5 @@
 // ffgl-host: runs a FreeFrame GL plugin without a VJ application.
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -20,6 +21,7 @@ struct Command {
 const Command kCommands[] = {
     {"info", runInfo, "show the plugin's records, capabilities and parameters"},
     {"render", runRender, "run the plugin on images and write what it draws as PNG"},
+    {"preview", runPreview, "show the plugin in a window, rebuilt on every save of its INI or shaders"},
     {"check", runCheck, "instantiate the plugin and report every alert (for CI)"},
     {"bench", runBench, "frames per second of the plugin against the host's own draw"},
     {"new", runNew, "make a new effect (library copy, INI, shader) in a plugin folder"},
@@ -51,7 +53,10 @@ int main(int pArgc, char** pArgv)
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
         try {
-            return command.run(Arguments(pArgv + 2, pArgv + pArgc));
+            const Arguments arguments(pArgv + 2, pArgv + pArgc);
+            if (command.run == runRender && std::find(arguments.begin(), arguments.end(), "--watch") != arguments.end())
+                return runRenderWatch(arguments);
+            return command.run(arguments);
         } catch (const ffglhost::HostError& error) {
             std::cerr << "ffgl-host " << name << ": " << error.what() << "\n";
             return ffglhost::exitStatusFor(error.kind());

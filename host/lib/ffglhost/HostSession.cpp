@@ -83,7 +83,8 @@ void HostSession::initialisePlugin()
 
 void HostSession::createContext()
 {
-    mContext = ffglhost::createContext(mOptions.context, mOptions.display);
+    mContext = mOptions.makeContext ? mOptions.makeContext()
+                                    : ffglhost::createContext(mOptions.context, mOptions.display);
 }
 
 ffgl::Word HostSession::instantiate(std::uint32_t pWidth, std::uint32_t pHeight)
