@@ -43,10 +43,22 @@ std::string withTabsAsSpaces(const std::string& pLine)
     return shown;
 }
 
+// Mesa counts columns in the preprocessed line, where every run of blanks
+// is one space: the source index of 1-based column pColumn, shown with tabs
+// as four spaces.
 std::size_t shownColumn(const std::string& pLine, std::size_t pColumn)
 {
+    const auto blank = [&pLine](std::size_t pAt) { return pLine[pAt] == ' ' || pLine[pAt] == '\t'; };
+    std::size_t index = 0;
+    for (std::size_t counted = 1; index < pLine.size() && counted < pColumn; ++counted) {
+        if (!blank(index)) {
+            ++index;
+            continue;
+        }
+        while (index < pLine.size() && blank(index)) ++index;
+    }
     std::size_t shown = 0;
-    for (std::size_t i = 0; i < pLine.size() && i < pColumn; ++i) shown += pLine[i] == '\t' ? 4 : 1;
+    for (std::size_t i = 0; i < index; ++i) shown += pLine[i] == '\t' ? 4 : 1;
     return shown;
 }
 
@@ -65,8 +77,7 @@ std::vector<std::string> explainedAlertLines(const ffglhost::Alert& pAlert, cons
     const std::vector<std::string> source = sourceOf(pAlert.caption);
     if (source.empty()) return lines;
     // Mesa: "0:12(7): error: ..."; the first number is the source string,
-    // always 0 since the plugin passes one string per file. Columns count
-    // from 1.
+    // always 0 since the plugin passes one string per file.
     static const std::regex kWhere(R"(^\s*\d+:(\d+)\((\d+)\):)");
     std::vector<std::string> explained;
     for (const std::string& line : lines) {
@@ -79,7 +90,7 @@ std::vector<std::string> explainedAlertLines(const ffglhost::Alert& pAlert, cons
         const std::string& quoted = source[number - 1];
         const std::string prefix = "  " + std::to_string(number) + " | ";
         explained.push_back(prefix + withTabsAsSpaces(quoted));
-        explained.push_back(std::string(prefix.size() + shownColumn(quoted, column > 0 ? column - 1 : 0), ' ') + "^");
+        explained.push_back(std::string(prefix.size() + shownColumn(quoted, column), ' ') + "^");
     }
     return explained;
 }

@@ -40,6 +40,7 @@ LiveEffect::LiveEffect(std::string pLibrary, std::uint32_t pWidth, std::uint32_t
     if (!mLoaded || !buildOn(*mLoaded, "the first build")) return;
     // --param is in the plugin's units; the values are remembered from here.
     applyParameters(mSession->plugin(), mHandle, pSettings);
+    mRemembered.clear();
     readParameters(*mSession, mHandle);
 }
 
@@ -112,7 +113,6 @@ void LiveEffect::failWith(std::string pCaption, std::vector<std::string> pLines)
         failure.lines.push_back(alert.caption);
         for (const std::string& line : explainedAlertLines(alert, mSources)) failure.lines.push_back("  " + line);
     }
-    if (!mAttemptAlerts.empty()) failure.caption = mAttemptAlerts.front().caption;
     for (std::string& line : pLines) failure.lines.push_back(std::move(line));
     mFailure = std::move(failure);
 }
@@ -129,7 +129,7 @@ bool LiveEffect::buildOn(Loaded& pLoaded, const std::string& pWhat)
         replaceAll(alert.text, copyFolder, libraryFolder);
     }
     if (handle == ffgl::FF_FAIL) {
-        failWith(name() + ": " + pWhat + " failed",
+        failWith(name() + ": " + pWhat + " failed; showing the last good build",
                  {session.pluginLabel() + " answered FF_FAIL to instantiate GL (code 18); still showing the last "
                                           "good build, if any, until a save fixes it"});
         return false;

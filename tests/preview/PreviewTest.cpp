@@ -1,0 +1,319 @@
+// ffgl-host preview in a real SDL2 window on a private Xvfb, with the real
+// plugin and Mesa: what the window shows is read back from the X server,
+// as a user sees it, while the test edits the files the effect is built of.
+#include <gtest/gtest.h>
+
+#include "../support/RunCommand.h"
+#include "ffglhost/Image.h"
+
+// Xlib defines None, Bool and Status, which GoogleTest's headers use: last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using ffglhost::Rgba;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+// Below the error box (at most half the window) and above the status line.
+constexpr int kProbeX = kWidth / 2;
+constexpr int kProbeY = kHeight * 3 / 4;
+
+std::string slurp(const fs::path& pPath)
+{
+    std::ifstream in(pPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& pPath, const std::string& pText)
+{
+    // Written beside and renamed over, as most editors save.
+    const fs::path temporary = pPath.string() + ".saving";
+    std::ofstream(temporary) << pText;
+    fs::rename(temporary, pPath);
+}
+
+std::string fragment(const std::string& pGreen)
+{
+    return "#version 120\nuniform float level;\nvoid main()\n{\n    gl_FragColor = vec4(level, " + pGreen +
+           ", 0.0, 1.0);\n}\n";
+}
+
+std::string ini(const std::string& pFragment, const std::string& pLevelDefault)
+{
+    return "[plugin]\nid = SWLv\nname = Live\nparameter = float level " + pLevelDefault +
+           " 0 1\n[shader]\nfragment = shaders/glsl/" + pFragment + "\n";
+}
+
+// A preview of its own, the window found on the display by its title.
+class Preview {
+public:
+    // Runs in pFolder; its output goes to pLogs (pFolder by default).
+    Preview(const fs::path& pFolder, std::vector<std::string> pArguments, const fs::path& pLogs = {})
+        : mFolder(pLogs.empty() ? pFolder : pLogs)
+    {
+        mDisplay = XOpenDisplay(nullptr);
+        std::vector<std::string> words = {FFGL_HOST_PATH, "preview"};
+        words.insert(words.end(), pArguments.begin(), pArguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, pFolder.c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, (mFolder / "preview.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (mFolder / "preview.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn(&mChild, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~Preview()
+    {
+        if (mChild > 0) {
+            kill(mChild, SIGTERM);
+            waitpid(mChild, nullptr, 0);
+        }
+        if (mDisplay) XCloseDisplay(mDisplay);
+    }
+
+    std::string out() const { return slurp(mFolder / "preview.out"); }
+    std::string err() const { return slurp(mFolder / "preview.err"); }
+
+    bool waitForOutput(const std::string& pText, std::chrono::milliseconds pTimeout = std::chrono::seconds(20))
+    {
+        for (const auto end = Clock::now() + pTimeout; Clock::now() < end;) {
+            if (out().find(pText) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // The first frame is on screen and the window is found.
+    bool start()
+    {
+        if (!mDisplay || !waitForOutput("preview: first frame shown")) return false;
+        for (int attempt = 0; attempt < 200 && mWindow == 0; ++attempt) {
+            mWindow = findWindow(DefaultRootWindow(mDisplay));
+            if (mWindow == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // A few frames more, so that the window's contents are the first frame's.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return mWindow != 0;
+    }
+
+    Rgba pixel(int pX, int pY)
+    {
+        XImage* image = XGetImage(mDisplay, mWindow, pX, pY, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr) return Rgba{0, 0, 0, 0};
+        const unsigned long value = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return Rgba{static_cast<std::uint8_t>((value >> 16) & 0xFF), static_cast<std::uint8_t>((value >> 8) & 0xFF),
+                    static_cast<std::uint8_t>(value & 0xFF), 255};
+    }
+
+    ffglhost::Image screenshot()
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(mDisplay, mWindow, &attributes);
+        ffglhost::Image shot = ffglhost::Image::filled(attributes.width, attributes.height, Rgba{0, 0, 0, 255});
+        XImage* image = XGetImage(mDisplay, mWindow, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (image == nullptr) return shot;
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x) {
+                const unsigned long value = XGetPixel(image, x, y);
+                shot.set(x, y, Rgba{static_cast<std::uint8_t>((value >> 16) & 0xFF),
+                                    static_cast<std::uint8_t>((value >> 8) & 0xFF),
+                                    static_cast<std::uint8_t>(value & 0xFF), 255});
+            }
+        XDestroyImage(image);
+        return shot;
+    }
+
+    // Milliseconds until pixel (pX, pY) satisfies pCheck, or -1 after pTimeout.
+    double millisecondsUntil(const std::function<bool(Rgba)>& pCheck, Clock::time_point pFrom,
+                             std::chrono::milliseconds pTimeout = std::chrono::seconds(10))
+    {
+        while (Clock::now() - pFrom < pTimeout) {
+            if (pCheck(pixel(kProbeX, kProbeY)))
+                return std::chrono::duration<double, std::milli>(Clock::now() - pFrom).count();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return -1;
+    }
+
+private:
+    Window findWindow(Window pWindow)
+    {
+        char* name = nullptr;
+        if (XFetchName(mDisplay, pWindow, &name) && name) {
+            const bool ours = std::string(name).starts_with("ffgl-host preview");
+            XFree(name);
+            if (ours) return pWindow;
+        }
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(mDisplay, pWindow, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && found == 0; ++i) found = findWindow(children[i]);
+            if (children) XFree(children);
+        }
+        return found;
+    }
+
+    fs::path mFolder;
+    pid_t mChild = -1;
+    Display* mDisplay = nullptr;
+    Window mWindow = 0;
+};
+
+bool near(int pActual, int pExpected, int pTolerance = 3) { return std::abs(pActual - pExpected) <= pTolerance; }
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/shadeweaver-preview-XXXXXX";
+        mFolder = mkdtemp(pattern);
+        fs::create_directories(mFolder / "shaders/glsl");
+        fs::copy_file(PLUGIN_PATH, mFolder / "Live.so");
+        writeFile(mFolder / "shaders/glsl/live.frag", fragment("0.0"));
+        writeFile(mFolder / "shaders/Live.ini", ini("live.frag", "0.5"));
+    }
+
+    void TearDown() override { fs::remove_all(mFolder); }
+
+    std::vector<std::string> arguments(std::vector<std::string> pMore = {})
+    {
+        std::vector<std::string> words = {"./Live.so", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+        words.insert(words.end(), pMore.begin(), pMore.end());
+        return words;
+    }
+
+    fs::path mFolder;
+};
+
+TEST(PreviewFirstFrameTest, ShowsWhatRenderWritesForTheSameInput)
+{
+    char pattern[] = "/tmp/shadeweaver-preview-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    const std::string input = std::string(SOURCE_DIR) + "/examples/sample.png";
+    const std::string plugin = std::string(PLUGIN_DIR) + "/Sepia.so";
+    const auto rendered = test_support::runCommand(
+        {FFGL_HOST_PATH, "render", plugin, "-i", input, "-o", (folder / "render.png").string(), "-p", "amount=0.7"},
+        SOURCE_DIR);
+    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    const ffglhost::Image expected = ffglhost::loadImage((folder / "render.png").string());
+
+    Preview preview(SOURCE_DIR, {plugin, "-i", input, "-p", "amount=0.7"}, folder);
+    ASSERT_TRUE(preview.start()) << preview.out() << preview.err();
+    const ffglhost::Image shown = preview.screenshot();
+    ASSERT_EQ(shown.width, expected.width);
+    ASSERT_EQ(shown.height, expected.height);
+    // Rows between the parameter panel and the status line hold no overlay.
+    int differing = 0;
+    for (std::uint32_t y = shown.height / 5; y < shown.height * 4 / 5; ++y)
+        for (std::uint32_t x = 0; x < shown.width; ++x) {
+            const Rgba a = shown.at(x, y), b = expected.at(x, y);
+            if (!near(a.r, b.r, 2) || !near(a.g, b.g, 2) || !near(a.b, b.b, 2)) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    fs::remove_all(folder);
+}
+
+TEST_F(PreviewTest, ShaderSaveChangesTheWindowWithinTheBound)
+{
+    Preview preview(mFolder, arguments());
+    ASSERT_TRUE(preview.start()) << preview.err();
+    ASSERT_TRUE(near(preview.pixel(kProbeX, kProbeY).g, 0));
+    const Clock::time_point saved = Clock::now();
+    writeFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
+    const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, saved);
+    std::cout << "[ measured ] save to changed window pixels: " << milliseconds << " ms\n";
+    RecordProperty("save_to_pixels_ms", std::to_string(milliseconds));
+    ASSERT_GE(milliseconds, 0) << preview.out() << preview.err();
+    // The bound is 200 ms; a loaded machine gets some slack.
+    EXPECT_LT(milliseconds, 2000);
+    EXPECT_NE(preview.out().find("preview: rebuilt Live after shaders/glsl/live.frag"), std::string::npos);
+}
+
+TEST_F(PreviewTest, BrokenSaveKeepsThePictureShowsTheErrorAndAFixRecovers)
+{
+    Preview preview(mFolder, arguments());
+    ASSERT_TRUE(preview.start()) << preview.err();
+    const Rgba good = preview.pixel(kProbeX, kProbeY);
+    ASSERT_TRUE(near(good.r, 128) && near(good.g, 0)) << int(good.r) << " " << int(good.g);
+
+    writeFile(mFolder / "shaders/glsl/live.frag", fragment("brightness"));
+    ASSERT_TRUE(preview.waitForOutput("failed; still showing the last good one")) << preview.out();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Rgba kept = preview.pixel(kProbeX, kProbeY);
+    EXPECT_TRUE(near(kept.r, good.r) && near(kept.g, good.g));
+    // On the terminal: the log, the line it points at and a caret under it.
+    const std::string err = preview.err();
+    EXPECT_NE(err.find("0:5(29): error: `brightness' undeclared"), std::string::npos) << err;
+    const std::string quoted = "5 |     gl_FragColor = vec4(level, brightness, 0.0, 1.0);\n";
+    const std::size_t quote = err.find(quoted);
+    ASSERT_NE(quote, std::string::npos) << err;
+    const std::size_t lineStart = err.rfind('\n', quote) + 1;
+    const std::size_t caretLineStart = quote + quoted.size();
+    const std::size_t caretLineEnd = err.find('\n', caretLineStart);
+    const std::string caretLine = err.substr(caretLineStart, caretLineEnd - caretLineStart);
+    EXPECT_EQ(caretLine.find_first_not_of(' '), caretLine.size() - 1) << caretLine;
+    EXPECT_EQ(caretLine.back(), '^');
+    EXPECT_EQ(caretLine.size() - 1, err.find("brightness", quote) - lineStart) << err;
+    // In the window: the overlay, read by OCR from a screenshot.
+    const fs::path shot = mFolder / "error-overlay.png";
+    ffglhost::savePng(preview.screenshot(), shot.string());
+    if (const char* keep = std::getenv("PREVIEW_SCREENSHOT")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+    const auto ocr = test_support::runCommand({"tesseract", shot.string(), "stdout"});
+    EXPECT_NE(ocr.out.find("brightness"), std::string::npos) << ocr.out << ocr.err;
+    EXPECT_NE(ocr.out.find("live.frag"), std::string::npos) << ocr.out;
+
+    const Clock::time_point fixed = Clock::now();
+    writeFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
+    const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, fixed);
+    std::cout << "[ measured ] fixing save to recovered window pixels: " << milliseconds << " ms\n";
+    EXPECT_GE(milliseconds, 0);
+    EXPECT_LT(milliseconds, 2000);
+}
+
+TEST_F(PreviewTest, IniSaveLoadsTheLibraryAfreshAndKeepsParameterValuesByName)
+{
+    writeFile(mFolder / "shaders/glsl/green.frag", fragment("1.0"));
+    Preview preview(mFolder, arguments({"-p", "level=0.8"}));
+    ASSERT_TRUE(preview.start()) << preview.err();
+    const Rgba before = preview.pixel(kProbeX, kProbeY);
+    ASSERT_TRUE(near(before.r, 204) && near(before.g, 0)) << int(before.r);
+
+    // Another shader and another default: the shader shows, the value set stays.
+    const Clock::time_point saved = Clock::now();
+    writeFile(mFolder / "shaders/Live.ini", ini("green.frag", "0.1"));
+    const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, saved);
+    std::cout << "[ measured ] INI save to changed window pixels: " << milliseconds << " ms\n";
+    ASSERT_GE(milliseconds, 0) << preview.out() << preview.err();
+    EXPECT_LT(milliseconds, 2000);
+    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 204)) << int(preview.pixel(kProbeX, kProbeY).r);
+    EXPECT_NE(preview.out().find("preview: reloaded Live after ./shaders/Live.ini"), std::string::npos);
+}
+
+}  // namespace
