@@ -46,6 +46,7 @@ GLFunctions loadGLFunctions(ProcAddressLoader pLoader)
     loadOne(f.GetUniformLocation, pLoader, "glGetUniformLocation");
     loadOne(f.Uniform1i, pLoader, "glUniform1i");
     loadOne(f.Uniform1f, pLoader, "glUniform1f");
+    loadOne(f.GetActiveUniform, pLoader, "glGetActiveUniform");
     return f;
 }
 

@@ -1,5 +1,6 @@
 // The OpenGL entry points beyond 1.1 that the host itself uses: framebuffer
-// objects, one texture unit switch and a trivial shader program.
+// objects, one texture unit switch, a trivial shader program, and the
+// uniforms of a program.
 #pragma once
 
 #include <GL/gl.h>
@@ -33,6 +34,7 @@ struct GLFunctions {
     PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
     PFNGLUNIFORM1IPROC Uniform1i;
     PFNGLUNIFORM1FPROC Uniform1f;
+    PFNGLGETACTIVEUNIFORMPROC GetActiveUniform;  // ffgl-host check lists what a program reads
 };
 
 // Fills every entry; throws HostError (Context) naming the first one that
