@@ -77,13 +77,17 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
                 outcome += ", but it answered FF_FAIL to deinstantiate GL (code 19)";
                 result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
             }
-            std::vector<std::string> parameters;
-            const std::uint32_t count = session.plugin().getNumParameters();
-            for (std::uint32_t i = 0; count != ffgl::FF_FAIL && i < count; ++i)
-                parameters.push_back(session.plugin().getParameterName(i));
-            session.context().makeCurrent();
-            compilerWarnings =
-                reportShaders(std::cout, session.context().gl(), findPluginSources(pPath), parameters).warnings;
+            // Only a plugin of ours lists shaders in an INI; any other is
+            // asked nothing more than a host would ask.
+            const PluginSources sources = findPluginSources(pPath);
+            if (!sources.shaders.empty()) {
+                std::vector<std::string> parameters;
+                const std::uint32_t count = session.plugin().getNumParameters();
+                for (std::uint32_t i = 0; count != ffgl::FF_FAIL && i < count; ++i)
+                    parameters.push_back(session.plugin().getParameterName(i));
+                session.context().makeCurrent();
+                compilerWarnings = reportShaders(std::cout, session.context().gl(), sources, parameters).warnings;
+            }
         }
     } catch (const ffglhost::HostError&) {
         // The alerts raised before the failure were printed as they came.

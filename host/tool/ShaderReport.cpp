@@ -1,6 +1,9 @@
 #include "ShaderReport.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -53,6 +56,13 @@ std::string readWhole(const std::string& pPath, bool& pRead)
     return text.str();
 }
 
+std::string runMark()
+{
+    static const std::string mark =
+        std::to_string(getpid()) + "." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    return mark;
+}
+
 }  // namespace
 
 ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl, const PluginSources& pSources,
@@ -64,9 +74,10 @@ ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl,
     for (const ShaderSource& source : pSources.shaders) {
         bool read = false;
         // Mesa gives a source it has compiled before (the plugin's, a moment
-        // ago) from its cache, without a log: a line at the end makes it
-        // another source, and moves no line number.
-        const std::string text = readWhole(source.path, read) + "\n// compiled again by ffgl-host check\n";
+        // ago, or any run's: the cache is on disk) from its cache, without a
+        // log. A line of this run's own at the end makes it a new source and
+        // moves no line number.
+        const std::string text = readWhole(source.path, read) + "\n// compiled again by ffgl-host check " + runMark() + "\n";
         if (!read) {
             allCompiled = false;
             continue;  // the plugin has alerted it
