@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "../support/RunCommand.h"
+#include "Spawned.h"
 #include "ffglhost/Image.h"
 
 // Xlib defines None, Bool and Status, which GoogleTest's headers use: last.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,21 +34,7 @@ constexpr int kHeight = 320;
 constexpr int kProbeX = kWidth / 2;
 constexpr int kProbeY = kHeight * 3 / 4;
 
-std::string slurp(const fs::path& pPath)
-{
-    std::ifstream in(pPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& pPath, const std::string& pText)
-{
-    // Written beside and renamed over, as most editors save.
-    const fs::path temporary = pPath.string() + ".saving";
-    std::ofstream(temporary) << pText;
-    fs::rename(temporary, pPath);
-}
+using authoring_test::saveFile;
 
 std::string fragment(const std::string& pGreen)
 {
@@ -70,43 +53,22 @@ class Preview {
 public:
     // Runs in pFolder; its output goes to pLogs (pFolder by default).
     Preview(const fs::path& pFolder, std::vector<std::string> pArguments, const fs::path& pLogs = {})
-        : mFolder(pLogs.empty() ? pFolder : pLogs)
+        : mProcess(withTool(std::move(pArguments)), pFolder, pLogs.empty() ? pFolder : pLogs)
     {
         mDisplay = XOpenDisplay(nullptr);
-        std::vector<std::string> words = {FFGL_HOST_PATH, "preview"};
-        words.insert(words.end(), pArguments.begin(), pArguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, pFolder.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, (mFolder / "preview.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (mFolder / "preview.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn(&mChild, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
     }
 
     ~Preview()
     {
-        if (mChild > 0) {
-            kill(mChild, SIGTERM);
-            waitpid(mChild, nullptr, 0);
-        }
+        mProcess.stop();
         if (mDisplay) XCloseDisplay(mDisplay);
     }
 
-    std::string out() const { return slurp(mFolder / "preview.out"); }
-    std::string err() const { return slurp(mFolder / "preview.err"); }
-
-    bool waitForOutput(const std::string& pText, std::chrono::milliseconds pTimeout = std::chrono::seconds(20))
-    {
-        for (const auto end = Clock::now() + pTimeout; Clock::now() < end;) {
-            if (out().find(pText) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
+    std::string out() const { return mProcess.out(); }
+    std::string err() const { return mProcess.err(); }
+    bool waitForOutput(const std::string& pText, int pCount = 1) { return mProcess.waitForOutput(pText, pCount); }
+    authoring_test::Spawned& process() { return mProcess; }
+    Window window() const { return mWindow; }
 
     // The first frame is on screen and the window is found.
     bool start()
@@ -180,8 +142,13 @@ private:
         return found;
     }
 
-    fs::path mFolder;
-    pid_t mChild = -1;
+    static std::vector<std::string> withTool(std::vector<std::string> pArguments)
+    {
+        pArguments.insert(pArguments.begin(), {FFGL_HOST_PATH, "preview"});
+        return pArguments;
+    }
+
+    authoring_test::Spawned mProcess;
     Display* mDisplay = nullptr;
     Window mWindow = 0;
 };
@@ -196,8 +163,8 @@ protected:
         mFolder = mkdtemp(pattern);
         fs::create_directories(mFolder / "shaders/glsl");
         fs::copy_file(PLUGIN_PATH, mFolder / "Live.so");
-        writeFile(mFolder / "shaders/glsl/live.frag", fragment("0.0"));
-        writeFile(mFolder / "shaders/Live.ini", ini("live.frag", "0.5"));
+        saveFile(mFolder / "shaders/glsl/live.frag", fragment("0.0"));
+        saveFile(mFolder / "shaders/Live.ini", ini("live.frag", "0.5"));
     }
 
     void TearDown() override { fs::remove_all(mFolder); }
@@ -246,7 +213,7 @@ TEST_F(PreviewTest, ShaderSaveChangesTheWindowWithinTheBound)
     ASSERT_TRUE(preview.start()) << preview.err();
     ASSERT_TRUE(near(preview.pixel(kProbeX, kProbeY).g, 0));
     const Clock::time_point saved = Clock::now();
-    writeFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
+    saveFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
     const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, saved);
     std::cout << "[ measured ] save to changed window pixels: " << milliseconds << " ms\n";
     RecordProperty("save_to_pixels_ms", std::to_string(milliseconds));
@@ -263,7 +230,7 @@ TEST_F(PreviewTest, BrokenSaveKeepsThePictureShowsTheErrorAndAFixRecovers)
     const Rgba good = preview.pixel(kProbeX, kProbeY);
     ASSERT_TRUE(near(good.r, 128) && near(good.g, 0)) << int(good.r) << " " << int(good.g);
 
-    writeFile(mFolder / "shaders/glsl/live.frag", fragment("brightness"));
+    saveFile(mFolder / "shaders/glsl/live.frag", fragment("brightness"));
     ASSERT_TRUE(preview.waitForOutput("failed; still showing the last good one")) << preview.out();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const Rgba kept = preview.pixel(kProbeX, kProbeY);
@@ -290,7 +257,7 @@ TEST_F(PreviewTest, BrokenSaveKeepsThePictureShowsTheErrorAndAFixRecovers)
     EXPECT_NE(ocr.out.find("live.frag"), std::string::npos) << ocr.out;
 
     const Clock::time_point fixed = Clock::now();
-    writeFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
+    saveFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
     const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, fixed);
     std::cout << "[ measured ] fixing save to recovered window pixels: " << milliseconds << " ms\n";
     EXPECT_GE(milliseconds, 0);
@@ -299,7 +266,7 @@ TEST_F(PreviewTest, BrokenSaveKeepsThePictureShowsTheErrorAndAFixRecovers)
 
 TEST_F(PreviewTest, IniSaveLoadsTheLibraryAfreshAndKeepsParameterValuesByName)
 {
-    writeFile(mFolder / "shaders/glsl/green.frag", fragment("1.0"));
+    saveFile(mFolder / "shaders/glsl/green.frag", fragment("1.0"));
     Preview preview(mFolder, arguments({"-p", "level=0.8"}));
     ASSERT_TRUE(preview.start()) << preview.err();
     const Rgba before = preview.pixel(kProbeX, kProbeY);
@@ -307,13 +274,37 @@ TEST_F(PreviewTest, IniSaveLoadsTheLibraryAfreshAndKeepsParameterValuesByName)
 
     // Another shader and another default: the shader shows, the value set stays.
     const Clock::time_point saved = Clock::now();
-    writeFile(mFolder / "shaders/Live.ini", ini("green.frag", "0.1"));
+    saveFile(mFolder / "shaders/Live.ini", ini("green.frag", "0.1"));
     const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, saved);
     std::cout << "[ measured ] INI save to changed window pixels: " << milliseconds << " ms\n";
     ASSERT_GE(milliseconds, 0) << preview.out() << preview.err();
     EXPECT_LT(milliseconds, 2000);
     EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 204)) << int(preview.pixel(kProbeX, kProbeY).r);
     EXPECT_NE(preview.out().find("preview: reloaded Live after ./shaders/Live.ini"), std::string::npos);
+}
+
+// Keys typed as a user types them (XTEST, through xdotool) into the focused window.
+void typeKeys(Window pWindow, const std::vector<std::string>& pKeys)
+{
+    test_support::runCommand({"xdotool", "windowfocus", "--sync", std::to_string(pWindow)});
+    for (const std::string& key : pKeys) test_support::runCommand({"xdotool", "key", key});
+}
+
+TEST_F(PreviewTest, KeysSaveTheFrameChangeAParameterAndQuit)
+{
+    Preview preview(mFolder, arguments({"--snapshot", "shot"}));
+    ASSERT_TRUE(preview.start()) << preview.err();
+    // Right, ten times with Shift: the level from 0.5 to 1, a tenth a press.
+    typeKeys(preview.window(), {"shift+Right", "shift+Right", "shift+Right", "shift+Right", "shift+Right", "s"});
+    ASSERT_TRUE(preview.waitForOutput("preview: saved shot-0001.png")) << preview.out() << preview.err();
+    const ffglhost::Image saved = ffglhost::loadImage((mFolder / "shot-0001.png").string());
+    ASSERT_EQ(saved.width, static_cast<std::uint32_t>(kWidth));
+    // The file holds the plugin's picture only, overlay-free, at the new level.
+    EXPECT_TRUE(near(saved.at(kWidth - 2, 2).r, 255)) << int(saved.at(kWidth - 2, 2).r);
+    EXPECT_TRUE(near(saved.at(2, kHeight - 2).r, 255));
+    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 255));
+    typeKeys(preview.window(), {"q"});
+    EXPECT_EQ(preview.process().wait(), 0);
 }
 
 }  // namespace
