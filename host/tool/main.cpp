@@ -54,8 +54,18 @@ int main(int pArgc, char** pArgv)
         if (name != command.name) continue;
         try {
             const Arguments arguments(pArgv + 2, pArgv + pArgc);
-            if (command.run == runRender && std::find(arguments.begin(), arguments.end(), "--watch") != arguments.end())
-                return runRenderWatch(arguments);
+            const auto given = [&arguments](const char* pOption) {
+                return std::find(arguments.begin(), arguments.end(), pOption) != arguments.end();
+            };
+            // --watch wraps render from outside, so render's own help
+            // cannot list it.
+            if (command.run == runRender && (given("--help") || given("-h"))) {
+                const int status = runRender(arguments);
+                std::cout << "\nWatching:\n  --watch  render again after every save of the plugin's INI or of a "
+                             "shader it lists\n";
+                return status;
+            }
+            if (command.run == runRender && given("--watch")) return runRenderWatch(arguments);
             return command.run(arguments);
         } catch (const ffglhost::HostError& error) {
             std::cerr << "ffgl-host " << name << ": " << error.what() << "\n";
