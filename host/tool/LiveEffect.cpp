@@ -129,7 +129,7 @@ bool LiveEffect::buildOn(Loaded& pLoaded, const std::string& pWhat)
         replaceAll(alert.text, copyFolder, libraryFolder);
     }
     if (handle == ffgl::FF_FAIL) {
-        failWith(name() + ": " + pWhat + " failed; showing the last good build",
+        failWith(name() + ": " + pWhat + " failed; showing the last good one",
                  {session.pluginLabel() + " answered FF_FAIL to instantiate GL (code 18); still showing the last "
                                           "good build, if any, until a save fixes it"});
         return false;
@@ -147,7 +147,7 @@ bool LiveEffect::rebuildInstance()
     mSources = findPluginSources(mLibrary);
     if (!mLoaded) return reloadLibrary();
     mAttemptAlerts.clear();
-    return buildOn(*mLoaded, "rebuilding after a shader save");
+    return buildOn(*mLoaded, "the new build");
 }
 
 bool LiveEffect::reloadLibrary()
@@ -159,7 +159,7 @@ bool LiveEffect::reloadLibrary()
     ffglhost::HostSession* previous = mSession;
     const ffgl::Word previousHandle = mHandle;
     mSession = nullptr;
-    if (!buildOn(*fresh, "reloading after an INI save")) {
+    if (!buildOn(*fresh, "the reload of its INI")) {
         mSession = previous;
         mHandle = previousHandle;
         // With nothing good to keep, the new load is the one to build on.

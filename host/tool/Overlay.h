@@ -28,6 +28,8 @@ public:
 
     float scale() const { return mScale; }
     int lineHeight() const { return static_cast<int>(12 * mScale); }
+    // About how many characters a line of a box pWidth pixels wide shows.
+    std::size_t charactersAcross(int pWidth) const;
 
 private:
     void begin();

@@ -55,6 +55,26 @@ struct FrameStats {
     double pluginMs = 0;
 };
 
+// A quoted source line and its caret, moved left together as far as needed
+// for the caret to show in pColumns characters; long lines are cut at the
+// right edge anyway, and the caret is what matters.
+std::vector<std::string> fitQuotesToWidth(const std::vector<std::string>& pLines, std::size_t pColumns)
+{
+    std::vector<std::string> fitted = pLines;
+    for (std::size_t i = 1; i < fitted.size(); ++i) {
+        const std::size_t caret = fitted[i].find('^');
+        if (caret == std::string::npos || fitted[i].find_first_not_of(' ') != caret) continue;
+        const std::size_t bar = fitted[i - 1].find(" | ");
+        if (bar == std::string::npos || caret + 4 < pColumns) continue;
+        // Keep "  16 | ", drop source characters after it.
+        const std::size_t keep = bar + 3;
+        const std::size_t cut = std::min(caret - keep, caret + 4 - pColumns / 2 - keep);
+        fitted[i - 1] = fitted[i - 1].substr(0, keep) + "..." + fitted[i - 1].substr(keep + cut + 3);
+        fitted[i] = fitted[i].substr(0, caret - cut) + "^";
+    }
+    return fitted;
+}
+
 // What the window shows over the picture: the failed build at the top,
 // the parameters at the top right, the rates and keys at the bottom.
 void drawOverlay(Overlay& pOverlay, LiveEffect& pEffect, std::size_t pSelected, const FrameStats& pStats,
@@ -66,7 +86,8 @@ void drawOverlay(Overlay& pOverlay, LiveEffect& pEffect, std::size_t pSelected, 
     if (const auto& failure = pEffect.failure()) {
         std::vector<OverlayLine> lines{{failure->caption, 255, 120, 120}};
         const std::size_t room = static_cast<std::size_t>(std::max(2, pHeight / 2 / pOverlay.lineHeight()));
-        for (const std::string& line : failure->lines) {
+        const std::vector<std::string> shown = fitQuotesToWidth(failure->lines, pOverlay.charactersAcross(pWidth));
+        for (const std::string& line : shown) {
             if (lines.size() + 1 >= room) {
                 lines.push_back({"... (the whole log is on the terminal)"});
                 break;
