@@ -183,6 +183,8 @@ int runPreview(const Arguments& pArguments)
     Clock::time_point saveSeen;
     std::string saveWhat;
     bool reportedRefusal = false;
+    // Saved from the next frame drawn, which shows every key pressed before S.
+    bool saveRequested = false;
 
     for (bool running = true; running;) {
         SDL_Event event;
@@ -198,17 +200,16 @@ int runPreview(const Arguments& pArguments)
             case SDLK_r: forceReload = true; break;
             case SDLK_UP: if (selected > 0) --selected; break;
             case SDLK_DOWN: if (selected + 1 < effect.parameters().size()) ++selected; break;
-            case SDLK_LEFT: effect.nudgeParameter(selected, fast ? -0.1f : -0.01f); break;
-            case SDLK_RIGHT: effect.nudgeParameter(selected, fast ? 0.1f : 0.01f); break;
-            case SDLK_s: {
-                char number[16];
-                std::snprintf(number, sizeof number, "-%04d.png", ++saved);
-                const std::string file = snapshots + number;
-                hostContext->makeCurrent();
-                ffglhost::savePng(renderer.readPixels(), file);
-                std::cout << "preview: saved " << file << "\n" << std::flush;
+            case SDLK_LEFT:
+            case SDLK_RIGHT: {
+                const float step = fast ? 0.1f : 0.01f;
+                effect.nudgeParameter(selected, event.key.keysym.sym == SDLK_LEFT ? -step : step);
+                if (selected < effect.parameters().size())
+                    std::cout << "preview: " << effect.parameters()[selected].name << " "
+                              << effect.parameters()[selected].display << "\n" << std::flush;
                 break;
             }
+            case SDLK_s: saveRequested = true; break;
             default: break;
             }
         }
@@ -255,6 +256,14 @@ int runPreview(const Arguments& pArguments)
             }
         } else {
             renderer.beginFrame();
+        }
+        if (saveRequested) {
+            char number[16];
+            std::snprintf(number, sizeof number, "-%04d.png", ++saved);
+            const std::string file = snapshots + number;
+            ffglhost::savePng(renderer.readPixels(), file);
+            std::cout << "preview: saved " << file << "\n" << std::flush;
+            saveRequested = false;
         }
         window.showFramebuffer(renderer.framebuffer(), size.width, size.height);
         drawOverlay(overlay, effect, selected, stats, time, paused, window.width(), window.height());

@@ -294,13 +294,18 @@ TEST_F(PreviewTest, KeysSaveTheFrameChangeAParameterAndQuit)
 {
     Preview preview(mFolder, arguments({"--snapshot", "shot"}));
     ASSERT_TRUE(preview.start()) << preview.err();
-    // Right, ten times with Shift: the level from 0.5 to 1, a tenth a press.
-    typeKeys(preview.window(), {"shift+Right", "shift+Right", "shift+Right", "shift+Right", "shift+Right", "s"});
+    // Shift+Right: the level from 0.5 to 1, a tenth a press, each change
+    // told on the terminal too.
+    typeKeys(preview.window(), {"shift+Right"});
+    ASSERT_TRUE(preview.waitForOutput("preview: level 0.6")) << preview.out() << preview.err();
+    typeKeys(preview.window(), {"shift+Right", "shift+Right", "shift+Right", "shift+Right"});
+    ASSERT_TRUE(preview.waitForOutput("preview: level 1\n")) << preview.out() << preview.err();
+    typeKeys(preview.window(), {"s"});
     ASSERT_TRUE(preview.waitForOutput("preview: saved shot-0001.png")) << preview.out() << preview.err();
     const ffglhost::Image saved = ffglhost::loadImage((mFolder / "shot-0001.png").string());
     ASSERT_EQ(saved.width, static_cast<std::uint32_t>(kWidth));
     // The file holds the plugin's picture only, overlay-free, at the new level.
-    EXPECT_TRUE(near(saved.at(kWidth - 2, 2).r, 255)) << int(saved.at(kWidth - 2, 2).r);
+    EXPECT_TRUE(near(saved.at(kWidth - 2, 2).r, 255)) << int(saved.at(kWidth - 2, 2).r) << preview.out();
     EXPECT_TRUE(near(saved.at(2, kHeight - 2).r, 255));
     EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 255));
     typeKeys(preview.window(), {"q"});
