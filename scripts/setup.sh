@@ -18,7 +18,7 @@ main_packages=(
   libgl-dev libglu1-mesa-dev     # OpenGL and gluErrorString
   libegl-dev libegl-mesa0 libgl1-mesa-dri   # headless Mesa (llvmpipe)
   libstb-dev                     # image reading and writing in the host
-  libsdl2-dev                    # message boxes, loaded at run time
+  libsdl2-dev                    # message boxes (loaded at run time) and the preview window
 )
 test_packages=(
   libgtest-dev libgmock-dev      # the suites
