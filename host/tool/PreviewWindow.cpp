@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdlib>
+
 #include "ffglhost/HostError.h"
 
 namespace ffgl_host_tool {
@@ -44,6 +46,13 @@ private:
 
 PreviewWindow::PreviewWindow(const std::string& pTitle, std::uint32_t pWidth, std::uint32_t pHeight)
 {
+    // Without a display SDL falls back to drivers that show nothing
+    // (offscreen, the console's KMS): a preview nobody sees would run on.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr)
+        throw HostError(ErrorKind::Context, "cannot open the preview window: neither DISPLAY nor WAYLAND_DISPLAY "
+                                            "is set; run it on a desktop (or under Xvfb), or use ffgl-host render "
+                                            "--watch without a display");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw HostError(ErrorKind::Context, std::string("cannot open the preview window: ") + SDL_GetError() +
                                                 "; preview needs a display (set DISPLAY), or use "

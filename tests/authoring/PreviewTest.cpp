@@ -312,4 +312,31 @@ TEST_F(PreviewTest, KeysSaveTheFrameChangeAParameterAndQuit)
     EXPECT_EQ(preview.process().wait(), 0);
 }
 
+TEST_F(PreviewTest, SpacePausesTheTimeAndRReloads)
+{
+    // Red climbs with the time (code 20): a tenth a second, from 0.
+    saveFile(mFolder / "shaders/glsl/live.frag",
+             "#version 120\nuniform float TIME;\nvoid main()\n{\n    gl_FragColor = vec4(fract(TIME / 10.0), 0.0, 0.0, 1.0);\n}\n");
+    Preview preview(mFolder, arguments());
+    ASSERT_TRUE(preview.start()) << preview.err();
+    const auto red = [&preview] { return static_cast<int>(preview.pixel(kProbeX, kProbeY).r); };
+    const int early = red();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_GT(red(), early + 3);  // a tenth a second is 25 levels
+
+    typeKeys(preview.window(), {"space"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const int paused = red();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(near(red(), paused, 1)) << red() << " " << paused;
+
+    typeKeys(preview.window(), {"r"});
+    ASSERT_TRUE(preview.waitForOutput("preview: reloaded Live after R")) << preview.out() << preview.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(near(red(), paused, 1));  // the time survives the reload, still paused
+    typeKeys(preview.window(), {"space"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_GT(red(), paused + 3);
+}
+
 }  // namespace

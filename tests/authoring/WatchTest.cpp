@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "../support/RunCommand.h"
 #include "Spawned.h"
 #include "ffglhost/Image.h"
 
@@ -74,6 +75,15 @@ TEST_F(WatchTest, RendersAgainAfterEverySaveAndWaitsOutAFailedBuild)
     std::cout << "[ measured ] INI save to a new out.png: "
               << std::chrono::duration<double, std::milli>(Clock::now() - saved).count() << " ms\n";
     EXPECT_NEAR(red(), 128, 1);
+}
+
+TEST(PreviewWithoutDisplayTest, SaysWhatToDoInstead)
+{
+    const auto run = test_support::runCommand({FFGL_HOST_PATH, "preview", PLUGIN_PATH}, {},
+                                              {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
+    EXPECT_EQ(run.status, 5);  // no OpenGL context
+    EXPECT_NE(run.err.find("cannot open the preview window"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("render --watch"), std::string::npos) << run.err;
 }
 
 }  // namespace
