@@ -129,9 +129,12 @@ bool LiveEffect::buildOn(Loaded& pLoaded, const std::string& pWhat)
         replaceAll(alert.text, copyFolder, libraryFolder);
     }
     if (handle == ffgl::FF_FAIL) {
-        failWith(name() + ": " + pWhat + " failed; showing the last good one",
-                 {session.pluginLabel() + " answered FF_FAIL to instantiate GL (code 18); still showing the last "
-                                          "good build, if any, until a save fixes it"});
+        // The library's own path, not its copy's, is what the user knows.
+        std::string shownName = ffglhost::pluginNameText(session.info());
+        if (shownName.empty()) shownName = name();
+        failWith(shownName + ": " + pWhat + " failed; showing the last good one",
+                 {shownName + " (" + mLibrary + ") answered FF_FAIL to instantiate GL (code 18); still showing the "
+                                                "last good build, if any, until a save fixes it"});
         return false;
     }
     if (mSession == pLoaded.session.get() && mHandle != 0) mSession->deinstantiate(mHandle);

@@ -339,4 +339,31 @@ TEST_F(PreviewTest, SpacePausesTheTimeAndRReloads)
     EXPECT_GT(red(), paused + 3);
 }
 
+TEST_F(PreviewTest, IniBesideTheLibraryReloadsFromAnyFolder)
+{
+    // Installed plugins find their INI beside themselves; a reload loads a
+    // copy of the library from elsewhere, which must find the same files.
+    const fs::path library = mFolder / "lib";
+    fs::create_directories(library / "shaders/glsl");
+    fs::create_directories(mFolder / "elsewhere");
+    fs::copy_file(PLUGIN_PATH, library / "Near.so");
+    saveFile(library / "shaders/glsl/live.frag", fragment("0.0"));
+    saveFile(library / "shaders/glsl/green.frag", fragment("1.0"));
+    saveFile(library / "shaders/Near.ini", ini("live.frag", "0.5"));
+    Preview preview(mFolder / "elsewhere", {(library / "Near.so").string(), "--size", "480x320"}, mFolder);
+    ASSERT_TRUE(preview.start()) << preview.err();
+    ASSERT_TRUE(near(preview.pixel(kProbeX, kProbeY).g, 0));
+
+    saveFile(library / "shaders/Near.ini", ini("green.frag", "0.5"));
+    const double milliseconds =
+        preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, Clock::now());
+    ASSERT_GE(milliseconds, 0) << preview.out() << preview.err();
+    // A broken shader after the reload is named by the library's path, not the copy's.
+    saveFile(library / "shaders/glsl/green.frag", fragment("brightness"));
+    ASSERT_TRUE(preview.waitForOutput("failed; still showing the last good one")) << preview.out();
+    EXPECT_NE(preview.err().find("    " + (library / "shaders/glsl/green.frag").string() + "\n"), std::string::npos)
+        << preview.err();
+    EXPECT_EQ(preview.err().find("ffgl-preview-"), std::string::npos) << preview.err();
+}
+
 }  // namespace
