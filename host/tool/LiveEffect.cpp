@@ -141,7 +141,7 @@ bool LiveEffect::buildOn(Loaded& pLoaded, const std::string& pWhat)
     mSession = pLoaded.session.get();
     mHandle = handle;
     mFailure.reset();
-    applyRemembered(session, handle);
+    readParameters(session, handle);
     return true;
 }
 
@@ -170,15 +170,12 @@ bool LiveEffect::reloadLibrary()
         return false;
     }
     mLoaded = std::move(fresh);  // unloads the previous copy and its instance
-    readParameters(*mSession, mHandle);
     return true;
 }
 
-void LiveEffect::applyRemembered(ffglhost::HostSession& pSession, ffgl::Word pHandle)
-{
-    readParameters(pSession, pHandle);
-}
-
+// Gives the instance the remembered value of every parameter of that name
+// and remembers the others' as they are; the range is what the display
+// shows at normalised 0 and 1, as FreeFrame tells a host no range.
 void LiveEffect::readParameters(ffglhost::HostSession& pSession, ffgl::Word pHandle)
 {
     ffglhost::PluginLibrary& plugin = pSession.plugin();

@@ -75,7 +75,6 @@ private:
     std::unique_ptr<Loaded> load(int pGeneration);
     bool buildOn(Loaded& pLoaded, const std::string& pWhat);
     void readParameters(ffglhost::HostSession& pSession, ffgl::Word pHandle);
-    void applyRemembered(ffglhost::HostSession& pSession, ffgl::Word pHandle);
     ffglhost::SessionOptions sessionOptions();
     void failWith(std::string pCaption, std::vector<std::string> pLines);
 
