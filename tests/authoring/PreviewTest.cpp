@@ -366,4 +366,29 @@ TEST_F(PreviewTest, IniBesideTheLibraryReloadsFromAnyFolder)
     EXPECT_EQ(preview.err().find("ffgl-preview-"), std::string::npos) << preview.err();
 }
 
+TEST(PreviewInputTest, FolderAndPatternOfImagesPlayInALoop)
+{
+    char pattern[] = "/tmp/shadeweaver-preview-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    fs::create_directories(folder / "shots");
+    ffglhost::savePng(ffglhost::Image::filled(kWidth, kHeight, Rgba{255, 0, 0, 255}), (folder / "shots/a.png").string());
+    ffglhost::savePng(ffglhost::Image::filled(kWidth, kHeight, Rgba{0, 0, 255, 255}), (folder / "shots/b.png").string());
+    std::ofstream(folder / "shots/notes.txt") << "not an image, passed over\n";
+    const std::string plugin = std::string(PLUGIN_DIR) + "/ShadeWeaverGL.so";  // the pass-through
+    for (const std::string& input : {(folder / "shots").string(), (folder / "shots/*.png").string()}) {
+        Preview preview(SOURCE_DIR, {plugin, "-i", input, "--fps", "5"}, folder);
+        ASSERT_TRUE(preview.start()) << input << preview.err();
+        // Five frames a second, one image a frame: both show within a second.
+        bool red = false, blue = false;
+        for (const auto end = Clock::now() + std::chrono::seconds(3); Clock::now() < end && !(red && blue);) {
+            const Rgba shown = preview.pixel(kProbeX, kProbeY);
+            red = red || (shown.r > 250 && shown.b < 5);
+            blue = blue || (shown.b > 250 && shown.r < 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(red && blue) << input << ": red " << red << ", blue " << blue;
+    }
+    fs::remove_all(folder);
+}
+
 }  // namespace
