@@ -261,9 +261,14 @@ int runPreview(const Arguments& pArguments)
             char number[16];
             std::snprintf(number, sizeof number, "-%04d.png", ++saved);
             const std::string file = snapshots + number;
-            ffglhost::savePng(renderer.readPixels(), file);
-            std::cout << "preview: saved " << file << "\n" << std::flush;
             saveRequested = false;
+            try {
+                ffglhost::savePng(renderer.readPixels(), file);
+                std::cout << "preview: saved " << file << "\n" << std::flush;
+            } catch (const HostError& error) {
+                // A folder that cannot be written to is no reason to stop.
+                std::cerr << "preview: " << error.what() << "\n";
+            }
         }
         window.showFramebuffer(renderer.framebuffer(), size.width, size.height);
         drawOverlay(overlay, effect, selected, stats, time, paused, window.width(), window.height());
