@@ -31,8 +31,9 @@ struct SessionOptions {
     bool initialiseWithoutContext = false;
     bool captureAlerts = true;              // alerts go to alerts(), not to the plugin's dialogs
     // A context of the caller's own (a window's), used instead of context
-    // and display; the session destroys what it returns, so a caller that
-    // keeps its context returns an object that only points at it.
+    // and display, returned current as createContext returns its own. The
+    // session destroys what it returns, so a caller that keeps its context
+    // returns an object that only points at it.
     std::function<std::unique_ptr<GLContext>()> makeContext;
     // Set before the plugin is loaded, so they also see what happens while
     // the constructor runs (and fails).
