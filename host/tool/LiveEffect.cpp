@@ -33,15 +33,12 @@ LiveEffect::Loaded::~Loaded()
 
 LiveEffect::LiveEffect(std::string pLibrary, std::uint32_t pWidth, std::uint32_t pHeight, ContextMaker pMakeContext,
                        const std::vector<std::string>& pSettings)
-    : mLibrary(std::move(pLibrary)), mWidth(pWidth), mHeight(pHeight), mMakeContext(std::move(pMakeContext))
+    : mLibrary(std::move(pLibrary)), mWidth(pWidth), mHeight(pHeight), mMakeContext(std::move(pMakeContext)),
+      mSettings(pSettings)
 {
     mSources = findPluginSources(mLibrary);
     mLoaded = load(0);
-    if (!mLoaded || !buildOn(*mLoaded, "the first build")) return;
-    // --param is in the plugin's units; the values are remembered from here.
-    applyParameters(mSession->plugin(), mHandle, pSettings);
-    mRemembered.clear();
-    readParameters(*mSession, mHandle);
+    if (mLoaded) buildOn(*mLoaded, "the first build");
 }
 
 LiveEffect::~LiveEffect()
@@ -141,6 +138,17 @@ bool LiveEffect::buildOn(Loaded& pLoaded, const std::string& pWhat)
     mSession = pLoaded.session.get();
     mHandle = handle;
     mFailure.reset();
+    if (!mSettings.empty()) {
+        // --param is in the plugin's units, so it waits for the first
+        // instance that builds; the values are remembered from there on.
+        try {
+            applyParameters(session.plugin(), handle, mSettings);
+        } catch (const ffglhost::HostError& error) {
+            std::cerr << "preview: " << error.what() << "\n";
+        }
+        mSettings.clear();
+        mRemembered.clear();
+    }
     readParameters(session, handle);
     return true;
 }

@@ -43,7 +43,7 @@ public:
 
     // Loads and builds the first instance; a failure is kept (failure()),
     // not thrown, so that the preview can wait for a save that fixes it.
-    // pSettings are --param texts, applied to the first instance.
+    // pSettings are --param texts, applied to the first instance built.
     LiveEffect(std::string pLibrary, std::uint32_t pWidth, std::uint32_t pHeight, ContextMaker pMakeContext,
                const std::vector<std::string>& pSettings);
     ~LiveEffect();
@@ -91,6 +91,7 @@ private:
     ffgl::Word mHandle = 0;
     std::vector<LiveParameter> mParameters;
     std::map<std::string, float> mRemembered;  // by name, normalised
+    std::vector<std::string> mSettings;        // --param, until an instance takes them
 
     std::vector<ffglhost::Alert> mAttemptAlerts;
     std::optional<BuildFailure> mFailure;

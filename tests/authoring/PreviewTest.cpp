@@ -308,6 +308,10 @@ TEST_F(PreviewTest, KeysSaveTheFrameChangeAParameterAndQuit)
     EXPECT_TRUE(near(saved.at(kWidth - 2, 2).r, 255)) << int(saved.at(kWidth - 2, 2).r) << preview.out();
     EXPECT_TRUE(near(saved.at(2, kHeight - 2).r, 255));
     EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 255));
+    // A value set with the keys survives a shader's rebuild too.
+    saveFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
+    EXPECT_GE(preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, Clock::now()), 0);
+    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 255));
     typeKeys(preview.window(), {"q"});
     EXPECT_EQ(preview.process().wait(), 0);
 }
@@ -389,6 +393,22 @@ TEST(PreviewInputTest, FolderAndPatternOfImagesPlayInALoop)
         EXPECT_TRUE(red && blue) << input << ": red " << red << ", blue " << blue;
     }
     fs::remove_all(folder);
+}
+
+TEST_F(PreviewTest, StartsWithABrokenShaderAndDrawsOnceASaveFixesIt)
+{
+    saveFile(mFolder / "shaders/glsl/live.frag", fragment("brightness"));
+    Preview preview(mFolder, arguments({"-p", "level=0.8"}));
+    ASSERT_TRUE(preview.start()) << preview.err();
+    EXPECT_NE(preview.err().find("Live: the first build failed"), std::string::npos) << preview.err();
+    const Rgba empty = preview.pixel(kProbeX, kProbeY);
+    EXPECT_TRUE(near(empty.r, 40) && near(empty.g, 40) && near(empty.b, 40));  // the host's clear colour
+
+    saveFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
+    ASSERT_GE(preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, Clock::now()), 0)
+        << preview.out() << preview.err();
+    // --param waited for the first instance that built.
+    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 204)) << int(preview.pixel(kProbeX, kProbeY).r);
 }
 
 }  // namespace
