@@ -218,7 +218,7 @@ TEST_F(PreviewTest, ShaderSaveChangesTheWindowWithinTheBound)
     std::cout << "[ measured ] save to changed window pixels: " << milliseconds << " ms\n";
     RecordProperty("save_to_pixels_ms", std::to_string(milliseconds));
     ASSERT_GE(milliseconds, 0) << preview.out() << preview.err();
-    // The bound is 200 ms; a loaded machine gets some slack.
+    // A save should show within 200 ms; a loaded machine gets some slack.
     EXPECT_LT(milliseconds, 2000);
     EXPECT_NE(preview.out().find("preview: rebuilt Live after shaders/glsl/live.frag"), std::string::npos);
 }
