@@ -50,25 +50,54 @@ else
   status=1
 fi
 
-# ffgl-host: a 300-frame sequence rendered to PNG files, against the bare
-# draw of ffgl-host bench at the same size. The plugins read ./shaders/.
-say "rendering 300 frames of 1280x720 with ffgl-host"
+# ffgl-host render, run as a user runs it, 300 frames of 1280x720 each time.
+# The plugins read ./shaders/. Each comparison runs its two sides in turn,
+# $RENDER_PAIRS times (3), and takes the median of each side.
+say "rendering 300 frames of 1280x720 with ffgl-host (PNG threads, H.264 against ffmpeg)"
 work=$(mktemp -d /tmp/shadeweaver-bench-render-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$root"
-inputs=()
-for effect in ShadeWeaverGL Grayscale Sepia SobelEdges; do
-  "$bin/ffgl-host" render "$plugins/$effect.so" -i examples/sample.png --size 1280x720 \
-    -o "$work/input-$effect.png" >/dev/null
-  inputs+=(-i "$work/input-$effect.png")
+pairs=${RENDER_PAIRS:-3}
+calc() { awk "BEGIN { $1 }" </dev/null; }
+# Seconds that a command takes, into $seconds; its output is logged.
+timed() {
+  local log=$1 start end
+  shift
+  start=$(date +%s.%N)
+  "$@" >>"$results/$log.txt" 2>&1 || status=1
+  end=$(date +%s.%N)
+  seconds=$(calc "printf \"%.4f\", $end - $start")
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+fps_of() { calc "printf \"%.1f\", 300 / $1"; }
+
+"$bin/ffgl-host" render "$plugins/ShadeWeaverGL.so" -i examples/sample.png --size 1280x720 -o "$work/still.png" \
+  >/dev/null || status=1
+mkdir -p "$work/png"
+png1=() png8=()
+for _ in $(seq "$pairs"); do
+  timed render-png "$bin/ffgl-host" render "$plugins/Invert.so" -i "$work/still.png" --frames 300 \
+    -o "$work/png/frame.png" --threads 1 --quiet
+  png1+=("$seconds")
+  timed render-png "$bin/ffgl-host" render "$plugins/Invert.so" -i "$work/still.png" --frames 300 \
+    -o "$work/png/frame.png" --threads 8 --quiet
+  png8+=("$seconds")
 done
-mkdir -p "$work/out"
-render_start=$(date +%s.%N)
-"$bin/ffgl-host" render "$plugins/Invert.so" "${inputs[@]}" --frames 300 -o "$work/out/frame.png" \
-  >"$results/render.txt" 2>&1 || status=1
-render_end=$(date +%s.%N)
-"$bin/ffgl-host" bench "$plugins/Invert.so" --size 1280x720 -i "$work/input-ShadeWeaverGL.png" --frames 300 \
+"$bin/ffgl-host" bench "$plugins/Invert.so" --size 1280x720 -i "$work/still.png" --frames 300 \
   >"$results/host-bench.txt" 2>&1 || status=1
+
+# H.264 to H.264 at libx264's defaults and crf 23, through the pass-through
+# copy, against ffmpeg transcoding the same file with the same encoder.
+ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30 -frames:v 300 -c:v libx264 -preset veryfast \
+  "$work/input.mp4" || status=1
+h264_render=() h264_ffmpeg=()
+for _ in $(seq "$pairs"); do
+  timed render-h264 "$bin/ffgl-host" render "$plugins/ShadeWeaverGL.so" -i "$work/input.mp4" -o "$work/render.mp4" \
+    --crf 23 --quiet
+  h264_render+=("$seconds")
+  timed ffmpeg-h264 ffmpeg -v error -y -i "$work/input.mp4" -c:v libx264 -crf 23 "$work/ffmpeg.mp4"
+  h264_ffmpeg+=("$seconds")
+done
 
 # --- the table -------------------------------------------------------------
 
@@ -91,7 +120,6 @@ median_of() {
 # Field pField (3 own, 4 all) of an instruction count, per call.
 instructions() { awk -v name="$1" -v field="$2" '$1 == name { printf "%.0f\n", $field }' "$results/instructions.tsv"; }
 
-calc() { awk "BEGIN { $1 }" </dev/null; }
 ms() { [ -n "$1" ] && calc "v = $1; if (v < 1) printf \"%.3f ms\", v; else if (v < 100) printf \"%.2f ms\", v; else printf \"%.0f ms\", v" || printf 'n/a'; }
 ratio() { [ -n "$1" ] && [ -n "$2" ] && calc "printf \"%.2f\", $1 / $2" || printf 'n/a'; }
 fixed() { [ -n "$1" ] && calc "printf \"%.$2f\", $1" || printf 'n/a'; }
@@ -144,7 +172,9 @@ row "Instructions per uniform set in the plugin's own code (5 parameters against
   "$([ -n "$none" ] && [ -n "$five" ] && calc "printf \"%.0f\", ($five - $none) / 5" || printf 'n/a')" "" ""
 counted_row "Instructions per code 0 call in the plugin's own code" instructions/get-info 3
 effects=$(ls "$root"/shaders/*.ini | wc -l)
-paired_row "Instance build, all $effects effects: code 18 / compile + link from memory" build/pack
+paired_row "Instance build, all $effects effects, sets checked already: code 18 / compile + link from memory" build/pack
+paired_row "Instance build, all $effects effects, sets new to the shader check: code 18 / compile + link from memory" build/pack-first
+paired_row "Shader check's helper started, until its context is made / an EGL context made in the process" shader-check/start
 counted_row "Instructions per build of all $effects effects in the plugin's own code" instructions/build-pack 3
 counted_row "Instructions per build of all $effects effects, all code" instructions/build-pack 4
 for lines in 10 1000 100000; do
@@ -153,11 +183,30 @@ for lines in 10 1000 100000; do
   paired_row "Configuration, $(thousands "$lines") shader lines: first call / read and split the file" \
     "config/$lines-lines" "$per_line"
 done
-render_fps=$(sed -n 's/.*render: frame 300 of 300 (\([0-9.]*\) fps).*/\1/p' "$results/render.txt" | tail -n 1)
-[ -n "$render_fps" ] || render_fps=$(calc "printf \"%.1f\", 300 / ($render_end - $render_start)")
+echo
+# render's throughput in a table of its own: frames per second, and ratios
+# of frames per second, as its targets are stated.
+echo "ffgl-host render, 300 frames of 1280x720; the pipeline row is the median of $repetitions repetitions of"
+echo "2 pairs in one process, the others the medians of $pairs runs of each side; ratios are frames per second"
+echo "over the reference's."
+echo
+fps_row() { row "$1" "$2 fps" "$3 fps" "$([ -n "$2" ] && [ -n "$3" ] && calc "printf \"%.2f\", $2 / $3" || printf 'n/a')"; }
+row "Render" "ffgl-host" "Reference" "Ratio (fps)"
+row "---" "---:" "---:" "---:"
+pipeline_ms=$(median_of render/raw-1280x720 plugin_ms)
+loop_ms=$(median_of render/raw-1280x720 bare_ms)
+pipeline_ratio=$(median_of render/raw-1280x720 ratio)
+row "Invert to raw frames, the render pipeline / a bare upload, draw, read-back loop" \
+  "$([ -n "$pipeline_ms" ] && fps_of "($pipeline_ms / 1000)" || printf 'n/a') fps" \
+  "$([ -n "$loop_ms" ] && fps_of "($loop_ms / 1000)" || printf 'n/a') fps" \
+  "$([ -n "$pipeline_ratio" ] && calc "printf \"%.2f\", 1 / $pipeline_ratio" || printf 'n/a')"
+fps_row "Invert to PNG files: --threads 8 / --threads 1" \
+  "$(fps_of "$(median "${png8[@]}")")" "$(fps_of "$(median "${png1[@]}")")"
 bare_fps=$(awk '/^host pass-through draw/ { print $4 }' "$results/host-bench.txt" || true)
-row "ffgl-host render, 300 frames 1280x720 to PNG / ffgl-host bench bare draw" "$render_fps fps" \
-  "${bare_fps:-n/a} fps" "$(ratio "$bare_fps" "$render_fps")"
+fps_row "Invert to PNG files, --threads 8 / ffgl-host bench's bare draw (no upload, read-back or file)" \
+  "$(fps_of "$(median "${png8[@]}")")" "${bare_fps:-n/a}"
+fps_row "Pass-through, H.264 to H.264 (libx264, crf 23) / ffmpeg transcoding the same" \
+  "$(fps_of "$(median "${h264_render[@]}")")" "$(fps_of "$(median "${h264_ffmpeg[@]}")")"
 echo
 
 if [ "$status" -ne 0 ]; then

@@ -14,6 +14,8 @@ if [ "${1:-}" = --tests ]; then
   parts=(-DSHADEWEAVER_TESTS=ON -DSHADEWEAVER_BENCH=ON)
   setup=(--tests)
 fi
+# CI fails on any compiler warning; a user's build only shows them.
+[ "${CI:-}" = true ] && parts+=(-DSHADEWEAVER_WARNINGS_AS_ERRORS=ON) || parts+=(-DSHADEWEAVER_WARNINGS_AS_ERRORS=OFF)
 "$root/scripts/setup.sh" "${setup[@]}"
 build=${BUILD_DIR:-$root/build}
 # Arguments given later override the parts chosen above.

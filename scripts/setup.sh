@@ -18,11 +18,13 @@ main_packages=(
   libgl-dev libglu1-mesa-dev     # OpenGL and gluErrorString
   libegl-dev libegl-mesa0 libgl1-mesa-dri   # headless Mesa (llvmpipe)
   libstb-dev                     # image reading and writing in the host
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # video in and out of ffgl-host render
   libsdl2-dev                    # message boxes (loaded at run time) and the preview window
 )
 test_packages=(
   libgtest-dev libgmock-dev      # the suites
   libbenchmark-dev valgrind      # bench/ and its instruction counts
+  ffmpeg                         # the render tests' videos, and the encoding benchmark's reference
   xvfb xauth                     # X displays for the GLX and dialog tests
   xfonts-base                    # SDL's X11 message box draws with core fonts
   twm                            # a window manager, so dialogs get title bars

@@ -31,9 +31,10 @@ LiveEffect::Loaded::~Loaded()
     if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
 }
 
-LiveEffect::LiveEffect(std::string pLibrary, std::uint32_t pWidth, std::uint32_t pHeight, ContextMaker pMakeContext,
+LiveEffect::LiveEffect(std::string pLibrary, std::uint32_t pWidth, std::uint32_t pHeight,
+                       std::shared_ptr<ffglhost::GLContext> pContext,
                        const std::vector<std::string>& pSettings)
-    : mLibrary(std::move(pLibrary)), mWidth(pWidth), mHeight(pHeight), mMakeContext(std::move(pMakeContext)),
+    : mLibrary(std::move(pLibrary)), mWidth(pWidth), mHeight(pHeight), mContext(std::move(pContext)),
       mSettings(pSettings)
 {
     mSources = findPluginSources(mLibrary);
@@ -61,7 +62,7 @@ ffglhost::SessionOptions LiveEffect::sessionOptions()
 {
     ffglhost::SessionOptions options;
     options.captureAlerts = true;
-    options.makeContext = mMakeContext;
+    options.sharedContext = mContext;
     options.onAlert = [this](const ffglhost::Alert& pAlert) { mAttemptAlerts.push_back(pAlert); };
     return options;
 }

@@ -39,12 +39,12 @@ struct LiveParameter {
 
 class LiveEffect {
 public:
-    using ContextMaker = std::function<std::unique_ptr<ffglhost::GLContext>()>;
-
     // Loads and builds the first instance; a failure is kept (failure()),
     // not thrown, so that the preview can wait for a save that fixes it.
     // pSettings are --param texts, applied to the first instance built.
-    LiveEffect(std::string pLibrary, std::uint32_t pWidth, std::uint32_t pHeight, ContextMaker pMakeContext,
+    // Every session runs in pContext.
+    LiveEffect(std::string pLibrary, std::uint32_t pWidth, std::uint32_t pHeight,
+               std::shared_ptr<ffglhost::GLContext> pContext,
                const std::vector<std::string>& pSettings);
     ~LiveEffect();
 
@@ -81,7 +81,7 @@ private:
     std::string mLibrary;
     std::uint32_t mWidth;
     std::uint32_t mHeight;
-    ContextMaker mMakeContext;
+    std::shared_ptr<ffglhost::GLContext> mContext;  // the window's, shared by every session
     PluginSources mSources;
     std::filesystem::path mCopies;  // folder of the copies, made at the first reload
     int mGeneration = 0;

@@ -154,9 +154,9 @@ int runPreview(const Arguments& pArguments)
     if (input.empty()) images = loadPreviewInputs("", size.width, size.height);
 
     PreviewWindow window("ffgl-host preview: " + path, size.width, size.height);
-    const std::unique_ptr<ffglhost::GLContext> hostContext = window.sessionContext();
+    const std::shared_ptr<ffglhost::GLContext> hostContext = window.sessionContext();
     FileWatcher watcher;
-    LiveEffect effect(path, size.width, size.height, [&window] { return window.sessionContext(); }, parameters);
+    LiveEffect effect(path, size.width, size.height, hostContext, parameters);
     watcher.watch(effect.sources().allFiles());
     printWatched(effect.sources());
     if (effect.failure()) printFailure(*effect.failure());

@@ -23,8 +23,9 @@ public:
     PreviewWindow(const PreviewWindow&) = delete;
     PreviewWindow& operator=(const PreviewWindow&) = delete;
 
-    // A GLContext for a HostSession that makes this window's context
-    // current and leaves it alive when the session destroys it.
+    // This window's context as a GLContext, for the host's own drawing and
+    // for sessions (SessionOptions::sharedContext); the window owns the
+    // context itself, and must outlive what this returns.
     std::unique_ptr<ffglhost::GLContext> sessionContext();
     void makeCurrent();
 

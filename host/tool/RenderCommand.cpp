@@ -1,171 +1,143 @@
-// ffgl-host render: runs the plugin on images, frame by frame as a host
-// does, and writes what it draws as PNG files.
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
+// ffgl-host render: runs a plugin, or a chain of them, over images, image
+// sequences, videos or standard input, frame by frame as a host does, and
+// writes what they draw as images, a video or frames on standard output.
+#include <csignal>
 #include <iostream>
 #include <memory>
-#include <regex>
 #include <vector>
 
-#include "CommonOptions.h"
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "ParameterSettings.h"
-#include "ffglhost/FrameRenderer.h"
+#include "RenderOptions.h"
+#include "RenderProgress.h"
+#include "ffglhost/EffectChain.h"
+#include "ffglhost/FramePipeline.h"
 #include "ffglhost/HostError.h"
-#include "ffglhost/Image.h"
-#include "ffglhost/InputTexture.h"
+#include "ffglhost/InputPlaylist.h"
+#include "ffglhost/MediaInput.h"
+#include "ffglhost/MediaOutput.h"
 
 namespace ffgl_host_tool {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using ffglhost::ErrorKind;
 using ffglhost::HostError;
 
-// The file of frame pIndex (from 1): pOutput itself for a single frame; a
-// printf pattern such as out-%03d.png when pOutput has one; otherwise
-// "-0001" inserted before the extension.
-std::string outputName(const std::string& pOutput, std::uint32_t pIndex, std::uint32_t pCount)
+// Every input opened (headers, streams) before any context: a typo in a
+// file name should not wait for one.
+std::vector<std::unique_ptr<ffglhost::MediaInput>> openInputs(const RenderOptions& pOptions)
 {
-    if (pCount == 1) return pOutput;
-    // Only one %d or %0Nd is taken as a pattern: the name is a format string.
-    static const std::regex kPattern("%0?[0-9]{0,2}d");
-    std::smatch match;
-    if (std::count(pOutput.begin(), pOutput.end(), '%') == 1 && std::regex_search(pOutput, match, kPattern)) {
-        char number[32];
-        std::snprintf(number, sizeof number, match.str().c_str(), static_cast<int>(pIndex));
-        return match.prefix().str() + number + match.suffix().str();
+    ffglhost::InputOptions inputOptions;
+    if (pOptions.rawInputSize) {
+        inputOptions.rawWidth = pOptions.rawInputSize->width;
+        inputOptions.rawHeight = pOptions.rawInputSize->height;
+        if (pOptions.fps) inputOptions.rawRate = *pOptions.fps;
     }
-    const std::size_t slash = pOutput.rfind('/');
-    std::size_t dot = pOutput.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = pOutput.size();
-    char number[16];
-    std::snprintf(number, sizeof number, "-%0*u", pCount >= 10000 ? 8 : 4, pIndex);
-    return pOutput.substr(0, dot) + number + pOutput.substr(dot);
+    std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs;
+    for (const std::string& name : pOptions.inputs) inputs.push_back(ffglhost::openInput(name, inputOptions));
+    return inputs;
 }
 
-// A line on standard error once a second after the first second, so that
-// only long runs show one; on a terminal it rewrites itself.
-class Progress {
-public:
-    explicit Progress(std::uint32_t pTotal) : mTotal(pTotal), mStart(Clock::now()), mLast(mStart),
-                                              mTerminal(isatty(STDERR_FILENO) != 0) {}
-
-    void frameDone(std::uint32_t pDone)
-    {
-        const Clock::time_point now = Clock::now();
-        if (now - mLast < std::chrono::seconds(1) && !(mShown && pDone == mTotal)) return;
-        mLast = now;
-        mShown = true;
-        const double seconds = std::chrono::duration<double>(now - mStart).count();
-        std::fprintf(stderr, "%srender: frame %u of %u (%.1f fps)%s", mTerminal ? "\r" : "", pDone, mTotal,
-                     pDone / seconds, mTerminal && pDone != mTotal ? "" : "\n");
-        std::fflush(stderr);
-    }
-
-private:
-    std::uint32_t mTotal;
-    Clock::time_point mStart;
-    Clock::time_point mLast;
-    bool mTerminal;
-    bool mShown = false;
-};
-
-std::string hexList(const std::vector<GLenum>& pErrors)
+// One session per plugin, all in the first one's context, so that each can
+// draw what the one before it drew.
+std::vector<std::unique_ptr<ffglhost::HostSession>> loadChain(const RenderOptions& pOptions, HostOptions& pHost,
+                                                              bool pHaveInput)
 {
-    std::string list;
-    for (GLenum error : pErrors) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%s0x%04X", list.empty() ? "" : ", ", error);
-        list += hex;
+    std::vector<std::unique_ptr<ffglhost::HostSession>> sessions;
+    for (const std::string& path : pOptions.plugins) {
+        ffglhost::SessionOptions session = pHost.sessionOptions(path);
+        if (!sessions.empty()) session.sharedContext = sessions.front()->sharedContext();
+        sessions.push_back(std::make_unique<ffglhost::HostSession>(path, session));
+        if (!pHaveInput && sessions.size() == 1 && sessions.back()->info().PluginType != ffgl::FF_SOURCE)
+            throw HostError(ErrorKind::Usage, sessions.back()->pluginLabel() + " is an effect: give it an image with --input");
     }
-    return list;
+    return sessions;
+}
+
+std::vector<ffglhost::ChainLink> instantiateChain(std::vector<std::unique_ptr<ffglhost::HostSession>>& pSessions,
+                                                  const RenderOptions& pOptions, Size pSize)
+{
+    std::vector<std::vector<std::string>> names;
+    for (auto& session : pSessions) {
+        names.emplace_back();
+        for (std::uint32_t i = 0, count = session->plugin().getNumParameters(); i < count && count != ffgl::FF_FAIL; ++i)
+            names.back().push_back(session->plugin().getParameterName(i));
+    }
+    std::vector<ffglhost::ChainLink> links;
+    for (std::size_t i = 0; i < pSessions.size(); ++i) {
+        ffglhost::HostSession& session = *pSessions[i];
+        const ffgl::Word handle = session.instantiate(pSize.width, pSize.height);
+        applyParameters(session.plugin(), handle, parametersForLink(pOptions.parameters, i, pSessions.size(), names));
+        links.push_back(ffglhost::ChainLink{&session.plugin(), handle, session.pluginLabel()});
+    }
+    return links;
+}
+
+ffglhost::OutputOptions outputOptionsFor(const RenderOptions& pOptions, const ffglhost::InputPlaylist* pPlaylist,
+                                         Size pSize, ffglhost::FrameRate pRate)
+{
+    ffglhost::OutputOptions output;
+    output.name = pOptions.output;
+    output.format = pOptions.format;
+    output.width = pSize.width;
+    output.height = pSize.height;
+    output.rate = pRate;
+    output.frames = pPlaylist ? pPlaylist->total() : pOptions.frames.value_or(1);
+    output.codec = pOptions.codec;
+    output.crf = pOptions.crf;
+    output.quality = pOptions.quality;
+    output.threads = pOptions.threads;
+    // The first input's audio, once, when it is a file that has some.
+    if (pPlaylist && !pPlaylist->inputs().empty()) {
+        const ffglhost::InputInfo& first = pPlaylist->inputs().front()->info();
+        if (first.hasAudio && first.rewindable) output.audioFrom = first.name;
+    }
+    return output;
 }
 
 }  // namespace
 
 int runRender(const Arguments& pArguments)
 {
-    po::options_description options("Options");
-    std::vector<std::string> inputs;
-    std::vector<std::string> parameters;
-    std::string output;
-    std::string sizeText;
-    std::uint32_t frames = 0;
-    double fps = 30.0;
-    bool pot = false;
-    options.add_options()
-        ("input,i", po::value(&inputs)->value_name("IMG"), "input image; repeat for a sequence")
-        ("output,o", po::value(&output)->value_name("IMG"), "output PNG; numbered for several frames")
-        ("size", po::value(&sizeText)->value_name("WxH"), "viewport and output size (default: the first input's)")
-        ("frames", po::value(&frames)->value_name("N"), "frames to render (default: one per input), "
-                                                        "cycling through the inputs")
-        ("fps", po::value(&fps)->default_value(fps), "frame rate for the time given to the plugin (code 20)")
-        ("pot", po::bool_switch(&pot), "allocate input textures at power-of-two sizes, as many hosts do")
-        ("param,p", po::value(&parameters)->value_name("NAME=VALUE"),
-         "set a parameter (by name or number) before the first frame, in the units the plugin shows it in");
+    RenderOptions options;
     HostOptions host(std::cerr);
-    host.addTo(options);
-    std::string path;
-    po::variables_map values;
-    if (!parseArguments("render", "Runs the plugin on the input images and writes each frame it draws as PNG.\n"
-                                  "Several inputs or --frames give a numbered sequence: out.png becomes\n"
-                                  "out-0001.png, out-0002.png...; a pattern such as out-%03d.png is used as given.",
-                        pArguments, options, path, values))
-        return 0;
-    if (output.empty()) throw HostError(ErrorKind::Usage, "no --output given: ffgl-host render PLUGIN -i in.png -o out.png");
-    if (fps <= 0) throw HostError(ErrorKind::Usage, "--fps must be above 0");
+    if (!parseRenderOptions(pArguments, options, host)) return 0;
+    // Encoders report their settings and statistics; only errors matter here.
+    av_log_set_level(AV_LOG_ERROR);
+    if (options.output == "-") std::signal(SIGPIPE, SIG_IGN);  // a reader that stops is an error, not a kill
 
-    // Images first: a typo in a file name should not wait for a context.
-    std::vector<ffglhost::Image> images;
-    for (const std::string& input : inputs) images.push_back(ffglhost::loadImage(input));
-    Size size{0, 0};
-    if (!sizeText.empty())
-        size = parseSize(sizeText, "size");
-    else if (!images.empty())
-        size = Size{images.front().width, images.front().height};
-    if (frames == 0) frames = images.empty() ? 1 : static_cast<std::uint32_t>(images.size());
+    std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs = openInputs(options);
+    const ffglhost::InputInfo* first = inputs.empty() ? nullptr : &inputs.front()->info();
+    const Size size = options.size ? *options.size : first ? Size{first->width, first->height} : Size{0, 0};
+    const ffglhost::FrameRate rate = options.fps                       ? *options.fps
+                                     : first && first->rate.known() ? first->rate
+                                                                     : ffglhost::FrameRate{30, 1};
+    std::unique_ptr<ffglhost::InputPlaylist> playlist;
+    if (!inputs.empty())
+        playlist = std::make_unique<ffglhost::InputPlaylist>(std::move(inputs), options.frames, rate, options.fps.has_value());
 
-    ffglhost::HostSession session(path, host.sessionOptions(path));
-    if (images.empty() && session.info().PluginType != ffgl::FF_SOURCE)
-        throw HostError(ErrorKind::Usage, session.pluginLabel() + " is an effect: give it an image with --input");
+    std::vector<std::unique_ptr<ffglhost::HostSession>> sessions = loadChain(options, host, playlist != nullptr);
     if (size.width == 0) throw HostError(ErrorKind::Usage, "a source plugin needs --size WxH");
+    std::vector<ffglhost::ChainLink> links = instantiateChain(sessions, options, size);
+    ffglhost::GLContext& context = sessions.front()->context();
+    ffglhost::EffectChain chain(context, std::move(links), size.width, size.height);
+    chain.leaveErrorBeforeFrames(host.leaveGLError());
 
-    const ffgl::Word handle = session.instantiate(size.width, size.height);
-    applyParameters(session.plugin(), handle, parameters);
-    const bool takesTime = session.plugin().getPluginCaps(ffgl::Capability::SetTime) == 1;
-
-    ffglhost::FrameRenderer renderer(session.context(), size.width, size.height);
-    renderer.leaveErrorBeforeFrames(host.leaveGLError());
-    std::vector<ffglhost::InputTexture> textures;
-    for (const ffglhost::Image& image : images)
-        textures.push_back(pot ? ffglhost::InputTexture::withPowerOfTwoSize(image) : ffglhost::InputTexture(image));
-
-    Progress progress(frames);
-    for (std::uint32_t frame = 0; frame < frames; ++frame) {
-        if (takesTime) session.plugin().setTime(handle, frame / fps);
-        bool drawn;
-        if (textures.empty())
-            drawn = renderer.renderFrame(session.plugin(), handle, std::span<const ffglhost::InputTexture* const>{});
-        else
-            drawn = renderer.renderFrame(session.plugin(), handle, textures[frame % textures.size()]);
-        if (!drawn)
-            throw HostError(ErrorKind::PluginFailed, session.pluginLabel() +
-                                                         " answered FF_FAIL to process OpenGL (code 17) on frame " +
-                                                         std::to_string(frame + 1) + ": see its alerts above");
-        if (!renderer.pluginGLErrors().empty())
-            std::cerr << "render: frame " << frame + 1 << ": the plugin left OpenGL errors queued: "
-                      << hexList(renderer.pluginGLErrors()) << "\n";
-        const std::string name = outputName(output, frame + 1, frames);
-        ffglhost::savePng(renderer.readPixels(), name);
-        if (frames == 1) std::cout << "wrote " << name << " (" << size.width << "x" << size.height << ")\n";
-        progress.frameDone(frame + 1);
-    }
-    if (frames > 1)
-        std::cout << "wrote " << frames << " frames of " << size.width << "x" << size.height << ": "
-                  << outputName(output, 1, frames) << " to " << outputName(output, frames, frames) << "\n";
+    const std::unique_ptr<ffglhost::MediaOutput> output =
+        ffglhost::openOutput(outputOptionsFor(options, playlist.get(), size, rate));
+    ffglhost::PipelineSettings settings;
+    settings.powerOfTwoTextures = options.pot;
+    settings.sourceFrames = options.frames.value_or(1);
+    settings.sourceRate = rate;
+    RenderProgress progress(playlist ? playlist->total() : settings.sourceFrames, options.quiet);
+    const std::uint64_t written = ffglhost::runFramePipeline(
+        context, chain, playlist.get(), *output, settings, [&](std::uint64_t pDone) { progress.frameDone(pDone); });
+    progress.finish(written);
+    // Standard output may be the frames themselves.
+    (options.output == "-" ? std::cerr : std::cout) << output->summary() << "\n";
     return 0;
 }
 

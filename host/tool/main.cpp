@@ -20,7 +20,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"info", runInfo, "show the plugin's records, capabilities and parameters"},
-    {"render", runRender, "run the plugin on images and write what it draws as PNG"},
+    {"render", runRender, "run the plugin, or a chain, on images or video and write what it draws"},
     {"preview", runPreview, "show the plugin in a window, rebuilt on every save of its INI or shaders"},
     {"check", runCheck, "instantiate the plugin and report every alert (for CI)"},
     {"bench", runBench, "frames per second of the plugin against the host's own draw"},

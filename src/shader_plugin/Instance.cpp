@@ -6,6 +6,7 @@
 #include "platform/FileRead.h"
 #include "shader_plugin/GLErrors.h"
 #include "shader_plugin/InfoLog.h"
+#include "shader_plugin/ShaderGuard.h"
 #include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
@@ -22,6 +23,9 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput)
         // destructor still releases what was created.
     }
     if (!built) *pInput = ffgl::FF_FAIL;
+    // TIME counts from the moment the instance exists, not from the start
+    // of a build that may have waited for the shader check.
+    mBuilt = std::chrono::steady_clock::now();
 }
 
 bool Instance::build()
@@ -31,9 +35,25 @@ bool Instance::build()
     const Configuration& lists = mConfiguration;
     // Reserved up front so that appending a compiled shader cannot throw.
     mShaders.reserve(lists.mGeometryShaders.size() + lists.mVertexShaders.size() + lists.mFragmentShaders.size());
-    if (!compileShaderList(lists.mGeometryShaders, GL_GEOMETRY_SHADER)) return false;
-    if (!compileShaderList(lists.mVertexShaders, GL_VERTEX_SHADER)) return false;
-    if (!compileShaderList(lists.mFragmentShaders, GL_FRAGMENT_SHADER)) return false;
+    // Every file is read before any is compiled, so that the set can be
+    // checked whole in the helper first. Reading stops at a file that cannot
+    // be read; the files before it are still checked and compiled first, so
+    // that an earlier compile error is the one shown, as when each file was
+    // read just before its compile.
+    std::vector<SourceFile> sources;
+    UnreadableFile unreadable;
+    readShaderList(lists.mGeometryShaders, GL_GEOMETRY_SHADER, sources, unreadable) &&
+        readShaderList(lists.mVertexShaders, GL_VERTEX_SHADER, sources, unreadable) &&
+        readShaderList(lists.mFragmentShaders, GL_FRAGMENT_SHADER, sources, unreadable);
+    const bool complete = unreadable.path == nullptr;
+    if (!sources.empty() && !shaderSetMayBeCompiled(sources, complete, mFrameErrors.pluginName())) return false;
+    for (const SourceFile& source : sources)
+        if (!compileShader(source)) return false;
+    if (!complete) {
+        const std::string text = cannotOpenText(*unreadable.path, unreadableReason(unreadable.status, TextFileKind::Shader));
+        platform::alert(text.c_str(), "Can't open shader file");
+        return false;
+    }
     if (mShaders.empty()) return false;  // nothing configured: no alert
 
     // While a geometry shader is active OpenGL draws no quads.
@@ -41,38 +61,44 @@ bool Instance::build()
     return linkProgram();
 }
 
-bool Instance::compileShaderList(const ShaderList& pList, GLenum pType)
+bool Instance::readShaderList(const ShaderList& pList, GLenum pType, std::vector<SourceFile>& pSources,
+                              UnreadableFile& pUnreadable)
 {
     for (const std::string& path : pList) {
         // Only a regular file (or a link to one) of at most
         // kShaderFileLimit bytes, read without waiting: a pipe would block
         // the host until something writes to it, and a device such as
         // /dev/zero never ends.
-        std::string source;
-        const platform::FileReadStatus read = platform::readRegularFile(path, kShaderFileLimit, source);
+        SourceFile source{&path, pType, {}};
+        const platform::FileReadStatus read = platform::readRegularFile(path, kShaderFileLimit, source.text);
         if (read != platform::FileReadStatus::Read) {
-            const std::string text = cannotOpenText(path, unreadableReason(read, TextFileKind::Shader));
-            platform::alert(text.c_str(), "Can't open shader file");
+            pUnreadable = UnreadableFile{&path, read};
             return false;
         }
-        const GLuint shader = glCreateShader(pType);
-        if (shader == 0) return false;
-
-        // One string, ending at its first NUL, as the file's text would in C.
-        const GLchar* text = source.c_str();
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-
-        GLint status = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-        if (status != GL_TRUE) {
-            const std::string log = shaderInfoLog(shader);
-            glDeleteShader(shader);
-            platform::alert(log.c_str(), path.c_str());
-            return false;
-        }
-        mShaders.push_back(shader);
+        pSources.push_back(std::move(source));
     }
+    return true;
+}
+
+bool Instance::compileShader(const SourceFile& pSource)
+{
+    const GLuint shader = glCreateShader(pSource.type);
+    if (shader == 0) return false;
+
+    // One string, ending at its first NUL, as the file's text would in C.
+    const GLchar* text = pSource.text.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+
+    GLint status = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != GL_TRUE) {
+        const std::string log = shaderInfoLog(shader);
+        glDeleteShader(shader);
+        platform::alert(log.c_str(), pSource.path->c_str());
+        return false;
+    }
+    mShaders.push_back(shader);
     return true;
 }
 

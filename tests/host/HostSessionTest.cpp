@@ -52,40 +52,26 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"InitialiseFirstBeforeAnyContext", true, true, "1/0 0/0 10/0 18/1 19/1 2/1"}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
 
-TEST(SessionContextTest, UsesTheCallersContextAndLeavesItsOwnerAlone)
+TEST(SessionContextTest, RunsInASharedContextAndLeavesItAlive)
 {
-    // A context the caller keeps (a window's, in ffgl-host preview): the
-    // session gets an object that only points at it and destroys that one.
-    class Borrowed final : public ffglhost::GLContext {
-    public:
-        explicit Borrowed(ffglhost::GLContext& pOwner, int& pMade) : mOwner(pOwner)
-        {
-            ++pMade;
-            mOwner.makeCurrent();  // as createContext leaves its context
-        }
-        void makeCurrent() override { mOwner.makeCurrent(); }
-        void releaseCurrent() override { mOwner.releaseCurrent(); }
-        bool isCurrent() const override { return mOwner.isCurrent(); }
-        ffglhost::ContextKind kind() const override { return mOwner.kind(); }
-
-    private:
-        ffglhost::GLContext& mOwner;
-    };
-    const std::unique_ptr<ffglhost::GLContext> owner = ffglhost::createContext(ffglhost::ContextKind::Egl);
-    int made = 0;
+    // A context the caller keeps (a window's, in ffgl-host preview; the
+    // first link's, in a chain), given to one session after another.
+    const std::shared_ptr<ffglhost::GLContext> shared = ffglhost::createContext(ffglhost::ContextKind::Egl);
     host_test::ProbeTrace trace;
     SessionOptions options;
-    options.makeContext = [&] { return std::make_unique<Borrowed>(*owner, made); };
+    options.sharedContext = shared;
     for (int round = 0; round < 2; ++round) {
-        owner->releaseCurrent();
+        shared->releaseCurrent();
         HostSession session(PROBE_PATH, options);
-        EXPECT_TRUE(owner->isCurrent());
+        EXPECT_TRUE(shared->isCurrent());
+        EXPECT_EQ(session.sharedContext(), shared);
         EXPECT_NE(session.instantiate(32, 24), ffgl::FF_FAIL);
     }
-    EXPECT_EQ(made, 2);
     EXPECT_EQ(trace.sequence(), "0/1 10/1 1/1 18/1 19/1 2/1 0/1 10/1 1/1 18/1 19/1 2/1");
-    owner->makeCurrent();  // still alive after both sessions
-    EXPECT_TRUE(owner->isCurrent());
+    options.sharedContext.reset();
+    EXPECT_EQ(shared.use_count(), 1);  // no session kept a hold on it
+    shared->makeCurrent();
+    EXPECT_TRUE(shared->isCurrent());
 }
 
 struct RefusalCase {

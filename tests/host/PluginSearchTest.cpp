@@ -61,8 +61,9 @@ TEST_P(PluginSearchTest, FindsANameInThePluginFoldersInOrderAndSaysWhichFile)
     std::filesystem::current_path(saved);
 
     EXPECT_EQ(run.status, example.mStatus) << run.err;
-    if (!example.mLoaded.empty())
+    if (!example.mLoaded.empty()) {
         EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "plugin       " + filled(example.mLoaded, dir.path()));
+    }
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), filled(example.mNote, dir.path())) << run.err;
 }
 

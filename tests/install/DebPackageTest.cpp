@@ -95,7 +95,7 @@ TEST_F(DebPackageTest, BinariesInsideAreStripped)
     const std::filesystem::path tree = sFolder / "tree";
     const CommandRun extract = runCommand({"dpkg-deb", "--extract", sPackage.string(), tree.string()});
     ASSERT_EQ(extract.status, 0) << describe(extract);
-    std::vector<std::filesystem::path> binaries = {tree / "usr/bin/ffgl-host"};
+    std::vector<std::filesystem::path> binaries = {tree / "usr/bin/ffgl-host", tree / "usr/lib/ffgl/shadeweaver-shader-check"};
     for (const std::string& effect : packEffects()) binaries.push_back(tree / "usr/lib/ffgl" / (effect + ".so"));
     for (const std::filesystem::path& binary : binaries) {
         SCOPED_TRACE(binary.string());

@@ -61,7 +61,7 @@ TEST_F(InstallTreeTest, EveryCopyIsTheStrippedLibrary)
         const std::string copy((std::istreambuf_iterator<char>(copyFile)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(copy == library) << "the copy differs from the installed library";
     }
-    for (const std::filesystem::path binary : {folder / "ShadeWeaverGL.so", sPrefix / "bin/ffgl-host"}) {
+    for (const std::filesystem::path& binary : {folder / "ShadeWeaverGL.so", sPrefix / "bin/ffgl-host"}) {
         SCOPED_TRACE(binary.string());
         const std::set<std::string> sections = elfSections(binary);
         EXPECT_TRUE(sections.contains(".text"));

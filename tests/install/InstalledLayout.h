@@ -29,6 +29,7 @@ inline std::set<std::string> expectedLayout()
     const std::filesystem::path source = SOURCE_DIR;
     std::set<std::string> files = {
         "bin/ffgl-host",
+        "lib/ffgl/shadeweaver-shader-check",  // beside the library, where it looks for its helper
         "share/doc/shadeweavergl/README.md",
         "share/doc/shadeweavergl/copyright",
         "share/doc/shadeweavergl/examples/sample.png",

@@ -32,6 +32,7 @@ protected:
     {
         writeFile("shaders/" + pName + ".ini", pIni);
         std::filesystem::copy_file(PLUGIN_PATH, mDir / (pName + ".so"));
+        placeShaderCheckHelper(mDir);
         return runTool({"render", (mDir / (pName + ".so")).string(), "--leave-gl-error", "--input",
                         SOURCE_DIR "/examples/sample.png", "--output", (mDir / "out.png").string(), "--frames",
                         std::to_string(pFrames)});

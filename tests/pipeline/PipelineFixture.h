@@ -35,6 +35,9 @@ using ffglhost::Alert;
 using ffglhost::Image;
 using ffglhost::Rgba;
 
+// The plugin's shader-check helper, built beside the library.
+inline const char* const kShaderCheckHelper = "shadeweaver-shader-check";
+
 // Shader sources the tests combine.
 inline const char* const kInvertFragment =
     "#version 120\nuniform sampler2D t;\n"
@@ -116,8 +119,18 @@ protected:
         writeFile("shaders/" + pName + ".ini", pIni);
         const std::filesystem::path copy = mDir / (pName + ".so");
         std::filesystem::copy_file(PLUGIN_PATH, copy);
+        placeShaderCheckHelper(mDir);
         mPlugins.push_back(std::make_unique<ffglhost::PluginLibrary>(copy.string(), &mAlerts));
         return *mPlugins.back();
+    }
+
+    // The shader check's helper beside copies of the library in pFolder, as
+    // it is installed; without it they say so on standard error.
+    static void placeShaderCheckHelper(const std::filesystem::path& pFolder)
+    {
+        if (!std::filesystem::exists(pFolder / kShaderCheckHelper))
+            std::filesystem::copy_file(std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper,
+                                       pFolder / kShaderCheckHelper);
     }
 
     // Code 18 for a viewport of the renderer's size; a handle is released at

@@ -28,6 +28,7 @@ protected:
         writeFile("shaders/" + pName + ".ini",
                   "plugin.id = " + pId + "\nplugin.name = " + pDisplayName + "\nshader.fragment = pass.frag\n");
         std::filesystem::copy_file(PLUGIN_PATH, mDir / "plugins" / (pName + ".so"));
+        placeShaderCheckHelper(mDir / "plugins");
     }
 
     static bool contains(const std::string& pText, const std::string& pPiece)

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ struct CommandRun {
     int status = -1;  // exit status, or -1 when it did not exit normally
     std::string out;
     std::string err;
+    long peakResidentKiB = 0;  // the child's largest resident set
 };
 
 // pEnvironment adds or replaces variables of the test's own environment; a
@@ -62,7 +64,9 @@ inline CommandRun runCommand(std::vector<std::string> pArguments, const std::fil
     posix_spawn_file_actions_destroy(&actions);
     if (spawned == 0) {
         int status = 0;
-        waitpid(child, &status, 0);
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        run.peakResidentKiB = usage.ru_maxrss;
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         auto slurp = [](const std::string& pPath) {
             std::ifstream in(pPath);

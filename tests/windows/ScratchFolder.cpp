@@ -52,4 +52,10 @@ std::string ScratchFolder::copyPlugin(const std::string& pRelative) const
     return to.string();
 }
 
+void ScratchFolder::copyShaderCheckHelper(const std::string& pFolder) const
+{
+    const fs::path from = fromUnixPath(SHADER_CHECK_PATH);
+    fs::copy_file(from, (mPath / pFolder / from.filename()).make_preferred(), fs::copy_options::overwrite_existing);
+}
+
 }  // namespace windows_test

@@ -23,6 +23,9 @@ public:
     void copyFromPack(const std::string& pRelative, const std::string& pBelow = "") const;
     // The built DLL copied to pRelative; answers the copy's full Windows path.
     std::string copyPlugin(const std::string& pRelative) const;
+    // The shader check's helper, into pFolder (relative), where copies of the
+    // DLL placed there find it.
+    void copyShaderCheckHelper(const std::string& pFolder = ".") const;
 
 private:
     std::filesystem::path mPath;

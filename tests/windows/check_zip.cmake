@@ -22,7 +22,7 @@ endif()
 set(root ${scratch}/tree/${top})
 
 set(expected share/doc/shadeweavergl/README.md share/doc/shadeweavergl/copyright
-  share/doc/shadeweavergl/examples/sample.png)
+  share/doc/shadeweavergl/examples/sample.png lib/ffgl/shadeweaver-shader-check.exe)
 file(GLOB inis RELATIVE ${SOURCE_DIR}/shaders ${SOURCE_DIR}/shaders/*.ini)
 file(GLOB sources RELATIVE ${SOURCE_DIR}/shaders ${SOURCE_DIR}/shaders/glsl/*)
 foreach(ini IN LISTS inis)

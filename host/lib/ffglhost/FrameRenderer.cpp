@@ -19,8 +19,10 @@ FrameRenderer::FrameRenderer(GLContext& pContext, std::uint32_t pWidth, std::uin
     throwOnHostGLError("starting to create the framebuffer");
     glGenTextures(1, &mColour);
     glBindTexture(GL_TEXTURE_2D, mColour);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(pWidth), static_cast<GLsizei>(pHeight), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -66,11 +68,18 @@ void FrameRenderer::beginFrame()
 bool FrameRenderer::renderFrame(PluginLibrary& pPlugin, ffgl::Word pHandle,
                                 std::span<const InputTexture* const> pInputs)
 {
-    beginFrame();
-
     std::vector<ffgl::TextureStruct> records;
     records.reserve(pInputs.size());
     for (const InputTexture* input : pInputs) records.push_back(input->record());
+    return renderFrame(pPlugin, pHandle, std::span<const ffgl::TextureStruct>(records));
+}
+
+bool FrameRenderer::renderFrame(PluginLibrary& pPlugin, ffgl::Word pHandle, std::span<const ffgl::TextureStruct> pInputs)
+{
+    beginFrame();
+
+    // The plugin gets addresses of records it may not change: copies.
+    std::vector<ffgl::TextureStruct> records(pInputs.begin(), pInputs.end());
     std::vector<ffgl::TextureStruct*> addresses;
     for (ffgl::TextureStruct& record : records) addresses.push_back(&record);
     ffgl::ProcessOpenGLStruct frame{};

@@ -53,6 +53,9 @@ public:
     // pluginGLErrors(), not blamed on the host.
     bool renderFrame(PluginLibrary& pPlugin, ffgl::Word pHandle, std::span<const InputTexture* const> pInputs);
     bool renderFrame(PluginLibrary& pPlugin, ffgl::Word pHandle, const InputTexture& pInput);
+    // The same with the inputs' records as they are: another framebuffer's
+    // outputTexture(), as a chain of effects passes them on.
+    bool renderFrame(PluginLibrary& pPlugin, ffgl::Word pHandle, std::span<const ffgl::TextureStruct> pInputs);
 
     // Waits for the drawing and reads the whole framebuffer.
     Image readPixels();
@@ -61,6 +64,10 @@ public:
     std::uint32_t height() const { return mHeight; }
     ffgl::ViewportStruct viewport() const { return {0, 0, mWidth, mHeight}; }
     GLuint framebuffer() const { return mFramebuffer; }
+    // The framebuffer's colour texture as a plugin's input, for chaining
+    // effects: the frame's top row is at the top of the texture, as
+    // InputTexture places an image's, and it is filtered and clamped alike.
+    ffgl::TextureStruct outputTexture() const { return {mWidth, mHeight, mWidth, mHeight, mColour}; }
 
     // Error codes left by the plugin: found queued when the last frame
     // began and after its code 17.

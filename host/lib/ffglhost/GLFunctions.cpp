@@ -46,6 +46,12 @@ GLFunctions loadGLFunctions(ProcAddressLoader pLoader)
     loadOne(f.GetUniformLocation, pLoader, "glGetUniformLocation");
     loadOne(f.Uniform1i, pLoader, "glUniform1i");
     loadOne(f.Uniform1f, pLoader, "glUniform1f");
+    loadOne(f.GenBuffers, pLoader, "glGenBuffers");
+    loadOne(f.DeleteBuffers, pLoader, "glDeleteBuffers");
+    loadOne(f.BindBuffer, pLoader, "glBindBuffer");
+    loadOne(f.BufferData, pLoader, "glBufferData");
+    loadOne(f.MapBufferRange, pLoader, "glMapBufferRange");
+    loadOne(f.UnmapBuffer, pLoader, "glUnmapBuffer");
     loadOne(f.GetActiveUniform, pLoader, "glGetActiveUniform");
     return f;
 }

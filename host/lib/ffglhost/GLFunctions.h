@@ -1,6 +1,7 @@
 // The OpenGL entry points beyond 1.1 that the host itself uses: framebuffer
-// objects, one texture unit switch, a trivial shader program, and the
-// uniforms of a program.
+// objects, one texture unit switch, a trivial shader program, the pixel
+// buffer objects that frames are read back through, and the uniforms of a
+// program.
 #pragma once
 
 #include <GL/gl.h>
@@ -34,6 +35,12 @@ struct GLFunctions {
     PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
     PFNGLUNIFORM1IPROC Uniform1i;
     PFNGLUNIFORM1FPROC Uniform1f;
+    PFNGLGENBUFFERSPROC GenBuffers;
+    PFNGLDELETEBUFFERSPROC DeleteBuffers;
+    PFNGLBINDBUFFERPROC BindBuffer;
+    PFNGLBUFFERDATAPROC BufferData;
+    PFNGLMAPBUFFERRANGEPROC MapBufferRange;
+    PFNGLUNMAPBUFFERPROC UnmapBuffer;
     PFNGLGETACTIVEUNIFORMPROC GetActiveUniform;  // ffgl-host check lists what a program reads
 };
 

@@ -83,8 +83,12 @@ void HostSession::initialisePlugin()
 
 void HostSession::createContext()
 {
-    mContext = mOptions.makeContext ? mOptions.makeContext()
-                                    : ffglhost::createContext(mOptions.context, mOptions.display);
+    if (mOptions.sharedContext) {
+        mContext = mOptions.sharedContext;
+        mContext->makeCurrent();
+        return;
+    }
+    mContext = ffglhost::createContext(mOptions.context, mOptions.display);
 }
 
 ffgl::Word HostSession::instantiate(std::uint32_t pWidth, std::uint32_t pHeight)

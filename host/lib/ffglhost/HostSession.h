@@ -30,11 +30,10 @@ struct SessionOptions {
     bool initialiseFirst = false;
     bool initialiseWithoutContext = false;
     bool captureAlerts = true;              // alerts go to alerts(), not to the plugin's dialogs
-    // A context of the caller's own (a window's), used instead of context
-    // and display, returned current as createContext returns its own. The
-    // session destroys what it returns, so a caller that keeps its context
-    // returns an object that only points at it.
-    std::function<std::unique_ptr<GLContext>()> makeContext;
+    // A context to share instead of creating one, as a host runs several
+    // plugins in one context (a chain of effects drawing into each other's
+    // inputs); context and display are then unused.
+    std::shared_ptr<GLContext> sharedContext;
     // Set before the plugin is loaded, so they also see what happens while
     // the constructor runs (and fails).
     std::function<void(const Alert&)> onAlert;    // each captured alert, as it is found
@@ -68,6 +67,7 @@ public:
 
     PluginLibrary& plugin() { return *mPlugin; }
     GLContext& context() { return *mContext; }
+    const std::shared_ptr<GLContext>& sharedContext() const { return mContext; }
     AlertCapture& alerts() { return mAlerts; }
     const ffgl::PluginInfoStruct& info() const { return mInfo; }
     // "Name (file.so)", for messages.
@@ -80,7 +80,7 @@ private:
 
     SessionOptions mOptions;
     AlertCapture mAlerts;
-    std::unique_ptr<GLContext> mContext;   // outlives the plugin: unloading may still touch OpenGL
+    std::shared_ptr<GLContext> mContext;   // outlives the plugin: unloading may still touch OpenGL
     std::unique_ptr<PluginLibrary> mPlugin;
     ffgl::PluginInfoStruct mInfo{};
     bool mInitialised = false;

@@ -58,7 +58,8 @@ InputTexture::~InputTexture()
     glDeleteTextures(1, &name);
 }
 
-InputTexture::InputTexture(InputTexture&& pOther) noexcept : mRecord(std::exchange(pOther.mRecord, {})) {}
+InputTexture::InputTexture(InputTexture&& pOther) noexcept
+    : mRecord(std::exchange(pOther.mRecord, {})), mFlipped(std::move(pOther.mFlipped)) {}
 
 void InputTexture::upload(const Image& pImage)
 {
@@ -70,12 +71,12 @@ void InputTexture::upload(const Image& pImage)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Texture rows count from the bottom: the image's top row goes last.
     const std::size_t rowBytes = static_cast<std::size_t>(pImage.width) * 4;
-    std::vector<std::uint8_t> flipped(pImage.pixels.size());
+    mFlipped.resize(pImage.pixels.size());
     for (std::uint32_t row = 0; row < pImage.height; ++row)
         std::copy_n(pImage.pixels.data() + row * rowBytes, rowBytes,
-                    flipped.data() + (pImage.height - 1 - row) * rowBytes);
+                    mFlipped.data() + (pImage.height - 1 - row) * rowBytes);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(pImage.width), static_cast<GLsizei>(pImage.height),
-                    GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+                    GL_RGBA, GL_UNSIGNED_BYTE, mFlipped.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     throwOnHostGLError("uploading an input texture");
 }

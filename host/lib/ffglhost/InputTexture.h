@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ffgl/FreeFrame.h"
 #include "ffglhost/GLFunctions.h"
@@ -46,6 +47,7 @@ public:
 
 private:
     ffgl::TextureStruct mRecord{};
+    std::vector<std::uint8_t> mFlipped;  // kept between uploads: a video's frames all need one
 };
 
 }  // namespace ffglhost

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/AlertPolicy.h"
+#include "platform/StderrAlert.h"
 #include "platform/linux/SdlMessageBox.h"
-#include "platform/linux/StderrAlert.h"
 
 namespace platform {
 namespace {
@@ -16,15 +17,6 @@ bool isSet(const char* pVariable)
 {
     const char* value = std::getenv(pVariable);
     return value != nullptr && value[0] != '\0';
-}
-
-// SHADEWEAVERGL_ALERTS=stderr is how headless hosts and tests keep an alert
-// from waiting for a user who is not there. It is read on every alert, so a
-// host may set it at any time before the first one.
-bool alertsGoToStandardError()
-{
-    const char* value = std::getenv("SHADEWEAVERGL_ALERTS");
-    return value != nullptr && std::strcmp(value, "stderr") == 0;
 }
 
 bool displayIsAvailable() { return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"); }

@@ -5,7 +5,7 @@
 // environment makes it show what it was given or misbehave on purpose:
 //
 //   HOST_PROBE_TRACE=FILE   appends one line per call: the code, whether a
-//                           context was current, and the records it saw
+//                           context was current, and the records (and time) it saw
 //   HOST_PROBE_FAIL=1,18    answers FF_FAIL to these codes
 //   HOST_PROBE_ALERT=18     raises an alert at these codes (on standard
 //                           error, when SHADEWEAVERGL_ALERTS=stderr), with
@@ -106,6 +106,13 @@ void traceCall(std::uint32_t pCode, Word pInput, Word pInstance)
                     std::to_string(v->width) + "," + std::to_string(v->height);
     }
     if (pCode == 17) line += describeFrame(ffgl::asAddress<const ffgl::ProcessOpenGLStruct>(pInput));
+    if (pCode == 20) {
+        if (const auto* seconds = ffgl::asAddress<const double>(pInput)) {
+            char time[48];
+            std::snprintf(time, sizeof time, " time=%.4f", *seconds);
+            line += time;
+        }
+    }
     if (pCode == 19) line += std::string(" input=") + (pInput ? "handle" : "0") + " instance=" + (pInstance ? "handle" : "0");
     trace(line);
 }

@@ -1,19 +1,40 @@
-#include "platform/linux/StderrAlert.h"
+#include "platform/StderrAlert.h"
 
 namespace platform {
+namespace {
+
+void lockStream(std::FILE* pStream)
+{
+#ifdef _WIN32
+    _lock_file(pStream);
+#else
+    flockfile(pStream);
+#endif
+}
+
+void unlockStream(std::FILE* pStream)
+{
+#ifdef _WIN32
+    _unlock_file(pStream);
+#else
+    funlockfile(pStream);
+#endif
+}
+
+}  // namespace
 
 void writeAlertBlock(std::FILE* pStream, const char* pText, const char* pCaption) noexcept
 {
     // Standard error is unbuffered; the lock keeps a block whole when another
     // thread of the host writes at the same time.
-    flockfile(pStream);
+    lockStream(pStream);
     std::fputs("==== alert: ", pStream);
     std::fputs(pCaption, pStream);
     std::fputs(" ====\n", pStream);
     std::fputs(pText, pStream);
     std::fputs("\n==== end alert ====\n", pStream);
     std::fflush(pStream);
-    funlockfile(pStream);
+    unlockStream(pStream);
 }
 
 }  // namespace platform

@@ -5,11 +5,14 @@
 #include <GL/glew.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "ffgl/InstanceBase.h"
 #include "shader_plugin/GLErrors.h"
+#include "platform/FileRead.h"
 #include "shader_plugin/Plugin.h"
+#include "shader_plugin/ShaderGuard.h"
 #include "shader_plugin/ShaderInputs.h"
 
 namespace shader_plugin {
@@ -35,8 +38,18 @@ private:
     // moved on to it.
     FrameValues nextFrameValues(const ffgl::TextureStruct& pTexture);
 
+    // A shader file that could not be read, and why.
+    struct UnreadableFile {
+        const std::string* path = nullptr;
+        platform::FileReadStatus status = platform::FileReadStatus::Read;
+    };
+
     bool build();
-    bool compileShaderList(const ShaderList& pList, GLenum pType);
+    // Appends each file of pList to pSources; false at the first that cannot
+    // be read, which pUnreadable then names.
+    static bool readShaderList(const ShaderList& pList, GLenum pType, std::vector<SourceFile>& pSources,
+                               UnreadableFile& pUnreadable);
+    bool compileShader(const SourceFile& pSource);
     bool linkProgram();
 
     const Configuration& mConfiguration;  // the plugin's, which outlives its instances

@@ -1,0 +1,36 @@
+// render's frame loop as a pipeline: a thread decodes the input into a
+// bounded queue; the calling thread, which holds the context, uploads each
+// frame, draws it through the chain and starts its read-back into a pixel
+// buffer; frames that have come back go through a second bounded queue to
+// a thread that encodes and writes them. At most a few frames are in
+// flight, so memory stays the same however long the input is.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "ffglhost/EffectChain.h"
+#include "ffglhost/InputPlaylist.h"
+#include "ffglhost/MediaOutput.h"
+
+namespace ffglhost {
+
+struct PipelineSettings {
+    bool powerOfTwoTextures = false;  // input textures as many hosts allocate them
+    unsigned queueDepth = 3;          // frames waiting on each side of the drawing
+    unsigned readbackDepth = 2;       // pixel buffers in flight
+    // For a source (no input): how many frames, and the rate of their time.
+    std::uint64_t sourceFrames = 1;
+    FrameRate sourceRate{30, 1};
+};
+
+// Runs the whole input (pInput null: a source plugin) through pChain into
+// pOutput and finishes it; pOnFrame gets the number of frames drawn after
+// each one, on the calling thread. Returns the frames written. The first
+// failure of any thread is thrown once all have stopped.
+std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPlaylist* pInput, MediaOutput& pOutput,
+                               const PipelineSettings& pSettings,
+                               const std::function<void(std::uint64_t)>& pOnFrame = {});
+
+}  // namespace ffglhost

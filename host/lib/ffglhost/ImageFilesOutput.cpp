@@ -1,0 +1,139 @@
+#include "ffglhost/ImageFilesOutput.h"
+
+#include <pthread.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ffglhost/BoundedQueue.h"
+#include "ffglhost/HostError.h"
+
+namespace ffglhost {
+namespace {
+
+struct NumberedFrame {
+    std::uint64_t number;  // from 1
+    std::shared_ptr<const Image> image;
+};
+
+class ImageFilesOutput : public MediaOutput {
+public:
+    explicit ImageFilesOutput(const OutputOptions& pOptions)
+        : mOptions(pOptions), mCount(pOptions.frames.value_or(0)), mQueue(2)
+    {
+        const unsigned workers = workerCount(pOptions.threads);
+        for (unsigned i = 0; i < workers; ++i) mWorkers.emplace_back([this] { work(); });
+    }
+
+    ~ImageFilesOutput() override
+    {
+        mQueue.cancel();
+        for (std::thread& worker : mWorkers)
+            if (worker.joinable()) worker.join();
+    }
+
+    void write(const VideoFrame& pFrame) override
+    {
+        rethrowFailure();
+        ++mWritten;
+        if (!mQueue.push(NumberedFrame{mWritten, pFrame.image})) rethrowFailure();
+    }
+
+    void finish() override
+    {
+        mQueue.close();
+        for (std::thread& worker : mWorkers) worker.join();
+        rethrowFailure();
+    }
+
+    std::string summary() const override
+    {
+        const std::string size = std::to_string(mOptions.width) + "x" + std::to_string(mOptions.height);
+        if (mWritten == 1 && mCount == 1) return "wrote " + mOptions.name + " (" + size + ")";
+        return "wrote " + std::to_string(mWritten) + " frames of " + size + ": " + fileOf(1) + " to " +
+               fileOf(mWritten);
+    }
+
+private:
+    // Every worker holds a frame, 8 MB at 1080p: by default no more than
+    // eight, which is where encoding outruns the drawing anyway.
+    static unsigned workerCount(unsigned pThreads)
+    {
+        if (pThreads > 0) return pThreads;
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores == 0 ? 4 : std::min(cores, 8u);
+    }
+
+    std::string fileOf(std::uint64_t pNumber) const { return sequenceFileName(mOptions.name, pNumber, mCount); }
+
+    void work()
+    {
+        pthread_setname_np(pthread_self(), "ffgl-write");
+        try {
+            while (std::optional<NumberedFrame> frame = mQueue.pop()) {
+                const std::string path = fileOf(frame->number);
+                const Image& image = *frame->image;
+                int ok;
+                if (mOptions.format == OutputFormat::Jpeg)
+                    ok = stbi_write_jpg(path.c_str(), static_cast<int>(image.width), static_cast<int>(image.height), 4,
+                                        image.pixels.data(), mOptions.quality.value_or(90));
+                else
+                    ok = writePng(image, path);
+                if (!ok)
+                    throw HostError(ErrorKind::Image,
+                                    "cannot write image " + path + ": check that its folder exists and is writable");
+            }
+        } catch (...) {
+            std::lock_guard lock(mFailureMutex);
+            if (!mFailure) mFailure = std::current_exception();
+            mQueue.cancel();
+        }
+    }
+
+    static int writePng(const Image& pImage, const std::string& pPath)
+    {
+        return stbi_write_png(pPath.c_str(), static_cast<int>(pImage.width), static_cast<int>(pImage.height), 4,
+                              pImage.pixels.data(), static_cast<int>(pImage.width * 4));
+    }
+
+    void rethrowFailure()
+    {
+        std::lock_guard lock(mFailureMutex);
+        if (mFailure) std::rethrow_exception(mFailure);
+    }
+
+    OutputOptions mOptions;
+    std::uint64_t mCount;
+    std::uint64_t mWritten = 0;
+    BoundedQueue<NumberedFrame> mQueue;
+    std::vector<std::thread> mWorkers;
+    std::mutex mFailureMutex;
+    std::exception_ptr mFailure;
+};
+
+void useFastPngSettings()
+{
+    // stb tries every row filter on every row and then deflates at level 8,
+    // which costs far more than the frames of a long sequence: one fixed
+    // filter and a light level write about four times faster, for files
+    // some 20% larger. Set once, before any writer thread starts.
+    stbi_write_force_png_filter = 1;  // "sub"
+    stbi_write_png_compression_level = 1;
+}
+
+}  // namespace
+
+std::unique_ptr<MediaOutput> openImageFilesOutput(const OutputOptions& pOptions)
+{
+    if (pOptions.quality && (*pOptions.quality < 1 || *pOptions.quality > 100))
+        throw HostError(ErrorKind::Usage, "--quality " + std::to_string(*pOptions.quality) +
+                                              " is out of range: JPEG quality runs from 1 to 100");
+    useFastPngSettings();
+    return std::make_unique<ImageFilesOutput>(pOptions);
+}
+
+}  // namespace ffglhost

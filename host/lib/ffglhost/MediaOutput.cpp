@@ -1,0 +1,153 @@
+#include "ffglhost/MediaOutput.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "ffglhost/HostError.h"
+#include "ffglhost/ImageFilesOutput.h"
+#include "ffglhost/MediaInput.h"
+#include "ffglhost/VideoOutput.h"
+
+namespace ffglhost {
+namespace {
+
+struct FormatName {
+    OutputFormat format;
+    const char* name;
+    const char* extensions[2];
+};
+
+const FormatName kFormats[] = {
+    {OutputFormat::Png, "png", {"png", nullptr}},
+    {OutputFormat::Jpeg, "jpg", {"jpg", "jpeg"}},
+    {OutputFormat::Mp4, "mp4", {"mp4", nullptr}},
+    {OutputFormat::Mkv, "mkv", {"mkv", nullptr}},
+    {OutputFormat::Mov, "mov", {"mov", nullptr}},
+    {OutputFormat::Y4m, "y4m", {"y4m", nullptr}},
+    {OutputFormat::Rgba, "rgba", {"rgba", "raw"}},
+};
+
+// Raw RGBA frames, top row first, one after the other with nothing between,
+// to standard output or a file.
+class RawOutput : public MediaOutput {
+public:
+    explicit RawOutput(const OutputOptions& pOptions) : mOptions(pOptions)
+    {
+        if (pOptions.name == "-") {
+            mFile = STDOUT_FILENO;
+        } else {
+            mFile = ::open(pOptions.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (mFile < 0)
+                throw HostError(ErrorKind::Image, "cannot write " + pOptions.name + ": " + std::strerror(errno) +
+                                                      "; check that its folder exists and is writable");
+        }
+    }
+    ~RawOutput() override
+    {
+        if (mFile != STDOUT_FILENO && mFile >= 0) ::close(mFile);
+    }
+
+    void write(const VideoFrame& pFrame) override
+    {
+        const std::uint8_t* bytes = pFrame.image->pixels.data();
+        std::size_t left = pFrame.image->pixels.size();
+        while (left > 0) {
+            const ssize_t written = ::write(mFile, bytes, left);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0)
+                throw HostError(ErrorKind::Image, "cannot write frame " + std::to_string(mFrames + 1) + " to " +
+                                                      shownName() + ": " + std::strerror(errno) +
+                                                      (mFile == STDOUT_FILENO ? "; the reader stopped reading" : ""));
+            bytes += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        ++mFrames;
+    }
+
+    void finish() override {}
+
+    std::string summary() const override
+    {
+        return "wrote " + std::to_string(mFrames) + " raw RGBA frames of " + std::to_string(mOptions.width) + "x" +
+               std::to_string(mOptions.height) + " to " + shownName();
+    }
+
+private:
+    std::string shownName() const { return mFile == STDOUT_FILENO ? "standard output" : mOptions.name; }
+
+    OutputOptions mOptions;
+    int mFile = -1;
+    std::uint64_t mFrames = 0;
+};
+
+}  // namespace
+
+std::string knownOutputFormats()
+{
+    return "png (PNG files), jpg (JPEG files), mp4, mkv, mov (video), y4m (YUV4MPEG2 frames), rgba (raw RGBA "
+           "frames); '-' writes y4m, or rgba with --format rgba, to standard output";
+}
+
+const char* outputFormatName(OutputFormat pFormat)
+{
+    for (const FormatName& known : kFormats)
+        if (known.format == pFormat) return known.name;
+    return "?";
+}
+
+bool isImageFormat(OutputFormat pFormat) { return pFormat == OutputFormat::Png || pFormat == OutputFormat::Jpeg; }
+
+OutputFormat chooseOutputFormat(const std::string& pName, const std::string& pForced)
+{
+    if (!pForced.empty()) {
+        for (const FormatName& known : kFormats)
+            if (pForced == known.name || (known.extensions[1] && pForced == known.extensions[1])) return known.format;
+        throw HostError(ErrorKind::Usage, "--format '" + pForced + "' is not a format ffgl-host writes; it writes " +
+                                              knownOutputFormats());
+    }
+    if (pName == "-") return OutputFormat::Y4m;
+    const std::string extension = lowerExtension(pName);
+    for (const FormatName& known : kFormats)
+        for (const char* candidate : known.extensions)
+            if (candidate && extension == candidate) return known.format;
+    throw HostError(ErrorKind::Usage, "cannot tell what to write to " + pName +
+                                          (extension.empty() ? ": it has no extension" : ": '." + extension +
+                                                                                             "' is not a format ffgl-host writes") +
+                                          "; end the name with one of " + knownOutputFormats() +
+                                          ", or give --format");
+}
+
+std::string sequenceFileName(const std::string& pName, std::uint64_t pIndex, std::uint64_t pCount)
+{
+    if (pCount == 1) return pName;
+    if (isNumberPattern(pName)) {
+        char name[4096];
+        std::snprintf(name, sizeof name, pName.c_str(), static_cast<int>(pIndex));
+        return name;
+    }
+    const std::size_t slash = pName.rfind('/');
+    std::size_t dot = pName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = pName.size();
+    char number[32];
+    std::snprintf(number, sizeof number, "-%0*llu", pCount >= 10000 ? 8 : 4, static_cast<unsigned long long>(pIndex));
+    return pName.substr(0, dot) + number + pName.substr(dot);
+}
+
+std::unique_ptr<MediaOutput> openOutput(const OutputOptions& pOptions)
+{
+    switch (pOptions.format) {
+    case OutputFormat::Png:
+    case OutputFormat::Jpeg:
+        return openImageFilesOutput(pOptions);
+    case OutputFormat::Rgba:
+        return std::make_unique<RawOutput>(pOptions);
+    default:
+        return openVideoOutput(pOptions);
+    }
+}
+
+}  // namespace ffglhost

@@ -1,0 +1,81 @@
+#include "ffglhost/PixelConverter.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <thread>
+
+namespace ffglhost {
+namespace {
+
+// The image's pixels as a frame that libswscale may read or write in place:
+// a buffer that it does not own, so that nothing is copied or freed.
+void wrap(AVFrame& pFrame, const Image& pImage)
+{
+    av_frame_unref(&pFrame);
+    auto* pixels = const_cast<std::uint8_t*>(pImage.pixels.data());
+    pFrame.buf[0] = av_buffer_create(pixels, static_cast<int>(pImage.pixels.size()), [](void*, std::uint8_t*) {},
+                                     nullptr, 0);
+    pFrame.data[0] = pixels;
+    pFrame.linesize[0] = static_cast<int>(pImage.width * 4);
+    pFrame.width = static_cast<int>(pImage.width);
+    pFrame.height = static_cast<int>(pImage.height);
+    pFrame.format = AV_PIX_FMT_RGBA;
+}
+
+}  // namespace
+
+PixelConverter::~PixelConverter()
+{
+    sws_freeContext(mContext);
+    av_frame_free(&mWrapped);
+}
+
+bool PixelConverter::toRgba(const AVFrame& pFrame, Image& pImage)
+{
+    if (!mWrapped) mWrapped = av_frame_alloc();
+    wrap(*mWrapped, pImage);
+    const bool done = convert(pFrame, *mWrapped);
+    av_frame_unref(mWrapped);
+    return done;
+}
+
+bool PixelConverter::fromRgba(const Image& pImage, AVFrame& pFrame)
+{
+    if (!mWrapped) mWrapped = av_frame_alloc();
+    wrap(*mWrapped, pImage);
+    const bool done = convert(*mWrapped, pFrame);
+    av_frame_unref(mWrapped);
+    return done;
+}
+
+bool PixelConverter::convert(const AVFrame& pSource, AVFrame& pTarget)
+{
+    const int key[6] = {pSource.width, pSource.height, pSource.format, pTarget.width, pTarget.height, pTarget.format};
+    if (mContext == nullptr || !std::equal(key, key + 6, mKey)) {
+        sws_freeContext(mContext);
+        mContext = sws_alloc_context();
+        av_opt_set_int(mContext, "srcw", pSource.width, 0);
+        av_opt_set_int(mContext, "srch", pSource.height, 0);
+        av_opt_set_int(mContext, "src_format", pSource.format, 0);
+        av_opt_set_int(mContext, "dstw", pTarget.width, 0);
+        av_opt_set_int(mContext, "dsth", pTarget.height, 0);
+        av_opt_set_int(mContext, "dst_format", pTarget.format, 0);
+        av_opt_set_int(mContext, "sws_flags", SWS_BILINEAR, 0);
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        av_opt_set_int(mContext, "threads", std::min(4u, cores), 0);
+        if (sws_init_context(mContext, nullptr, nullptr) < 0) {
+            sws_freeContext(mContext);
+            mContext = nullptr;
+            return false;
+        }
+        std::copy(key, key + 6, mKey);
+    }
+    return sws_scale_frame(mContext, &pTarget, &pSource) >= 0;
+}
+
+}  // namespace ffglhost

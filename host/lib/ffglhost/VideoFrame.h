@@ -1,0 +1,76 @@
+// One frame on its way through the render pipeline, and the pool its pixels
+// come from. Frames of a long run recycle a handful of buffers, so that
+// resident memory stays flat and no frame pays for fresh pages.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "ffglhost/Image.h"
+
+namespace ffglhost {
+
+// A rate as a fraction, as containers store it (30000/1001); 0/1 is unknown.
+struct FrameRate {
+    int num = 0;
+    int den = 1;
+
+    bool known() const { return num > 0 && den > 0; }
+    double value() const { return known() ? static_cast<double>(num) / den : 0.0; }
+};
+
+struct VideoFrame {
+    std::shared_ptr<const Image> image;
+    double seconds = 0.0;  // the frame's time: from its input's timestamps, or its number over the rate
+};
+
+// Hands out images of a given size whose buffers return to the pool when
+// the last reference goes. Thread-safe; kept alive by the images it lent.
+class FramePool : public std::enable_shared_from_this<FramePool> {
+public:
+    static std::shared_ptr<FramePool> create() { return std::shared_ptr<FramePool>(new FramePool()); }
+
+    // An image of pWidth x pHeight whose pixels are left as the last user
+    // left them: the caller overwrites all of them.
+    std::shared_ptr<Image> acquire(std::uint32_t pWidth, std::uint32_t pHeight)
+    {
+        std::unique_ptr<Image> image;
+        {
+            std::lock_guard lock(mMutex);
+            for (auto it = mFree.begin(); it != mFree.end(); ++it)
+                if ((*it)->width == pWidth && (*it)->height == pHeight) {
+                    image = std::move(*it);
+                    mFree.erase(it);
+                    break;
+                }
+        }
+        if (!image) {
+            image = std::make_unique<Image>();
+            image->width = pWidth;
+            image->height = pHeight;
+            image->pixels.resize(static_cast<std::size_t>(pWidth) * pHeight * 4);
+        }
+        std::shared_ptr<FramePool> self = shared_from_this();
+        return std::shared_ptr<Image>(image.release(), [self](Image* pImage) { self->giveBack(pImage); });
+    }
+
+private:
+    FramePool() = default;
+
+    void giveBack(Image* pImage)
+    {
+        std::lock_guard lock(mMutex);
+        // More than a few idle buffers means the sizes changed; let them go.
+        if (mFree.size() < 8)
+            mFree.emplace_back(pImage);
+        else
+            delete pImage;
+    }
+
+    std::mutex mMutex;
+    std::vector<std::unique_ptr<Image>> mFree;
+};
+
+}  // namespace ffglhost

@@ -1,0 +1,207 @@
+#include "ffglhost/VideoInput.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+}
+
+#include <cstring>
+
+#include "ffglhost/HostError.h"
+#include "ffglhost/PixelConverter.h"
+
+namespace ffglhost {
+
+std::string ffmpegErrorText(int pCode)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(pCode, text, sizeof text);
+    return text;
+}
+
+namespace {
+
+// Where the input comes from and how to open it again for a rewind.
+struct Source {
+    std::string url;
+    std::string shown;                      // the name in messages
+    const AVInputFormat* format = nullptr;  // null: let FFmpeg probe
+    std::string rawSize;                    // for raw video: "WxH"
+    std::string rawRate;
+};
+
+class VideoInput : public MediaInput {
+public:
+    explicit VideoInput(Source pSource) : mSource(std::move(pSource))
+    {
+        open();
+        mInfo.name = mSource.shown;
+        mInfo.rewindable = mSource.url != "pipe:0";
+    }
+
+    ~VideoInput() override { close(); }
+
+    std::optional<VideoFrame> read(FramePool& pPool) override
+    {
+        for (;;) {
+            const int received = avcodec_receive_frame(mDecoder, mFrame);
+            if (received == 0) return convert(pPool);
+            if (received == AVERROR_EOF) return std::nullopt;
+            if (received != AVERROR(EAGAIN)) fail("cannot decode a frame of", received);
+            if (mDrained) return std::nullopt;
+            const int got = av_read_frame(mFormat, mPacket);
+            if (got == AVERROR_EOF) {
+                avcodec_send_packet(mDecoder, nullptr);  // flush the frames the decoder holds
+                mDrained = true;
+                continue;
+            }
+            if (got < 0) fail("cannot read", got);
+            if (mPacket->stream_index == mStream) {
+                const int sent = avcodec_send_packet(mDecoder, mPacket);
+                if (sent < 0 && sent != AVERROR(EAGAIN)) fail("cannot decode", sent);
+            }
+            av_packet_unref(mPacket);
+        }
+    }
+
+    void rewind() override
+    {
+        close();
+        open();
+    }
+
+private:
+    [[noreturn]] void fail(const char* pWhat, int pCode) const
+    {
+        throw HostError(ErrorKind::Image, std::string(pWhat) + " " + mSource.shown + ": " + ffmpegErrorText(pCode) +
+                                              "; check that the file is a complete video");
+    }
+
+    void open()
+    {
+        AVDictionary* options = nullptr;
+        if (!mSource.rawSize.empty()) {
+            av_dict_set(&options, "video_size", mSource.rawSize.c_str(), 0);
+            av_dict_set(&options, "pixel_format", "rgba", 0);
+            av_dict_set(&options, "framerate", mSource.rawRate.c_str(), 0);
+        }
+        const int opened = avformat_open_input(&mFormat, mSource.url.c_str(), mSource.format, &options);
+        av_dict_free(&options);
+        if (opened < 0)
+            throw HostError(ErrorKind::Image, "cannot read " + mSource.shown + ": " + ffmpegErrorText(opened) +
+                                                  "; give an image, a numbered sequence, a folder or a video file");
+        avformat_find_stream_info(mFormat, nullptr);  // a failure leaves what the header gave
+        const AVCodec* codec = nullptr;
+        mStream = av_find_best_stream(mFormat, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (mStream < 0 || codec == nullptr) {
+            close();
+            throw HostError(ErrorKind::Image, "cannot read " + mSource.shown +
+                                                  (mStream < 0 ? ": it holds no video stream"
+                                                               : ": FFmpeg has no decoder for its video") +
+                                                  "; give an image, a numbered sequence, a folder or a video file");
+        }
+        AVStream* stream = mFormat->streams[mStream];
+        mDecoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(mDecoder, stream->codecpar);
+        // Decoding runs beside the drawing, which needs the cores too; and
+        // every frame thread holds frames of its own, some 12 MB each at 1080p.
+        mDecoder->thread_count = 4;
+        const int ready = avcodec_open2(mDecoder, codec, nullptr);
+        if (ready < 0) {
+            close();
+            throw HostError(ErrorKind::Image, "cannot decode " + mSource.shown + ": " + ffmpegErrorText(ready));
+        }
+        mPacket = av_packet_alloc();
+        mFrame = av_frame_alloc();
+        mDrained = false;
+        mCounted = 0;
+        mTimeBase = stream->time_base;
+        mStart = stream->start_time == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : stream->start_time;
+
+        mInfo.width = static_cast<std::uint32_t>(stream->codecpar->width);
+        mInfo.height = static_cast<std::uint32_t>(stream->codecpar->height);
+        const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        mInfo.rate = rate.num > 0 && rate.den > 0 ? FrameRate{rate.num, rate.den} : FrameRate{};
+        if (stream->nb_frames > 0) {
+            mInfo.frames = static_cast<std::uint64_t>(stream->nb_frames);
+        } else if (mFormat->duration > 0 && mInfo.rate.known()) {
+            // An estimate: containers without a frame count give a duration.
+            mInfo.frames = static_cast<std::uint64_t>(
+                static_cast<double>(mFormat->duration) / AV_TIME_BASE * mInfo.rate.value() + 0.5);
+        }
+        mInfo.hasAudio = av_find_best_stream(mFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+        if (mInfo.width == 0 || mInfo.height == 0) {
+            close();
+            throw HostError(ErrorKind::Image, "cannot read " + mSource.shown + ": its video has no frame size");
+        }
+    }
+
+    void close()
+    {
+        av_frame_free(&mFrame);
+        av_packet_free(&mPacket);
+        avcodec_free_context(&mDecoder);
+        avformat_close_input(&mFormat);
+    }
+
+    VideoFrame convert(FramePool& pPool)
+    {
+        const auto width = static_cast<std::uint32_t>(mFrame->width);
+        const auto height = static_cast<std::uint32_t>(mFrame->height);
+        std::shared_ptr<Image> image = pPool.acquire(width, height);
+        if (!mConverter.toRgba(*mFrame, *image))
+            throw HostError(ErrorKind::Image, "cannot convert the frames of " + mSource.shown +
+                                                  " to RGBA: FFmpeg does not convert their pixel format");
+
+        std::int64_t stamp = mFrame->best_effort_timestamp;
+        if (stamp == AV_NOPTS_VALUE) stamp = mFrame->pts;
+        double seconds = 0.0;
+        if (stamp != AV_NOPTS_VALUE) {
+            if (mStart == AV_NOPTS_VALUE) mStart = stamp;
+            seconds = static_cast<double>(stamp - mStart) * av_q2d(mTimeBase);
+        } else if (mInfo.rate.known()) {
+            seconds = static_cast<double>(mCounted) / mInfo.rate.value();
+        }
+        ++mCounted;
+        av_frame_unref(mFrame);
+        return VideoFrame{std::move(image), seconds < 0 ? 0.0 : seconds};
+    }
+
+    Source mSource;
+    AVFormatContext* mFormat = nullptr;
+    AVCodecContext* mDecoder = nullptr;
+    AVPacket* mPacket = nullptr;
+    AVFrame* mFrame = nullptr;
+    PixelConverter mConverter;
+    int mStream = -1;
+    bool mDrained = false;
+    AVRational mTimeBase{1, 1};
+    std::int64_t mStart = AV_NOPTS_VALUE;
+    std::uint64_t mCounted = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<MediaInput> openVideoFile(const std::string& pPath)
+{
+    // FFmpeg takes "name:rest" for a protocol; a plain file is meant.
+    return std::make_unique<VideoInput>(Source{"file:" + pPath, pPath, nullptr, {}, {}});
+}
+
+std::unique_ptr<MediaInput> openStandardInput(const InputOptions& pOptions)
+{
+    Source source{"pipe:0", "standard input", nullptr, {}, {}};
+    if (pOptions.rawWidth > 0) {
+        source.format = av_find_input_format("rawvideo");
+        source.rawSize = std::to_string(pOptions.rawWidth) + "x" + std::to_string(pOptions.rawHeight);
+        source.rawRate = std::to_string(pOptions.rawRate.num) + "/" + std::to_string(pOptions.rawRate.den);
+        source.shown = "standard input (raw RGBA " + source.rawSize + ")";
+    } else {
+        source.format = av_find_input_format("yuv4mpegpipe");
+        source.shown = "standard input (Y4M)";
+    }
+    return std::make_unique<VideoInput>(std::move(source));
+}
+
+}  // namespace ffglhost

@@ -1,0 +1,50 @@
+// render's command line: what to read, which plugins to chain, what to
+// write and how, parsed and checked before anything is opened.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CommonOptions.h"
+#include "ffglhost/MediaOutput.h"
+#include "ffglhost/VideoFrame.h"
+
+namespace ffgl_host_tool {
+
+struct RenderOptions {
+    std::vector<std::string> plugins;     // in chain order
+    std::vector<std::string> inputs;
+    std::vector<std::string> parameters;  // NAME=VALUE, or LINK:NAME=VALUE for a link of a chain
+    std::string output;
+    ffglhost::OutputFormat format = ffglhost::OutputFormat::Png;
+    std::optional<Size> size;
+    std::optional<Size> rawInputSize;
+    std::optional<std::uint64_t> frames;
+    std::optional<ffglhost::FrameRate> fps;
+    bool pot = false;
+    bool quiet = false;
+    std::string codec;
+    std::optional<int> crf;
+    std::optional<int> quality;
+    unsigned threads = 0;
+};
+
+// Parses render's arguments into pOptions and the host options into pHost;
+// false after printing --help. Throws HostError (Usage) for anything wrong,
+// an output whose format is not known among them.
+bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, HostOptions& pHost);
+
+// The settings of pParameters meant for link pLink (from 0) of a chain of
+// pLinks: "N:" in front of a setting names link N (from 1); one without
+// goes to the first link whose plugin has that parameter (pHasParameter),
+// or to the first link, which then says it has none such.
+std::vector<std::string> parametersForLink(const std::vector<std::string>& pParameters, std::size_t pLink,
+                                           std::size_t pLinks,
+                                           const std::vector<std::vector<std::string>>& pParameterNames);
+
+// "30", "29.97" or "30000/1001"; throws HostError (Usage) for anything else.
+ffglhost::FrameRate parseFrameRate(const std::string& pText);
+
+}  // namespace ffgl_host_tool

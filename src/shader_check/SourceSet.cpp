@@ -1,0 +1,82 @@
+#include "shader_check/SourceSet.h"
+
+namespace shader_check {
+namespace {
+
+// The plugin's frame: the input on unit 0, one quad over the viewport (a
+// fan while a geometry shader takes triangles).
+void drawOnce(const GLCalls& pGl, GLuint pProgram, bool pGeometry)
+{
+    pGl.useProgram(pProgram);
+    glBegin(pGeometry ? GL_TRIANGLE_FAN : GL_QUADS);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& corner : corners) {
+        glTexCoord2f((corner[0] + 1) / 2, (corner[1] + 1) / 2);
+        glVertex2f(corner[0], corner[1]);
+    }
+    glEnd();
+    glFinish();
+    pGl.useProgram(0);
+}
+
+}  // namespace
+
+bool makeDrawTarget(const GLCalls& pGl)
+{
+    GLuint textures[2] = {};
+    glGenTextures(2, textures);
+    const unsigned char texel[4] = {128, 128, 128, 255};
+    for (GLuint texture : textures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    }
+    GLuint framebuffer = 0;
+    pGl.genFramebuffers(1, &framebuffer);
+    pGl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    pGl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[0], 0);
+    glBindTexture(GL_TEXTURE_2D, textures[1]);
+    glEnable(GL_TEXTURE_2D);
+    glViewport(0, 0, 1, 1);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShaders, bool pLink)
+{
+    std::vector<GLuint> compiled;
+    bool passed = true;
+    for (const ShaderText& shader : pShaders) {
+        const GLuint name = pGl.createShader(shader.type);
+        if (name == 0) {
+            passed = false;
+            break;
+        }
+        // The text up to its first NUL, as the plugin passes it.
+        const GLchar* text = shader.text.c_str();
+        pGl.shaderSource(name, 1, &text, nullptr);
+        pGl.compileShader(name);
+        GLint status = GL_FALSE;
+        pGl.getShaderiv(name, GL_COMPILE_STATUS, &status);
+        compiled.push_back(name);
+        if (status != GL_TRUE) {
+            passed = false;
+            break;
+        }
+    }
+    if (passed && pLink && !compiled.empty()) {
+        const GLuint program = pGl.createProgram();
+        for (GLuint name : compiled) pGl.attachShader(program, name);
+        pGl.linkProgram(program);
+        GLint status = GL_FALSE;
+        pGl.getProgramiv(program, GL_LINK_STATUS, &status);
+        passed = status == GL_TRUE;
+        bool geometry = false;
+        for (const ShaderText& shader : pShaders) geometry |= shader.type == GL_GEOMETRY_SHADER;
+        if (passed) drawOnce(pGl, program, geometry);
+        pGl.deleteProgram(program);
+    }
+    for (GLuint name : compiled) pGl.deleteShader(name);
+    return passed;
+}
+
+}  // namespace shader_check

@@ -1,0 +1,44 @@
+// What the plugin and its shader-check helper say to each other over the
+// helper's two pipes. Both ends are built from this one header, so the
+// layout is whatever this compiler makes of it; the helper is never fed by
+// another build than the library beside it.
+//
+// Plugin to helper, once per source set:
+//   RequestHeader, then per shader a ShaderHeader and its text (no NUL).
+// Helper to plugin: one byte, kReady once its context exists (or
+//   kNoContext, and it ends), then one verdict byte per request.
+#pragma once
+
+#include <cstdint>
+
+namespace shader_check {
+
+inline constexpr std::uint32_t kRequestMagic = 0x4B435753;  // "SWCK"
+
+struct RequestHeader {
+    std::uint32_t magic = kRequestMagic;
+    std::uint32_t shaderCount = 0;
+    std::uint32_t link = 0;  // 1: link the shaders into a program once all compiled
+};
+
+struct ShaderHeader {
+    std::uint32_t type = 0;  // GL_VERTEX_SHADER and the others
+    std::uint32_t reserved = 0;
+    std::uint64_t length = 0;
+};
+
+enum Reply : std::uint8_t {
+    kReady = 'R',
+    kNoContext = 'X',
+    kPassed = 'P',       // every shader compiled, and the program linked if asked
+    kFailed = 'F',       // the compiler or linker gave a log: the host may compile it
+    kOutOfMemory = 'M',  // an allocation was refused on the way; the helper ends
+};
+
+// Exit statuses of a helper that ended itself: it had no memory left, or a
+// source set took longer than its time limit (a second guard behind the
+// plugin's own wait, for a host that is gone).
+inline constexpr int kExitOutOfMemory = 3;
+inline constexpr int kExitOutOfTime = 4;
+
+}  // namespace shader_check

@@ -1,0 +1,94 @@
+// shadeweaver-shader-check: compiles the source sets the plugin sends it, in
+// a process of its own, so that a shader which crashes the compiler or
+// exhausts memory ends this process instead of the host. Started by the
+// plugin, which sets its memory limit and waits for each verdict no longer
+// than its time limit.
+//
+//   shadeweaver-shader-check SECONDS [LOG]
+//
+// SECONDS is the plugin's time limit, enforced here too; LOG, if given, gets
+// one line per source set compiled (for the tests).
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "shader_check/GLCalls.h"
+#include "shader_check/HelperSystem.h"
+#include "shader_check/Protocol.h"
+#include "shader_check/SourceSet.h"
+
+namespace shader_check {
+namespace {
+
+bool reply(Reply pReply)
+{
+    const std::uint8_t byte = pReply;
+    return writeOutput(&byte, 1);
+}
+
+// False at the end of the input or on a request this build cannot read.
+bool readRequest(std::vector<ShaderText>& pShaders, bool& pLink)
+{
+    RequestHeader header;
+    if (!readInput(&header, sizeof header) || header.magic != kRequestMagic) return false;
+    pLink = header.link != 0;
+    pShaders.assign(header.shaderCount, {});
+    for (ShaderText& shader : pShaders) {
+        ShaderHeader part;
+        if (!readInput(&part, sizeof part)) return false;
+        shader.type = part.type;
+        shader.text.resize(part.length);
+        if (part.length > 0 && !readInput(shader.text.data(), part.length)) return false;
+    }
+    return true;
+}
+
+int serve(unsigned pSeconds, std::FILE* pLog)
+{
+    GLCalls gl;
+    if (!createHeadlessContext() || !gl.load(lookUpGLProc) || !makeDrawTarget(gl)) {
+        reply(kNoContext);
+        return 1;
+    }
+    if (!reply(kReady)) return 1;
+
+    std::vector<ShaderText> shaders;
+    bool link = false;
+    while (readRequest(shaders, link)) {
+        armTimeLimit(pSeconds);
+        const bool passed = compileSourceSet(gl, shaders, link);
+        armTimeLimit(0);
+        if (pLog != nullptr) {
+            std::fprintf(pLog, "checked %zu shaders: %s\n", shaders.size(), passed ? "passed" : "failed");
+            std::fflush(pLog);
+        }
+        // A compiler that coped with a refused allocation may have judged
+        // the source by what it could not hold: the host's would not be
+        // limited, so the set is refused all the same.
+        if (allocationRefused()) {
+            reply(kOutOfMemory);
+            return kExitOutOfMemory;
+        }
+        if (!reply(passed ? kPassed : kFailed)) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace shader_check
+
+int main(int argc, char** argv)
+{
+    using namespace shader_check;
+    prepareProcess();
+    const unsigned seconds = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 10;
+    std::FILE* log = argc > 2 ? std::fopen(argv[2], "a") : nullptr;
+    try {
+        return serve(seconds, log);
+    } catch (const std::bad_alloc&) {
+        reply(kOutOfMemory);
+        return kExitOutOfMemory;
+    }
+}

@@ -1,0 +1,258 @@
+// Shaders that break Mesa's compiler (found by an adversarial review: an
+// expression of 20,000 terms overflows its stack, #defines that double one
+// another grow it to tens of gigabytes, a local array of a million elements
+// compiles for minutes at gigabytes) are compiled first in the plugin's
+// helper process, refused there with one alert, and never reach the host's
+// compiler: the test's own process lives on and its next good instance
+// draws. Sets that pass are checked once per process, whatever the number
+// of instances and copies; without a helper the host compiles as before.
+// The limits are lowered here so that the tests reach them in seconds.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "../host/RunTool.h"
+#include "ReliabilityFixture.h"
+
+namespace reliability_test {
+namespace {
+
+constexpr int kTestMemoryMiB = 512;
+constexpr int kTestSeconds = 3;
+
+std::string longExpression(int pTerms)
+{
+    std::string sum = "1.0";
+    for (int i = 1; i < pTerms; ++i) sum += "+1.0";
+    return "#version 120\nvoid main() { gl_FragColor = vec4(" + sum + "); }\n";
+}
+
+std::string doublingDefines(int pDepth)
+{
+    std::string source = "#version 120\n#define D0 1.0\n";
+    for (int i = 1; i <= pDepth; ++i)
+        source += "#define D" + std::to_string(i) + " (D" + std::to_string(i - 1) + "+D" + std::to_string(i - 1) + ")\n";
+    return source + "void main() { gl_FragColor = vec4(D" + std::to_string(pDepth) + "); }\n";
+}
+
+std::string millionElementArray()
+{
+    return "#version 120\nvoid main() {\n  float a[1000000];\n"
+           "  for (int i = 0; i < 1000000; i++) a[i] = float(i);\n"
+           "  gl_FragColor = vec4(a[int(gl_FragCoord.x)]);\n}\n";
+}
+
+// Lines the helper wrote to its log: one per source set it compiled.
+int linesIn(const std::string& pPath)
+{
+    std::ifstream in(pPath);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+}
+
+// The helper's log of this process, removed when the process ends: the
+// helper appends to it for as long as it runs.
+std::string logPath() { return "/tmp/shadeweaver-shader-check-" + std::to_string(getpid()) + ".log"; }
+struct LogRemoval {
+    ~LogRemoval() { std::remove(logPath().c_str()); }
+} sLogRemoval;
+
+class ShaderGuardTest : public PipelineTest {
+protected:
+    // The helper starts once per process, with the settings of its start:
+    // every test of the process sets the same.
+
+    void SetUp() override
+    {
+        setenv("SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", std::to_string(kTestMemoryMiB).c_str(), 1);
+        setenv("SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds).c_str(), 1);
+        setenv("SHADEWEAVERGL_SHADER_CHECK_LOG", logPath().c_str(), 1);
+        PipelineTest::SetUp();
+        writeFile("pass.vert", kPassVertex);
+        writeFile("invert.frag", kInvertFragment);
+        mFirstName = nextObjectName(*mContext);
+    }
+
+    ffglhost::PluginLibrary& pluginFor(const std::string& pName, const std::string& pFragment)
+    {
+        ffglhost::PluginLibrary& plugin = loadPlugin(pName, iniWith({{"vertex", "pass.vert"}, {"fragment", pFragment}}));
+        EXPECT_TRUE(plugin.initialise());
+        mAlerts.clear();
+        return plugin;
+    }
+
+    void expectNextGoodInstanceDraws()
+    {
+        ffglhost::PluginLibrary& plugin = pluginFor("Good" + std::to_string(mPlugins.size()), "invert.frag");
+        const Word handle = instantiate(plugin);
+        ASSERT_NE(handle, FF_FAIL) << describeAlerts();
+        EXPECT_EQ(renderOnce(plugin, handle, Image::filled(4, 4, Rgba{10, 20, 30, 255})).at(1, 1),
+                  (Rgba{245, 235, 225, 255}));
+        EXPECT_TRUE(release(plugin, handle));
+    }
+
+    GLuint mFirstName = 0;
+};
+
+TEST_F(ShaderGuardTest, ShadersThatBreakTheCompilerAreRefusedWithOneAlertAndTheHostLivesOn)
+{
+    struct Case {
+        std::string file;
+        std::string source;
+        std::vector<std::string> reasons;  // one of them
+    };
+    const std::string memory = "run out of memory: compiling them needed more than the 512 MiB the check allows";
+    const std::string time = "took longer than the 3 s the check allows";
+    const Case cases[] = {
+        {"long-expression.frag", longExpression(20'000), {"crashed it (SIGSEGV, Segmentation fault)"}},
+        {"doubling-defines.frag", doublingDefines(40), {memory}},
+        {"million-array.frag", millionElementArray(), {memory, time}},
+    };
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.file);
+        writeFile(kind.file, kind.source);
+        ffglhost::PluginLibrary& plugin = pluginFor("Bad" + std::to_string(mPlugins.size()), kind.file);
+        Word handle = 0;
+        const double seconds = secondsTaken([&] { handle = plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}); });
+        EXPECT_EQ(handle, FF_FAIL);
+        EXPECT_LT(seconds, kTestSeconds + 2.0);
+        const std::vector<Alert> alerts = mAlerts.takeAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << describeAlerts();
+        EXPECT_EQ(alerts[0].caption, "Shader refused");
+        // The whole set, in the order compiled, and the limit it hit.
+        EXPECT_NE(alerts[0].text.find("\n  pass.vert\n  " + kind.file + "\n"), std::string::npos) << alerts[0].text;
+        bool named = false;
+        for (const std::string& reason : kind.reasons) named |= alerts[0].text.find(reason) != std::string::npos;
+        EXPECT_TRUE(named) << alerts[0].text;
+    }
+    // Nothing of theirs was compiled here.
+    EXPECT_EQ(objectsMadeSince(*mContext, mGl, mFirstName), std::set<GLuint>{});
+    expectNextGoodInstanceDraws();
+}
+
+TEST_F(ShaderGuardTest, ASetThatPassedIsCheckedOnceHoweverManyInstancesAndCopiesAreBuilt)
+{
+    // A set no other test of the process builds.
+    writeFile("once.frag", std::string(kInvertFragment) + "// checked once\n");
+    const int before = linesIn(logPath());
+    ffglhost::PluginLibrary& first = pluginFor("First", "once.frag");
+    ffglhost::PluginLibrary& second = pluginFor("Second", "once.frag");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NE(instantiate(first), FF_FAIL) << describeAlerts();
+        EXPECT_NE(instantiate(second), FF_FAIL) << describeAlerts();
+    }
+    EXPECT_EQ(linesIn(logPath()) - before, 1);
+
+    // The contents decide, not the paths: an edited file is a new set.
+    writeFile("once.frag", std::string(kInvertFragment) + "// checked once, edited\n");
+    EXPECT_NE(instantiate(first), FF_FAIL) << describeAlerts();
+    EXPECT_NE(instantiate(second), FF_FAIL) << describeAlerts();
+    EXPECT_EQ(linesIn(logPath()) - before, 2);
+    EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
+}
+
+TEST_F(ShaderGuardTest, ACompileErrorFoundInTheHelperIsShownWithTheHostsOwnLog)
+{
+    writeFile("broken.frag", kBrokenFragment);
+    ffglhost::PluginLibrary& plugin = pluginFor("Broken", "broken.frag");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}), FF_FAIL);
+        const std::vector<Alert> alerts = mAlerts.takeAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].caption, "broken.frag");
+        EXPECT_NE(alerts[0].text.find("undeclared"), std::string::npos) << alerts[0].text;
+    }
+    EXPECT_EQ(objectsMadeSince(*mContext, mGl, mFirstName), std::set<GLuint>{});
+}
+
+// ffgl-host check runs the plugin's guard too: a stranger's shader is safe to
+// check, and without a helper the check says so once and compiles as before.
+class ShaderGuardToolTest : public PipelineTest {
+protected:
+    void SetUp() override
+    {
+        PipelineTest::SetUp();
+        std::filesystem::create_directory(mDir / "plugins");
+        writeFile("invert.frag", kInvertFragment);
+        writeFile("long-expression.frag", longExpression(20'000));
+    }
+
+    void addCopy(const std::string& pName, const std::string& pFragment)
+    {
+        writeFile("shaders/" + pName + ".ini", iniWith({{"fragment", pFragment}}));
+        std::filesystem::copy_file(PLUGIN_PATH, mDir / "plugins" / (pName + ".so"));
+    }
+
+    host_test::ToolRun check(const std::vector<std::string>& pPlugins)
+    {
+        std::vector<std::string> arguments{"check"};
+        arguments.insert(arguments.end(), pPlugins.begin(), pPlugins.end());
+        return host_test::runTool(arguments, {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)}});
+    }
+
+    static int occurrences(const std::string& pText, const std::string& pPiece)
+    {
+        int count = 0;
+        for (std::size_t at = pText.find(pPiece); at != std::string::npos; at = pText.find(pPiece, at + 1)) ++count;
+        return count;
+    }
+};
+
+TEST_F(ShaderGuardToolTest, CheckingAShaderThatCrashesTheCompilerRefusesItAndExitsNormally)
+{
+    addCopy("Crasher", "long-expression.frag");
+    std::filesystem::copy_file(std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper,
+                               mDir / "plugins" / kShaderCheckHelper);
+    const host_test::ToolRun run = check({"plugins/Crasher.so"});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("alert 1 from Crasher.so: Shader refused"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("crashed it (SIGSEGV"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("FAILED: Pipeline Test answered FF_FAIL to instantiate GL"), std::string::npos) << run.out;
+}
+
+TEST_F(ShaderGuardToolTest, WithoutAStartableHelperTheHostCompilesAsBeforeAndSaysSoOnce)
+{
+    struct Case {
+        std::string what;
+        std::function<void(const std::filesystem::path&)> place;
+        std::string reason;
+    };
+    const std::filesystem::path built = std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper;
+    const Case cases[] = {
+        {"missing", [](const std::filesystem::path&) {}, "(No such file or directory)"},
+        {"not executable",
+         [&](const std::filesystem::path& pAt) {
+             std::filesystem::copy_file(built, pAt);
+             std::filesystem::permissions(pAt, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+         },
+         "(Permission denied)"},
+        {"not a program",
+         [](const std::filesystem::path& pAt) {
+             std::ofstream(pAt) << "just text\n";
+             std::filesystem::permissions(pAt, std::filesystem::perms::owner_all);
+         },
+         "(Exec format error)"},
+    };
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.what);
+        const std::filesystem::path helper = mDir / "plugins" / kShaderCheckHelper;
+        std::filesystem::remove_all(mDir / "plugins");
+        std::filesystem::create_directory(mDir / "plugins");
+        addCopy("One", "invert.frag");
+        addCopy("Two", "invert.frag");
+        kind.place(helper);
+        const host_test::ToolRun run = check({"plugins/One.so", "plugins/Two.so"});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(occurrences(run.out, "OK: instantiated"), 2) << run.out;
+        EXPECT_EQ(occurrences(run.err, "cannot start the shader check " + helper.string() + " " + kind.reason), 1)
+            << run.err;
+        EXPECT_EQ(occurrences(run.err, "noted once per process"), 1) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace reliability_test
