@@ -92,6 +92,10 @@ std::unique_ptr<LiveEffect::Loaded> LiveEffect::load(int pGeneration)
             if (!base.empty())
                 std::filesystem::create_directory_symlink(library.parent_path() / "shaders",
                                                           loaded->folder / "shaders");
+            // The plugin starts its shader check from beside itself.
+            const std::filesystem::path check = library.parent_path() / "shadeweaver-shader-check";
+            if (std::filesystem::exists(check))
+                std::filesystem::create_symlink(check, loaded->folder / "shadeweaver-shader-check");
         }
         loaded->session = std::make_unique<ffglhost::HostSession>(path, sessionOptions());
         return loaded;
