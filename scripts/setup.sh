@@ -19,7 +19,7 @@ main_packages=(
   libegl-dev libegl-mesa0 libgl1-mesa-dri   # headless Mesa (llvmpipe)
   libstb-dev                     # image reading and writing in the host
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # video in and out of ffgl-host render
-  libsdl2-dev                    # message boxes, loaded at run time
+  libsdl2-dev                    # message boxes (loaded at run time) and the preview window
 )
 test_packages=(
   libgtest-dev libgmock-dev      # the suites

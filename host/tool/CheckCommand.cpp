@@ -9,16 +9,20 @@
 
 #include "CommonOptions.h"
 #include "PluginSet.h"
+#include "PluginSources.h"
+#include "ShaderReport.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PluginLibrary.h"
 
 namespace ffgl_host_tool {
 namespace {
 
-void printSummary(int pAlerts, int pNotes, const std::string& pOutcome)
+void printSummary(int pAlerts, int pNotes, const std::string& pOutcome, int pCompilerWarnings = 0)
 {
     std::cout << pOutcome << "; " << pAlerts << (pAlerts == 1 ? " alert" : " alerts") << " raised";
     if (pNotes > 0) std::cout << "; " << pNotes << (pNotes == 1 ? " warning" : " warnings") << " on standard error";
+    if (pCompilerWarnings > 0)
+        std::cout << "; " << pCompilerWarnings << (pCompilerWarnings == 1 ? " compiler warning" : " compiler warnings");
     std::cout << "\n" << std::flush;
 }
 
@@ -58,6 +62,7 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
     const int alertsBefore = pHost.alertCount();
     CheckResult result;
     std::string outcome;
+    int compilerWarnings = 0;
     try {
         ffglhost::HostSession session(pPath, sessionOptions);
         result.identity = PluginIdentity{pPath, session.info()};
@@ -72,6 +77,17 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
                 outcome += ", but it answered FF_FAIL to deinstantiate GL (code 19)";
                 result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
             }
+            // Only a plugin of ours lists shaders in an INI; any other is
+            // asked nothing more than a host would ask.
+            const PluginSources sources = findPluginSources(pPath);
+            if (!sources.shaders.empty()) {
+                std::vector<std::string> parameters;
+                const std::uint32_t count = session.plugin().getNumParameters();
+                for (std::uint32_t i = 0; count != ffgl::FF_FAIL && i < count; ++i)
+                    parameters.push_back(session.plugin().getParameterName(i));
+                session.context().makeCurrent();
+                compilerWarnings = reportShaders(std::cout, session.context().gl(), sources, parameters).warnings;
+            }
         }
     } catch (const ffglhost::HostError&) {
         // The alerts raised before the failure were printed as they came.
@@ -79,11 +95,11 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
         throw;
     }
     const int alerts = pHost.alertCount() - alertsBefore;
-    if (result.status == 0 && pStrict && alerts + notes.count() > 0) {
+    if (result.status == 0 && pStrict && alerts + notes.count() + compilerWarnings > 0) {
         outcome += ", but --strict allows no alert or warning";
         result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
     }
-    printSummary(alerts, notes.count(), outcome);
+    printSummary(alerts, notes.count(), outcome, compilerWarnings);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <regex>
 
+#include "Diagnostics.h"
 #include "PluginSearch.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PluginLibrary.h"
@@ -62,9 +63,10 @@ ffglhost::SessionOptions HostOptions::sessionOptions(const std::string& pPluginP
 
     const std::size_t slash = pPluginPath.rfind('/');
     const std::string file = slash == std::string::npos ? pPluginPath : pPluginPath.substr(slash + 1);
-    options.onAlert = [this, file](const ffglhost::Alert& pAlert) {
+    options.onAlert = [this, file, pPluginPath](const ffglhost::Alert& pAlert) {
         ++mAlertCount;
-        mAlertOut << "alert " << mAlertCount << " from " << file << ": " << formatAlert(pAlert) << std::flush;
+        mAlertOut << "alert " << mAlertCount << " from " << file << ": "
+                  << describeAlert(pAlert, findPluginSources(pPluginPath)) << std::flush;
     };
     if (mTrace)
         options.onCall = [file](const ffglhost::CallRecord& pCall) {

@@ -1,4 +1,5 @@
 // ffgl-host: runs a FreeFrame GL plugin without a VJ application.
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -20,6 +21,7 @@ struct Command {
 const Command kCommands[] = {
     {"info", runInfo, "show the plugin's records, capabilities and parameters"},
     {"render", runRender, "run the plugin, or a chain, on images or video and write what it draws"},
+    {"preview", runPreview, "show the plugin in a window, rebuilt on every save of its INI or shaders"},
     {"check", runCheck, "instantiate the plugin and report every alert (for CI)"},
     {"bench", runBench, "frames per second of the plugin against the host's own draw"},
     {"new", runNew, "make a new effect (library copy, INI, shader) in a plugin folder"},
@@ -51,7 +53,20 @@ int main(int pArgc, char** pArgv)
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
         try {
-            return command.run(Arguments(pArgv + 2, pArgv + pArgc));
+            const Arguments arguments(pArgv + 2, pArgv + pArgc);
+            const auto given = [&arguments](const char* pOption) {
+                return std::find(arguments.begin(), arguments.end(), pOption) != arguments.end();
+            };
+            // --watch wraps render from outside, so render's own help
+            // cannot list it.
+            if (command.run == runRender && (given("--help") || given("-h"))) {
+                const int status = runRender(arguments);
+                std::cout << "\nWatching:\n  --watch  render again after every save of the plugin's INI or of a "
+                             "shader it lists\n";
+                return status;
+            }
+            if (command.run == runRender && given("--watch")) return runRenderWatch(arguments);
+            return command.run(arguments);
         } catch (const ffglhost::HostError& error) {
             std::cerr << "ffgl-host " << name << ": " << error.what() << "\n";
             return ffglhost::exitStatusFor(error.kind());

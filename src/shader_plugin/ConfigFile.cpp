@@ -3,6 +3,7 @@
 #include <boost/program_options.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <sstream>
 
@@ -132,7 +133,8 @@ std::vector<std::size_t> linesGivingKey(std::string_view pContent, std::string_v
     std::string section;
     visitLines(pContent, [&](std::size_t pNumber, std::string_view pLine) {
         if (pLine.size() >= 2 && pLine.front() == '[' && pLine.back() == ']') {
-            section = std::string(trimmed(pLine.substr(1, pLine.size() - 2))) + ".";
+            // Boost keeps blanks inside the brackets: "[ plugin ]" is not [plugin].
+            section = std::string(pLine.substr(1, pLine.size() - 2)) + ".";
             return false;
         }
         const std::size_t equals = pLine.find('=');
@@ -161,6 +163,99 @@ std::optional<std::string> readParameters(const ShaderList& pTexts, std::string_
         pParameters.push_back(std::move(declaration));
     }
     return std::nullopt;
+}
+
+// The keys a file may give, for suggestions.
+constexpr std::string_view kKnownKeys[] = {
+    "plugin.id",          "plugin.name",       "plugin.description", "plugin.about",    "plugin.major_version",
+    "plugin.minor_version", "plugin.min_frames", "plugin.max_frames", "plugin.parameter", "shader.geometry",
+    "shader.vertex",      "shader.fragment"};
+
+std::size_t editDistance(std::string_view pA, std::string_view pB)
+{
+    std::vector<std::size_t> row(pB.size() + 1);
+    for (std::size_t j = 0; j <= pB.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= pA.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= pB.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (pA[i - 1] == pB[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[pB.size()];
+}
+
+std::string lowered(std::string_view pText)
+{
+    std::string text(pText);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char pC) { return std::tolower(pC); });
+    return text;
+}
+
+// The known key an unknown one was most likely meant to be: a slip of a few
+// letters, another letter case or stray blanks, or the right key in the
+// wrong section ("shader.name").
+std::optional<std::string_view> nearestKnownKey(std::string_view pKey)
+{
+    std::string key;
+    for (char c : pKey)
+        if (c != ' ' && c != '\t') key += c;
+    key = lowered(key);
+    std::optional<std::string_view> best;
+    std::size_t bestDistance = std::max<std::size_t>(2, key.size() / 4) + 1;
+    for (std::string_view known : kKnownKeys) {
+        const std::size_t distance = editDistance(key, known);
+        if (distance < bestDistance) {
+            best = known;
+            bestDistance = distance;
+        }
+    }
+    if (best) return best;
+    const std::string_view last = std::string_view(key).substr(key.rfind('.') + 1);
+    for (std::string_view known : kKnownKeys)
+        if (known.substr(known.rfind('.') + 1) == last) return known;
+    return std::nullopt;
+}
+
+// The line a key's value is on when Boost refused it: the repeat of a key
+// given twice, the empty value, else the key's first line.
+std::optional<std::size_t> lineOfKeyFault(const po::error& pError, std::string_view pContent, std::string_view pKey)
+{
+    const std::vector<std::size_t> lines = linesGivingKey(pContent, pKey);
+    if (lines.empty()) return std::nullopt;
+    if (dynamic_cast<const po::multiple_occurrences*>(&pError) != nullptr && lines.size() > 1) return lines[1];
+    std::optional<std::size_t> empty;
+    visitLines(pContent, [&](std::size_t pNumber, std::string_view pLine) {
+        if (std::find(lines.begin(), lines.end(), pNumber) == lines.end()) return false;
+        if (trimmed(pLine.substr(pLine.find('=') + 1)).empty()) empty = pNumber;
+        return empty.has_value();
+    });
+    return empty ? empty : lines.front();
+}
+
+// Where Boost's fault is, and for an unknown key what was meant, as a
+// prefix for its reason: "line 7: ", "line 7: ... ; did you mean ...?"
+std::pair<std::string, std::string> locateFault(const po::error& pError, std::string_view pContent)
+{
+    if (const auto* syntax = dynamic_cast<const po::invalid_config_file_syntax*>(&pError)) {
+        const std::string bad = syntax->tokens();
+        std::optional<std::size_t> found;
+        visitLines(pContent, [&](std::size_t pNumber, std::string_view pLine) {
+            if (pLine == bad) found = pNumber;
+            return found.has_value();
+        });
+        return {found ? "line " + std::to_string(*found) + ": " : std::string(), {}};
+    }
+    const auto* named = dynamic_cast<const po::error_with_option_name*>(&pError);
+    if (named == nullptr) return {};
+    const std::string key = named->get_option_name();
+    std::string suggestion;
+    if (dynamic_cast<const po::unknown_option*>(&pError) != nullptr)
+        if (const auto known = nearestKnownKey(key)) suggestion = "; did you mean " + std::string(*known) + "?";
+    const std::optional<std::size_t> line = lineOfKeyFault(pError, pContent, key);
+    return {line ? "line " + std::to_string(*line) + ": " : std::string(), suggestion};
 }
 
 // Parses and stores the whole content into pValues; throws Boost's error at
@@ -193,7 +288,10 @@ std::optional<char> unusedOrdinaryByte(std::string_view pContent)
 // line for the same reason, and putting the '%' back into the message.
 std::string describeFault(const po::error& pError, std::string_view pContent)
 {
-    if (pContent.find('%') == std::string_view::npos) return pError.what();
+    if (pContent.find('%') == std::string_view::npos) {
+        const auto [where, meant] = locateFault(pError, pContent);
+        return where + pError.what() + meant;
+    }
     const std::optional<char> standIn = unusedOrdinaryByte(pContent);
     if (standIn) {
         std::string masked(pContent);
@@ -203,7 +301,8 @@ std::string describeFault(const po::error& pError, std::string_view pContent)
             ShaderList scratchTexts;
             parseWithBoost(masked, scratch, scratchTexts);
         } catch (const po::error& pMaskedError) {
-            std::string reason = pMaskedError.what();
+            const auto [where, meant] = locateFault(pMaskedError, masked);
+            std::string reason = where + pMaskedError.what() + meant;
             std::replace(reason.begin(), reason.end(), *standIn, '%');
             return reason;
         }

@@ -156,6 +156,48 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"PlaceholderInALine", "[shader]\nvertex = a.vert\n%invalid_line%\n", "'%invalid_line%'"}),
     [](const testing::TestParamInfo<RejectCase>& pInfo) { return pInfo.param.mTitle; });
 
+struct LocatedCase {
+    const char* mTitle;
+    std::string mContent;
+    std::string mReason;  // the whole reason: where, Boost's text, and what was meant
+};
+
+void PrintTo(const LocatedCase& pCase, std::ostream* pStream) { *pStream << pCase.mTitle; }
+
+class LocatedFaultTest : public ConfigFileTest, public testing::WithParamInterface<LocatedCase> {};
+
+TEST_P(LocatedFaultTest, NamesTheLineAndTheKeyMeant)
+{
+    const ConfigurationResult result = loadContent(GetParam().mContent);
+    EXPECT_EQ(result.mStatus, ConfigurationStatus::Rejected);
+    EXPECT_EQ(result.mReason, GetParam().mReason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LocatedFaultTest,
+    testing::Values(
+        LocatedCase{"MisspeltKey", "[plugin]\nid = GOOD\n\n[shader]\nfragmnet = a.frag\n",
+                    "line 5: unrecognised option 'shader.fragmnet'; did you mean shader.fragment?"},
+        LocatedCase{"KeyInTheWrongSection", "[shader]\nvertex = a.vert\nname = Glow\n",
+                    "line 3: unrecognised option 'shader.name'; did you mean plugin.name?"},
+        LocatedCase{"OtherLetterCase", "# Glow\nPlugin.Id = ABCD\n",
+                    "line 2: unrecognised option 'Plugin.Id'; did you mean plugin.id?"},
+        LocatedCase{"BlanksInsideBrackets", "[ plugin ]\nid = ABCD\n",
+                    "line 2: unrecognised option ' plugin .id'; did you mean plugin.id?"},
+        LocatedCase{"NothingNear", "[plugin]\nid = GOOD\nwatermark = yes\n",
+                    "line 3: unrecognised option 'plugin.watermark'"},
+        LocatedCase{"SecondOfAKeyGivenOnce", "[plugin]\nname = One\nid = GOOD\nname = Two\n",
+                    "line 4: option 'plugin.name' cannot be specified more than once"},
+        LocatedCase{"EmptyListEntryAfterGoodOnes", "[shader]\nvertex = a.vert\nvertex = b.vert\nvertex =\n",
+                    "line 4: the option 'shader.vertex' has no value"},
+        LocatedCase{"NotANumber", "[plugin]\nid = GOOD\nmajor_version = 2.0\n",
+                    "line 3: the argument ('2.0') for option 'plugin.major_version' is invalid"},
+        LocatedCase{"BareWord", "[plugin]\nid = GOOD\n\nbogus   # what?\n",
+                    "line 4: the options configuration file contains an invalid line 'bogus'"},
+        LocatedCase{"PlaceholderInAKey", "# x\nplugin.major_ver%canonical_option%sion = -1\n",
+                    "line 2: unrecognised option 'plugin.major_ver%canonical_option%sion'"}),
+    [](const testing::TestParamInfo<LocatedCase>& pInfo) { return pInfo.param.mTitle; });
+
 TEST_F(ConfigFileTest, CannotOpenWhatIsNotAReadableFile)
 {
     mDirectory.write("shaders/Folder.ini/inside", "");

@@ -2,6 +2,7 @@
 // it fails when the plugin answers FF_FAIL or refuses what a host needs.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,28 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"InitialiseBeforeAnyContext", false, true, "0/0 10/0 1/0 18/1 19/1 2/1"},
                       OrderCase{"InitialiseFirstBeforeAnyContext", true, true, "1/0 0/0 10/0 18/1 19/1 2/1"}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+TEST(SessionContextTest, RunsInASharedContextAndLeavesItAlive)
+{
+    // A context the caller keeps (a window's, in ffgl-host preview; the
+    // first link's, in a chain), given to one session after another.
+    const std::shared_ptr<ffglhost::GLContext> shared = ffglhost::createContext(ffglhost::ContextKind::Egl);
+    host_test::ProbeTrace trace;
+    SessionOptions options;
+    options.sharedContext = shared;
+    for (int round = 0; round < 2; ++round) {
+        shared->releaseCurrent();
+        HostSession session(PROBE_PATH, options);
+        EXPECT_TRUE(shared->isCurrent());
+        EXPECT_EQ(session.sharedContext(), shared);
+        EXPECT_NE(session.instantiate(32, 24), ffgl::FF_FAIL);
+    }
+    EXPECT_EQ(trace.sequence(), "0/1 10/1 1/1 18/1 19/1 2/1 0/1 10/1 1/1 18/1 19/1 2/1");
+    options.sharedContext.reset();
+    EXPECT_EQ(shared.use_count(), 1);  // no session kept a hold on it
+    shared->makeCurrent();
+    EXPECT_TRUE(shared->isCurrent());
+}
 
 struct RefusalCase {
     const char* name;

@@ -52,6 +52,7 @@ GLFunctions loadGLFunctions(ProcAddressLoader pLoader)
     loadOne(f.BufferData, pLoader, "glBufferData");
     loadOne(f.MapBufferRange, pLoader, "glMapBufferRange");
     loadOne(f.UnmapBuffer, pLoader, "glUnmapBuffer");
+    loadOne(f.GetActiveUniform, pLoader, "glGetActiveUniform");
     return f;
 }
 

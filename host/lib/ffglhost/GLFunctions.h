@@ -1,6 +1,7 @@
 // The OpenGL entry points beyond 1.1 that the host itself uses: framebuffer
-// objects, one texture unit switch, a trivial shader program and the pixel
-// buffer objects that frames are read back through.
+// objects, one texture unit switch, a trivial shader program, the pixel
+// buffer objects that frames are read back through, and the uniforms of a
+// program.
 #pragma once
 
 #include <GL/gl.h>
@@ -40,6 +41,7 @@ struct GLFunctions {
     PFNGLBUFFERDATAPROC BufferData;
     PFNGLMAPBUFFERRANGEPROC MapBufferRange;
     PFNGLUNMAPBUFFERPROC UnmapBuffer;
+    PFNGLGETACTIVEUNIFORMPROC GetActiveUniform;  // ffgl-host check lists what a program reads
 };
 
 // Fills every entry; throws HostError (Context) naming the first one that

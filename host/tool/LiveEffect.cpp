@@ -1,0 +1,234 @@
+#include "LiveEffect.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <iostream>
+
+#include "Diagnostics.h"
+#include "IniSummary.h"
+#include "ParameterSettings.h"
+#include "ffglhost/HostError.h"
+
+namespace ffgl_host_tool {
+namespace {
+
+void replaceAll(std::string& pText, const std::string& pFrom, const std::string& pTo)
+{
+    if (pFrom.empty()) return;
+    for (std::size_t at = pText.find(pFrom); at != std::string::npos; at = pText.find(pFrom, at + pTo.size()))
+        pText.replace(at, pFrom.size(), pTo);
+}
+
+}  // namespace
+
+LiveEffect::Loaded::~Loaded()
+{
+    session.reset();
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+
+LiveEffect::LiveEffect(std::string pLibrary, std::uint32_t pWidth, std::uint32_t pHeight,
+                       std::shared_ptr<ffglhost::GLContext> pContext,
+                       const std::vector<std::string>& pSettings)
+    : mLibrary(std::move(pLibrary)), mWidth(pWidth), mHeight(pHeight), mContext(std::move(pContext)),
+      mSettings(pSettings)
+{
+    mSources = findPluginSources(mLibrary);
+    mLoaded = load(0);
+    if (mLoaded) buildOn(*mLoaded, "the first build");
+}
+
+LiveEffect::~LiveEffect()
+{
+    mLoaded.reset();
+    std::error_code ignored;
+    if (!mCopies.empty()) std::filesystem::remove_all(mCopies, ignored);
+}
+
+std::string LiveEffect::name() const
+{
+    if (mSession) {
+        const std::string shown = ffglhost::pluginNameText(mSession->info());
+        if (!shown.empty()) return shown;
+    }
+    return std::filesystem::path(mLibrary).filename().string();
+}
+
+ffglhost::SessionOptions LiveEffect::sessionOptions()
+{
+    ffglhost::SessionOptions options;
+    options.captureAlerts = true;
+    options.sharedContext = mContext;
+    options.onAlert = [this](const ffglhost::Alert& pAlert) { mAttemptAlerts.push_back(pAlert); };
+    return options;
+}
+
+std::unique_ptr<LiveEffect::Loaded> LiveEffect::load(int pGeneration)
+{
+    auto loaded = std::make_unique<Loaded>();
+    std::string path = mLibrary;
+    mAttemptAlerts.clear();
+    try {
+        if (pGeneration > 0) {
+            if (mCopies.empty()) {
+                std::string pattern = (std::filesystem::temp_directory_path() / "ffgl-preview-XXXXXX").string();
+                if (mkdtemp(pattern.data()) == nullptr)
+                    throw ffglhost::HostError(ffglhost::ErrorKind::HostGL,
+                                              "cannot make a folder for the library's copies in " +
+                                                  std::filesystem::temp_directory_path().string());
+                mCopies = pattern;
+            }
+            const std::filesystem::path library = std::filesystem::absolute(mLibrary);
+            loaded->folder = mCopies / std::to_string(pGeneration);
+            std::filesystem::create_directories(loaded->folder);
+            path = (loaded->folder / library.filename()).string();
+            std::filesystem::copy_file(library, path);
+            std::string base;
+            locatePluginIni(mLibrary, base);
+            if (!base.empty())
+                std::filesystem::create_directory_symlink(library.parent_path() / "shaders",
+                                                          loaded->folder / "shaders");
+            // The plugin starts its shader check from beside itself.
+            const std::filesystem::path check = library.parent_path() / "shadeweaver-shader-check";
+            if (std::filesystem::exists(check))
+                std::filesystem::create_symlink(check, loaded->folder / "shadeweaver-shader-check");
+        }
+        loaded->session = std::make_unique<ffglhost::HostSession>(path, sessionOptions());
+        return loaded;
+    } catch (const std::filesystem::filesystem_error& error) {
+        failWith("Cannot copy the library to load it afresh", {error.what()});
+    } catch (const ffglhost::HostError& error) {
+        failWith("Cannot load " + std::filesystem::path(mLibrary).filename().string(), {error.what()});
+    }
+    return nullptr;
+}
+
+void LiveEffect::failWith(std::string pCaption, std::vector<std::string> pLines)
+{
+    BuildFailure failure{std::move(pCaption), {}};
+    // Alerts come first: they say why, the host's own line only what.
+    for (ffglhost::Alert alert : mAttemptAlerts) {
+        failure.lines.push_back(alert.caption);
+        for (const std::string& line : explainedAlertLines(alert, mSources)) failure.lines.push_back("  " + line);
+    }
+    for (std::string& line : pLines) failure.lines.push_back(std::move(line));
+    mFailure = std::move(failure);
+}
+
+bool LiveEffect::buildOn(Loaded& pLoaded, const std::string& pWhat)
+{
+    ffglhost::HostSession& session = *pLoaded.session;
+    // Captions of a copy's shaders name its folder: show the library's.
+    const std::string copyFolder = pLoaded.folder.empty() ? std::string() : pLoaded.folder.string();
+    const std::string libraryFolder = std::filesystem::absolute(mLibrary).parent_path().string();
+    const ffgl::Word handle = session.tryInstantiate(mWidth, mHeight);
+    for (ffglhost::Alert& alert : mAttemptAlerts) {
+        replaceAll(alert.caption, copyFolder, libraryFolder);
+        replaceAll(alert.text, copyFolder, libraryFolder);
+    }
+    if (handle == ffgl::FF_FAIL) {
+        // The library's own path, not its copy's, is what the user knows.
+        std::string shownName = ffglhost::pluginNameText(session.info());
+        if (shownName.empty()) shownName = name();
+        failWith(shownName + ": " + pWhat + " failed; showing the last good one",
+                 {shownName + " (" + mLibrary + ") answered FF_FAIL to instantiate GL (code 18); still showing the "
+                                                "last good build, if any, until a save fixes it"});
+        return false;
+    }
+    if (mSession == pLoaded.session.get() && mHandle != 0) mSession->deinstantiate(mHandle);
+    mSession = pLoaded.session.get();
+    mHandle = handle;
+    mFailure.reset();
+    if (!mSettings.empty()) {
+        // --param is in the plugin's units, so it waits for the first
+        // instance that builds; the values are remembered from there on.
+        try {
+            applyParameters(session.plugin(), handle, mSettings);
+        } catch (const ffglhost::HostError& error) {
+            std::cerr << "preview: " << error.what() << "\n";
+        }
+        mSettings.clear();
+        mRemembered.clear();
+    }
+    readParameters(session, handle);
+    return true;
+}
+
+bool LiveEffect::rebuildInstance()
+{
+    mSources = findPluginSources(mLibrary);
+    if (!mLoaded) return reloadLibrary();
+    mAttemptAlerts.clear();
+    return buildOn(*mLoaded, "the new build");
+}
+
+bool LiveEffect::reloadLibrary()
+{
+    mSources = findPluginSources(mLibrary);
+    std::unique_ptr<Loaded> fresh = load(++mGeneration);
+    if (!fresh) return false;
+    // The session being replaced must not be the one buildOn rebuilds on.
+    ffglhost::HostSession* previous = mSession;
+    const ffgl::Word previousHandle = mHandle;
+    mSession = nullptr;
+    if (!buildOn(*fresh, "the reload of its INI")) {
+        mSession = previous;
+        mHandle = previousHandle;
+        // With nothing good to keep, the new load is the one to build on.
+        if (mHandle == 0) mLoaded = std::move(fresh);
+        return false;
+    }
+    mLoaded = std::move(fresh);  // unloads the previous copy and its instance
+    return true;
+}
+
+// Gives the instance the remembered value of every parameter of that name
+// and remembers the others' as they are; the range is what the display
+// shows at normalised 0 and 1, as FreeFrame tells a host no range.
+void LiveEffect::readParameters(ffglhost::HostSession& pSession, ffgl::Word pHandle)
+{
+    ffglhost::PluginLibrary& plugin = pSession.plugin();
+    std::vector<LiveParameter> parameters;
+    const std::uint32_t count = plugin.getNumParameters();
+    for (std::uint32_t i = 0; i < count && count != ffgl::FF_FAIL; ++i) {
+        LiveParameter parameter;
+        parameter.name = plugin.getParameterName(i);
+        parameter.type = plugin.getParameterType(i);
+        const auto remembered = mRemembered.find(parameter.name);
+        parameter.value = remembered != mRemembered.end()
+                              ? remembered->second
+                              : std::bit_cast<float>(static_cast<std::uint32_t>(plugin.getParameter(pHandle, i)));
+        if (parameter.type != ffgl::FF_TYPE_EVENT && parameter.type != ffgl::FF_TYPE_TEXT) {
+            plugin.setParameter(pHandle, i, 0.0f);
+            const std::string atZero = plugin.getParameterDisplay(pHandle, i);
+            plugin.setParameter(pHandle, i, 1.0f);
+            const std::string atOne = plugin.getParameterDisplay(pHandle, i);
+            if (!atZero.empty() && atZero != atOne) parameter.range = atZero + " to " + atOne;
+            plugin.setParameter(pHandle, i, parameter.value);
+        }
+        parameter.display = plugin.getParameterDisplay(pHandle, i);
+        mRemembered[parameter.name] = parameter.value;
+        parameters.push_back(std::move(parameter));
+    }
+    mParameters = std::move(parameters);
+}
+
+void LiveEffect::nudgeParameter(std::size_t pIndex, float pStep)
+{
+    if (pIndex >= mParameters.size() || mHandle == 0) return;
+    LiveParameter& parameter = mParameters[pIndex];
+    ffglhost::PluginLibrary& plugin = mSession->plugin();
+    if (parameter.type == ffgl::FF_TYPE_BOOLEAN || parameter.type == ffgl::FF_TYPE_EVENT)
+        parameter.value = pStep > 0 ? 1.0f : 0.0f;
+    else
+        parameter.value = std::clamp(parameter.value + pStep, 0.0f, 1.0f);
+    plugin.setParameter(mHandle, static_cast<std::uint32_t>(pIndex), parameter.value);
+    parameter.display = plugin.getParameterDisplay(mHandle, static_cast<std::uint32_t>(pIndex));
+    if (parameter.type != ffgl::FF_TYPE_EVENT) mRemembered[parameter.name] = parameter.value;
+}
+
+}  // namespace ffgl_host_tool

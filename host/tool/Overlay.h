@@ -1,0 +1,42 @@
+// Text over the preview: boxes of lines drawn with stb_easy_font in
+// immediate mode, in window pixels from the top left. Needs the window's
+// context current, after PreviewWindow::showFramebuffer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ffglhost/GLFunctions.h"
+
+namespace ffgl_host_tool {
+
+struct OverlayLine {
+    std::string text;
+    unsigned char r = 230, g = 230, b = 230;
+};
+
+enum class Corner { TopLeft, TopRight, BottomLeft, Full };
+
+class Overlay {
+public:
+    explicit Overlay(const ffglhost::GLFunctions& pGl) : mGl(pGl) {}
+
+    // A dark box holding pLines at pCorner of a pWidth x pHeight window;
+    // Full spans the window's width from the top. pBackground is an RGBA.
+    void drawBox(const std::vector<OverlayLine>& pLines, Corner pCorner, int pWidth, int pHeight,
+                 const float (&pBackground)[4]);
+
+    float scale() const { return mScale; }
+    int lineHeight() const { return static_cast<int>(12 * mScale); }
+    // About how many characters a line of a box pWidth pixels wide shows.
+    std::size_t charactersAcross(int pWidth) const;
+
+private:
+    void begin();
+    void end();
+
+    const ffglhost::GLFunctions& mGl;
+    float mScale = 2.0f;
+};
+
+}  // namespace ffgl_host_tool

@@ -1,0 +1,141 @@
+#include "PreviewWindow.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdlib>
+
+#include "ffglhost/HostError.h"
+
+namespace ffgl_host_tool {
+namespace {
+
+using ffglhost::ErrorKind;
+using ffglhost::HostError;
+
+void (*loadSdlProc(const char* pName))()
+{
+    return reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress(pName));
+}
+
+// The session's view of the window's context: the window owns it.
+class WindowContext final : public ffglhost::GLContext {
+public:
+    WindowContext(SDL_Window* pWindow, SDL_GLContext pContext) : mWindow(pWindow), mContext(pContext)
+    {
+        makeCurrent();
+        finishCreation(loadSdlProc);
+    }
+
+    void makeCurrent() override
+    {
+        if (SDL_GL_MakeCurrent(mWindow, mContext) != 0)
+            throw HostError(ErrorKind::Context, std::string("cannot make the preview's context current: ") +
+                                                    SDL_GetError());
+    }
+    void releaseCurrent() override { SDL_GL_MakeCurrent(mWindow, nullptr); }
+    bool isCurrent() const override { return SDL_GL_GetCurrentContext() == mContext; }
+    ffglhost::ContextKind kind() const override { return ffglhost::ContextKind::Glx; }
+
+private:
+    SDL_Window* mWindow;
+    SDL_GLContext mContext;
+};
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(const std::string& pTitle, std::uint32_t pWidth, std::uint32_t pHeight)
+{
+    // Without a display SDL falls back to drivers that show nothing
+    // (offscreen, the console's KMS): a preview nobody sees would run on.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr)
+        throw HostError(ErrorKind::Context, "cannot open the preview window: neither DISPLAY nor WAYLAND_DISPLAY "
+                                            "is set; run it on a desktop (or under Xvfb), or use ffgl-host render "
+                                            "--watch without a display");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        throw HostError(ErrorKind::Context, std::string("cannot open the preview window: ") + SDL_GetError() +
+                                                "; preview needs a display (set DISPLAY), or use "
+                                                "ffgl-host render --watch without one");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    mWindow = SDL_CreateWindow(pTitle.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               static_cast<int>(pWidth), static_cast<int>(pHeight),
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (mWindow != nullptr) mContext = SDL_GL_CreateContext(mWindow);
+    if (mContext == nullptr) {
+        const std::string reason = SDL_GetError();
+        if (mWindow != nullptr) SDL_DestroyWindow(mWindow);
+        SDL_Quit();
+        throw HostError(ErrorKind::Context, "cannot create the preview window's OpenGL compatibility context: " +
+                                                reason + "; check that the display offers GLX (Xvfb +extension GLX)");
+    }
+    SDL_GL_MakeCurrent(mWindow, mContext);
+    // The host's own frame rate paces the loop, not the display's.
+    SDL_GL_SetSwapInterval(0);
+    mBlitFramebuffer = reinterpret_cast<decltype(mBlitFramebuffer)>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
+    mBindFramebuffer = reinterpret_cast<decltype(mBindFramebuffer)>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    if (mBlitFramebuffer == nullptr || mBindFramebuffer == nullptr)
+        throw HostError(ErrorKind::Context, "the preview's OpenGL context has no glBlitFramebuffer (OpenGL 3.0)");
+}
+
+PreviewWindow::~PreviewWindow()
+{
+    SDL_GL_DeleteContext(mContext);
+    SDL_DestroyWindow(mWindow);
+    SDL_Quit();
+}
+
+std::unique_ptr<ffglhost::GLContext> PreviewWindow::sessionContext()
+{
+    return std::make_unique<WindowContext>(mWindow, mContext);
+}
+
+void PreviewWindow::makeCurrent() { SDL_GL_MakeCurrent(mWindow, mContext); }
+
+int PreviewWindow::width() const
+{
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(mWindow, &width, &height);
+    return width;
+}
+
+int PreviewWindow::height() const
+{
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(mWindow, &width, &height);
+    return height;
+}
+
+void PreviewWindow::showFramebuffer(unsigned pFramebuffer, std::uint32_t pWidth, std::uint32_t pHeight)
+{
+    const int width = this->width();
+    const int height = this->height();
+    mBindFramebuffer(GL_READ_FRAMEBUFFER, pFramebuffer);
+    mBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    mBlitFramebuffer(0, 0, static_cast<int>(pWidth), static_cast<int>(pHeight), 0, 0, width, height,
+                     GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    mBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void PreviewWindow::swap()
+{
+    // Plugins draw their quad at -1..+1 and may transform it with the
+    // fixed-function matrices: they get identities, as from any host.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    SDL_GL_SwapWindow(mWindow);
+}
+
+}  // namespace ffgl_host_tool

@@ -1,0 +1,26 @@
+// What ffgl-host check adds to the plugin's own alerts: the compiler's
+// warnings, which the plugin drops when a build succeeds, and the uniforms
+// the linked program reads, each with who sets it. The listed files are
+// compiled again by the host, in the check's own context.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "PluginSources.h"
+#include "ffglhost/GLFunctions.h"
+
+namespace ffgl_host_tool {
+
+struct ShaderReport {
+    int warnings = 0;  // lines of compiler warnings printed
+};
+
+// pParameters: the names of the plugin's parameters, in order. Needs the
+// context of pGl current.
+ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl, const PluginSources& pSources,
+                           const std::vector<std::string>& pParameters);
+
+}  // namespace ffgl_host_tool
