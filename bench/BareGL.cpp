@@ -4,8 +4,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "BenchEnvironment.h"
+#include "BenchSupport.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PassThroughDraw.h"
 #include "ffglhost/ShaderBuild.h"
@@ -90,6 +92,34 @@ void drawBareFrame(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram
                    std::span<const ffglhost::UniformValue> pUniforms)
 {
     ffglhost::drawTexturedQuad(pGl, pProgram.name(), pTexture, pProgram.primitive(), pUniforms);
+}
+
+void timePackBuilds(benchmark::State& pState, const ffglhost::GLFunctions& pGl,
+                    const std::vector<ffglhost::PluginLibrary*>& pPlugins, const std::vector<EffectSources>& pPack,
+                    std::uint32_t pViewport, const std::function<void()>& pBetween)
+{
+    std::vector<std::unique_ptr<ScopedInstance>> instances;
+    std::vector<std::unique_ptr<BareProgram>> programs;
+    instances.reserve(pPlugins.size());
+    programs.reserve(pPack.size());
+    timeInPairs(
+        pState,
+        [&] {
+            return millisecondsOf([&] {
+                for (ffglhost::PluginLibrary* plugin : pPlugins)
+                    instances.push_back(std::make_unique<ScopedInstance>(*plugin, pViewport, pViewport));
+            });
+        },
+        [&] {
+            return millisecondsOf([&] {
+                for (const EffectSources& sources : pPack) programs.push_back(std::make_unique<BareProgram>(pGl, sources));
+            });
+        },
+        [&] {
+            instances.clear();
+            programs.clear();
+            pBetween();
+        });
 }
 
 void writeParametersEffect()

@@ -4,12 +4,16 @@
 // the context current throughout.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "ffgl/FreeFrame.h"
 #include "ffglhost/GLFunctions.h"
+#include "ffglhost/PluginLibrary.h"
 #include "ffglhost/PassThroughDraw.h"
 
 namespace shadeweaver_bench {
@@ -58,6 +62,14 @@ private:
 // coordinates of the image's part of the texture, then unbind both.
 void drawBareFrame(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram, const ffgl::TextureStruct& pTexture,
                    std::span<const ffglhost::UniformValue> pUniforms = {});
+
+// Code 18 on every plugin of pPlugins against compiling and linking every
+// effect of pPack from memory, timed in pairs (BenchSupport.h's
+// timeInPairs); the instances and programs are released after each pair,
+// untimed, and pBetween runs then.
+void timePackBuilds(benchmark::State& pState, const ffglhost::GLFunctions& pGl,
+                    const std::vector<ffglhost::PluginLibrary*>& pPlugins, const std::vector<EffectSources>& pPack,
+                    std::uint32_t pViewport, const std::function<void()>& pBetween = [] {});
 
 // The parameters' effect of the benchmarks: five float parameters, each
 // read by the fragment shader, written into the scratch directory as

@@ -27,28 +27,7 @@ void packBuilds(benchmark::State& pState)
             pack.push_back(readEffectSources(effect));
         }
 
-        std::vector<std::unique_ptr<ScopedInstance>> instances;
-        std::vector<std::unique_ptr<BareProgram>> programs;
-        instances.reserve(plugins.size());
-        programs.reserve(pack.size());
-        timeInPairs(
-            pState,
-            [&] {
-                return millisecondsOf([&] {
-                    for (ffglhost::PluginLibrary* plugin : plugins)
-                        instances.push_back(std::make_unique<ScopedInstance>(*plugin, kViewportSize, kViewportSize));
-                });
-            },
-            [&] {
-                return millisecondsOf([&] {
-                    for (const EffectSources& sources : pack)
-                        programs.push_back(std::make_unique<BareProgram>(gl, sources));
-                });
-            },
-            [&] {
-                instances.clear();
-                programs.clear();
-            });
+        timePackBuilds(pState, gl, plugins, pack, kViewportSize);
     });
 }
 

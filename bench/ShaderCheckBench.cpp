@@ -98,27 +98,7 @@ void firstPackBuilds(benchmark::State& pState)
             for (const std::string& effect : environment.packEffects()) pack.push_back(readEffectSources(effect));
         };
         renew();
-        std::vector<std::unique_ptr<ScopedInstance>> instances;
-        std::vector<std::unique_ptr<BareProgram>> programs;
-        timeInPairs(
-            pState,
-            [&] {
-                return millisecondsOf([&] {
-                    for (ffglhost::PluginLibrary* plugin : plugins)
-                        instances.push_back(std::make_unique<ScopedInstance>(*plugin, kViewportSize, kViewportSize));
-                });
-            },
-            [&] {
-                return millisecondsOf([&] {
-                    for (const EffectSources& sources : pack)
-                        programs.push_back(std::make_unique<BareProgram>(gl, sources));
-                });
-            },
-            [&] {
-                instances.clear();
-                programs.clear();
-                renew();
-            });
+        timePackBuilds(pState, gl, plugins, pack, kViewportSize, renew);
     });
 }
 

@@ -168,6 +168,18 @@ protected:
         return renderer.readPixels();
     }
 
+    // An instance of pPlugin, whose program inverts, builds, draws a frame
+    // inverted and is released: what a later good instance must still do
+    // after a refused one.
+    void expectInvertingInstanceDraws(ffglhost::PluginLibrary& pPlugin)
+    {
+        const Word handle = instantiate(pPlugin);
+        ASSERT_NE(handle, FF_FAIL) << describeAlerts();
+        EXPECT_EQ(renderOnce(pPlugin, handle, Image::filled(4, 4, Rgba{10, 20, 30, 255})).at(1, 1),
+                  (Rgba{245, 235, 225, 255}));
+        EXPECT_TRUE(release(pPlugin, handle));
+    }
+
     std::string describeAlerts() const
     {
         std::string text;

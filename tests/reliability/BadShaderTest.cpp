@@ -43,11 +43,7 @@ protected:
         ffglhost::PluginLibrary& plugin = loadPlugin("Good" + std::to_string(mPlugins.size()),
                                                      iniWith({{"vertex", "pass.vert"}, {"fragment", "invert.frag"}}));
         ASSERT_TRUE(plugin.initialise());
-        const Word handle = instantiate(plugin);
-        ASSERT_NE(handle, FF_FAIL) << describeAlerts();
-        EXPECT_EQ(renderOnce(plugin, handle, Image::filled(4, 4, Rgba{10, 20, 30, 255})).at(1, 1),
-                  (Rgba{245, 235, 225, 255}));
-        EXPECT_TRUE(release(plugin, handle));
+        expectInvertingInstanceDraws(plugin);
     }
 
     GLuint mFirstName = 0;

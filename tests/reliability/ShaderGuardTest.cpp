@@ -87,12 +87,7 @@ protected:
 
     void expectNextGoodInstanceDraws()
     {
-        ffglhost::PluginLibrary& plugin = pluginFor("Good" + std::to_string(mPlugins.size()), "invert.frag");
-        const Word handle = instantiate(plugin);
-        ASSERT_NE(handle, FF_FAIL) << describeAlerts();
-        EXPECT_EQ(renderOnce(plugin, handle, Image::filled(4, 4, Rgba{10, 20, 30, 255})).at(1, 1),
-                  (Rgba{245, 235, 225, 255}));
-        EXPECT_TRUE(release(plugin, handle));
+        expectInvertingInstanceDraws(pluginFor("Good" + std::to_string(mPlugins.size()), "invert.frag"));
     }
 
     GLuint mFirstName = 0;
