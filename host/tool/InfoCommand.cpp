@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CommonOptions.h"
+#include "ParameterSettings.h"
 #include "PluginSet.h"
 #include "ffglhost/GLContext.h"
 #include "ffglhost/HostError.h"
@@ -99,13 +100,9 @@ std::vector<ShownRange> probeShownRanges(ffglhost::PluginLibrary& pPlugin, std::
             for (std::uint32_t i = 0; i < pCount; ++i) {
                 ShownRange range;
                 range.mDefault = pPlugin.getParameterDisplay(handle, i);
-                // An event fires when set to 1: it is shown as it is.
-                if (pPlugin.getParameterType(i) != ffgl::FF_TYPE_EVENT && pPlugin.getParameterType(i) != ffgl::FF_TYPE_TEXT) {
-                    pPlugin.setParameter(handle, i, 0.0f);
-                    range.mLow = pPlugin.getParameterDisplay(handle, i);
-                    pPlugin.setParameter(handle, i, 1.0f);
-                    range.mHigh = pPlugin.getParameterDisplay(handle, i);
-                }
+                const DisplayedEnds ends = displayedEnds(pPlugin, handle, i);
+                range.mLow = ends.low;
+                range.mHigh = ends.high;
                 ranges.push_back(range);
             }
             pPlugin.deinstantiateGL(handle);

@@ -26,31 +26,39 @@ std::uint32_t findParameter(ffglhost::PluginLibrary& pPlugin, const std::string&
                                                             std::to_string(count - 1) + ")"));
 }
 
-std::optional<double> displayedNumber(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex)
+std::optional<double> numberIn(const std::string& pShown)
 {
-    const std::string shown = pPlugin.getParameterDisplay(pHandle, pIndex);
     char* end = nullptr;
-    const double number = std::strtod(shown.c_str(), &end);
-    if (shown.empty() || end == shown.c_str()) return std::nullopt;
+    const double number = std::strtod(pShown.c_str(), &end);
+    if (pShown.empty() || end == pShown.c_str()) return std::nullopt;
     return number;
 }
 
-// FreeFrame gives a host no range, only normalised values and the display
-// of the current one (code 7). A plugin that displays its values in its own
-// units, linearly, shows the range at 0 and 1; a value in those units maps
-// back from there. Events are not probed: setting one to 1 fires it.
+// A value in the units the plugin displays maps back linearly from what it
+// displays at 0 and 1; without two different numbers there, it is taken as
+// normalised.
 float normalisedFor(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex, float pValue)
 {
-    if (pPlugin.getParameterType(pIndex) == ffgl::FF_TYPE_EVENT) return pValue;
-    if (!pPlugin.setParameter(pHandle, pIndex, 0.0f)) return pValue;
-    const std::optional<double> atZero = displayedNumber(pPlugin, pHandle, pIndex);
-    if (!pPlugin.setParameter(pHandle, pIndex, 1.0f)) return pValue;
-    const std::optional<double> atOne = displayedNumber(pPlugin, pHandle, pIndex);
+    const DisplayedEnds ends = displayedEnds(pPlugin, pHandle, pIndex);
+    const std::optional<double> atZero = numberIn(ends.low);
+    const std::optional<double> atOne = numberIn(ends.high);
     if (!atZero || !atOne || *atZero == *atOne) return pValue;
     return static_cast<float>((pValue - *atZero) / (*atOne - *atZero));
 }
 
 }  // namespace
+
+DisplayedEnds displayedEnds(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex)
+{
+    const ffgl::Word type = pPlugin.getParameterType(pIndex);
+    if (type == ffgl::FF_TYPE_EVENT || type == ffgl::FF_TYPE_TEXT) return {};
+    DisplayedEnds ends;
+    if (!pPlugin.setParameter(pHandle, pIndex, 0.0f)) return {};
+    ends.low = pPlugin.getParameterDisplay(pHandle, pIndex);
+    if (!pPlugin.setParameter(pHandle, pIndex, 1.0f)) return {};
+    ends.high = pPlugin.getParameterDisplay(pHandle, pIndex);
+    return ends;
+}
 
 void applyParameters(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, const std::vector<std::string>& pSettings)
 {

@@ -16,4 +16,14 @@ namespace ffgl_host_tool {
 // (PluginFailed) when the plugin refuses the value.
 void applyParameters(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, const std::vector<std::string>& pSettings);
 
+// What the instance displays (code 7) for parameter pIndex at normalised 0
+// and at 1: FreeFrame gives a host no range, and a plugin that displays its
+// values in its own units shows it there. Both empty for an event (setting
+// one to 1 fires it) and a text. Leaves the parameter at 1.
+struct DisplayedEnds {
+    std::string low;
+    std::string high;
+};
+DisplayedEnds displayedEnds(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex);
+
 }  // namespace ffgl_host_tool

@@ -33,12 +33,14 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     mFrameErrors.check();
     glUseProgram(mProgram);
     mFrameErrors.check();
-    if (mInputs.hasBuiltIns()) mInputs.setBuiltIns(nextFrameValues(*texture));
-    if (mInputs.hasParameters()) mInputs.setParameters(mParams, mEventFired);
-
-    // Draw: the texture coordinates take exactly the part that holds the image.
+    // The texture coordinates that take exactly the part holding the image,
+    // which IMAGEEXTENT gives the shader too.
     const double s = static_cast<double>(texture->Width) / static_cast<double>(texture->HardwareWidth);
     const double t = static_cast<double>(texture->Height) / static_cast<double>(texture->HardwareHeight);
+    if (mInputs.hasBuiltIns()) mInputs.setBuiltIns(nextFrameValues(*texture, s, t));
+    if (mInputs.hasParameters()) mInputs.setParameters(mParams, mEventFired);
+
+    // Draw.
     glBegin(mPrimitive);
     glTexCoord2d(0, 0);
     glVertex2d(-1, -1);

@@ -38,7 +38,7 @@ void Instance::getParameterDisplay(ffgl::Word* pInput)
     *pInput = ffgl::fromAddress(value.mString);
 }
 
-FrameValues Instance::nextFrameValues(const ffgl::TextureStruct& pTexture)
+FrameValues Instance::nextFrameValues(const ffgl::TextureStruct& pTexture, double pExtentS, double pExtentT)
 {
     FrameValues values;
     if (mInputs.needsTime()) {
@@ -54,8 +54,8 @@ FrameValues Instance::nextFrameValues(const ffgl::TextureStruct& pTexture)
     values.mRenderSize[1] = static_cast<float>(mViewport.height);
     values.mImageSize[0] = static_cast<float>(pTexture.Width);
     values.mImageSize[1] = static_cast<float>(pTexture.Height);
-    values.mImageExtent[0] = static_cast<float>(static_cast<double>(pTexture.Width) / pTexture.HardwareWidth);
-    values.mImageExtent[1] = static_cast<float>(static_cast<double>(pTexture.Height) / pTexture.HardwareHeight);
+    values.mImageExtent[0] = static_cast<float>(pExtentS);
+    values.mImageExtent[1] = static_cast<float>(pExtentT);
     return values;
 }
 

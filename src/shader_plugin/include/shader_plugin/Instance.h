@@ -34,9 +34,10 @@ public:
     void getParameterDisplay(ffgl::Word* pInput) override;  // in the shader's units
 
 private:
-    // The built-in uniforms' values for a frame of pTexture, and the clock
-    // moved on to it.
-    FrameValues nextFrameValues(const ffgl::TextureStruct& pTexture);
+    // The built-in uniforms' values for a frame of pTexture, whose image
+    // ends at texture coordinates (pExtentS, pExtentT), and the clock moved
+    // on to it.
+    FrameValues nextFrameValues(const ffgl::TextureStruct& pTexture, double pExtentS, double pExtentT);
 
     // A shader file that could not be read, and why.
     struct UnreadableFile {
