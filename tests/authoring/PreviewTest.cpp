@@ -307,7 +307,9 @@ TEST_F(PreviewTest, KeysSaveTheFrameChangeAParameterAndQuit)
     // The file holds the plugin's picture only, overlay-free, at the new level.
     EXPECT_TRUE(near(saved.at(kWidth - 2, 2).r, 255)) << int(saved.at(kWidth - 2, 2).r) << preview.out();
     EXPECT_TRUE(near(saved.at(2, kHeight - 2).r, 255));
-    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 255));
+    // The window shows it too, once the frame saved has reached the screen:
+    // on a loaded machine the X server may still hold the one before.
+    EXPECT_GE(preview.millisecondsUntil([](Rgba pPixel) { return near(pPixel.r, 255); }, Clock::now()), 0);
     // A value set with the keys survives a shader's rebuild too.
     saveFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
     EXPECT_GE(preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, Clock::now()), 0);
