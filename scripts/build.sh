@@ -4,7 +4,8 @@
 #   scripts/build.sh [CMAKE_ARGS...]            the plugin, the example pack's copies and ffgl-host
 #   scripts/build.sh --tests [CMAKE_ARGS...]    also every test, fuzz corpus replay and benchmark
 #
-# Each installs only the packages it needs (scripts/setup.sh).
+# Each installs only the packages it needs (scripts/setup.sh). BUILD_JOBS=N runs at most N
+# compilers at once (default: one per core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 parts=(-DSHADEWEAVER_TESTS=OFF -DSHADEWEAVER_BENCH=OFF)
@@ -20,4 +21,5 @@ fi
 build=${BUILD_DIR:-$root/build}
 # Arguments given later override the parts chosen above.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${parts[@]}" "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# BUILD_JOBS caps the compilers run at once on a machine that others share.
+cmake --build "$build" --parallel "${BUILD_JOBS:-$(nproc)}"

@@ -88,7 +88,10 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
 
     try {
         ReadbackRing readback(pContext, pChain.width(), pChain.height(), pSettings.readbackDepth);
-        std::optional<InputTexture> texture;
+        // Two input textures: the next frame goes into one while the plugin
+        // still draws from the other.
+        std::optional<InputTexture> textures[2];
+        unsigned slot = 0;
         std::uint64_t number = 0;
         // Hands finished frames on; false once the encoder has failed.
         const auto passOn = [&](bool pAll) {
@@ -96,29 +99,39 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
                 if (!drawn.push(readback.finishOldest(*pool))) return false;
             return true;
         };
-        for (;;) {
-            double seconds;
-            if (pInput != nullptr) {
-                std::optional<VideoFrame> frame = decoded.pop();
-                if (!frame) break;
-                const Image& image = *frame->image;
-                // Inputs of another size get a texture of their own size.
-                if (!texture || texture->record().Width != image.width || texture->record().Height != image.height) {
-                    texture.reset();
-                    texture.emplace(pSettings.powerOfTwoTextures ? InputTexture::withPowerOfTwoSize(image)
-                                                                 : InputTexture(image));
-                } else {
-                    texture->upload(image);
-                }
-                seconds = frame->seconds;
-            } else {
-                if (number == pSettings.sourceFrames) break;
-                seconds = static_cast<double>(number) / pSettings.sourceRate.value();
+        // The time of the frame after pNumber, its input in textures[slot];
+        // nullopt after the last.
+        const auto prepareNext = [&](std::uint64_t pNumber) -> std::optional<double> {
+            if (pInput == nullptr) {
+                if (pNumber == pSettings.sourceFrames) return std::nullopt;
+                return static_cast<double>(pNumber) / pSettings.sourceRate.value();
             }
+            const std::optional<VideoFrame> frame = decoded.pop();
+            if (!frame) return std::nullopt;
+            const Image& image = *frame->image;
+            std::optional<InputTexture>& texture = textures[slot];
+            // Inputs of another size get a texture of their own size.
+            if (!texture || texture->record().Width != image.width || texture->record().Height != image.height) {
+                texture.reset();
+                texture.emplace(pSettings.powerOfTwoTextures ? InputTexture::withPowerOfTwoSize(image)
+                                                             : InputTexture(image));
+            } else {
+                texture->upload(image);
+            }
+            return frame->seconds;
+        };
+        for (std::optional<double> seconds = prepareNext(0); seconds;) {
             ++number;
-            const FrameRenderer& result = pChain.draw(texture ? &*texture : nullptr, seconds, number);
+            const InputTexture* input = pInput != nullptr ? &*textures[slot] : nullptr;
+            const FrameRenderer& result = pChain.draw(input, *seconds, number);
+            // Software renderers start drawing when flushed: the next input's
+            // upload then runs beside the drawing instead of after it.
+            glFlush();
+            const double drawnSeconds = *seconds;
+            slot ^= 1;
+            seconds = prepareNext(number);
             if (!passOn(false)) break;
-            readback.start(result.framebuffer(), seconds);
+            readback.start(result.framebuffer(), drawnSeconds);
             if (pOnFrame) pOnFrame(number);
         }
         passOn(true);
