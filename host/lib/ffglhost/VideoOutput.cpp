@@ -6,9 +6,17 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include <cmath>
-#include <iostream>
+#include <pthread.h>
 
+#include <cmath>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ffglhost/AudioCopy.h"
+#include "ffglhost/BoundedQueue.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PixelConverter.h"
 #include "ffglhost/VideoInput.h"
@@ -26,87 +34,14 @@ const char* muxerName(OutputFormat pFormat)
     }
 }
 
-// The input's first audio stream, read on demand and handed over in the
-// output's time, so that it interleaves with the frames as they come.
-class AudioCopy {
-public:
-    AudioCopy(const std::string& pPath, AVFormatContext* pOutput, std::string& pSkipped)
-    {
-        if (avformat_open_input(&mInput, ("file:" + pPath).c_str(), nullptr, nullptr) < 0) return;
-        avformat_find_stream_info(mInput, nullptr);
-        mStream = av_find_best_stream(mInput, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-        if (mStream < 0) {
-            close();
-            return;
-        }
-        const AVCodecParameters* audio = mInput->streams[mStream]->codecpar;
-        if (avformat_query_codec(pOutput->oformat, audio->codec_id, FF_COMPLIANCE_NORMAL) != 1) {
-            pSkipped = std::string("its audio (") + avcodec_get_name(audio->codec_id) + ") cannot go into this container";
-            close();
-            return;
-        }
-        mOut = avformat_new_stream(pOutput, nullptr);
-        avcodec_parameters_copy(mOut->codecpar, audio);
-        mOut->codecpar->codec_tag = 0;  // the input container's tag may mean nothing in this one
-        mOut->time_base = mInput->streams[mStream]->time_base;
-        // The video's first frame is time 0 of the output; the audio keeps
-        // its distance from it.
-        const int video = av_find_best_stream(mInput, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (video >= 0 && mInput->streams[video]->start_time != AV_NOPTS_VALUE)
-            mZero = av_rescale_q(mInput->streams[video]->start_time, mInput->streams[video]->time_base,
-                                 mInput->streams[mStream]->time_base);
-        mPacket = av_packet_alloc();
-    }
-    ~AudioCopy() { close(); }
+// Frames in 4:2:0 between the conversion and the encoder: one converted
+// while one waits and one is encoded.
+constexpr unsigned kConvertedFrames = 3;
 
-    bool active() const { return mOut != nullptr && mInput != nullptr; }
-    // An audio stream was added to the output (it may be read to its end).
-    bool copies() const { return mOut != nullptr; }
-
-    // Writes the packets that start before pSeconds.
-    void copyUntil(AVFormatContext* pOutput, double pSeconds, const std::string& pShown)
-    {
-        if (!active()) return;
-        const AVRational inBase = mInput->streams[mStream]->time_base;
-        for (;;) {
-            if (!mHolding) {
-                const int got = av_read_frame(mInput, mPacket);
-                if (got < 0) return close();  // the end, or a damaged tail: the audio so far stays
-                if (mPacket->stream_index != mStream) {
-                    av_packet_unref(mPacket);
-                    continue;
-                }
-                mHolding = true;
-            }
-            const std::int64_t stamp = mPacket->pts != AV_NOPTS_VALUE ? mPacket->pts : mPacket->dts;
-            if (stamp != AV_NOPTS_VALUE && static_cast<double>(stamp - mZero) * av_q2d(inBase) >= pSeconds) return;
-            if (mPacket->pts != AV_NOPTS_VALUE) mPacket->pts -= mZero;
-            if (mPacket->dts != AV_NOPTS_VALUE) mPacket->dts -= mZero;
-            av_packet_rescale_ts(mPacket, inBase, mOut->time_base);
-            mPacket->stream_index = mOut->index;
-            mPacket->pos = -1;
-            const int written = av_interleaved_write_frame(pOutput, mPacket);
-            mHolding = false;
-            if (written < 0)
-                throw HostError(ErrorKind::Image, "cannot write the audio to " + pShown + ": " + ffmpegErrorText(written));
-        }
-    }
-
-private:
-    void close()
-    {
-        av_packet_free(&mPacket);
-        avformat_close_input(&mInput);
-    }
-
-    AVFormatContext* mInput = nullptr;
-    AVStream* mOut = nullptr;
-    AVPacket* mPacket = nullptr;
-    int mStream = -1;
-    std::int64_t mZero = 0;
-    bool mHolding = false;
-};
-
+// write() converts each frame on the caller's thread; a thread of the
+// output's own encodes and muxes it meanwhile. An encoder such as libx264
+// takes its frames from one thread only, so that a conversion done there
+// would hold up its frame threads for each of them.
 class VideoOutput : public MediaOutput {
 public:
     explicit VideoOutput(const OutputOptions& pOptions)
@@ -128,34 +63,45 @@ public:
             const int header = avformat_write_header(mMux, nullptr);
             if (header < 0)
                 throw HostError(ErrorKind::Image, "cannot start " + mShown + ": " + ffmpegErrorText(header));
+            for (AVFrame* frame : mFrames) mSpare.push(frame);
+            mEncoding = std::thread([this] { encodeInBackground(); });
         } catch (...) {
             release();
             throw;
         }
     }
 
-    ~VideoOutput() override { release(); }
+    ~VideoOutput() override
+    {
+        stopEncoding();
+        release();
+    }
 
     void write(const VideoFrame& pFrame) override
     {
+        rethrowFailure();
         std::int64_t pts = std::llround(pFrame.seconds * mOptions.rate.num / mOptions.rate.den);
         if (pts <= mLastPts) pts = mLastPts + 1;  // one frame per tick at most, in order
         mLastPts = pts;
-        if (mAudio) mAudio->copyUntil(mMux, static_cast<double>(pts) / mOptions.rate.value(), mShown);
 
-        const Image& image = *pFrame.image;
-        // The encoder may still hold the last frame's buffers.
-        av_frame_make_writable(mFrame);
-        if (!mConverter.fromRgba(image, *mFrame))
+        const std::optional<AVFrame*> frame = mSpare.pop();
+        if (!frame) return rethrowFailure();
+        // An encoder that keeps a reference (Y4M's wraps the frame in its
+        // packet) gets fresh buffers for the next one.
+        av_frame_make_writable(*frame);
+        if (!mConverter.fromRgba(*pFrame.image, **frame))
             throw HostError(ErrorKind::Usage, std::string("cannot convert RGBA frames for the encoder ") +
                                                   mEncoder->codec->name + ": give another --codec");
-        mFrame->pts = pts;
-        encode(mFrame);
-        ++mFrames;
+        (*frame)->pts = pts;
+        if (!mConverted.push(*frame)) return rethrowFailure();
+        ++mWritten;
     }
 
     void finish() override
     {
+        mConverted.close();
+        if (mEncoding.joinable()) mEncoding.join();
+        rethrowFailure();
         encode(nullptr);
         if (mAudio) mAudio->copyUntil(mMux, static_cast<double>(mLastPts + 1) / mOptions.rate.value(), mShown);
         const int ended = av_write_trailer(mMux);
@@ -168,7 +114,7 @@ public:
     {
         char rate[32];
         std::snprintf(rate, sizeof rate, "%.6g", mOptions.rate.value());
-        return "wrote " + std::to_string(mFrames) + " frames of " + std::to_string(mOptions.width) + "x" +
+        return "wrote " + std::to_string(mWritten) + " frames of " + std::to_string(mOptions.width) + "x" +
                std::to_string(mOptions.height) + " at " + rate + " fps to " + mShown + " (" +
                (mOptions.format == OutputFormat::Y4m ? "Y4M, 4:4:4" : mEncoder->codec->name) +
                (mAudio && mAudio->copies() ? ", audio copied" : "") + ")";
@@ -221,12 +167,49 @@ private:
         mStream->time_base = mEncoder->time_base;
         mStream->avg_frame_rate = mEncoder->framerate;
 
-        mFrame = av_frame_alloc();
-        mFrame->format = mEncoder->pix_fmt;
-        mFrame->width = mEncoder->width;
-        mFrame->height = mEncoder->height;
-        av_frame_get_buffer(mFrame, 0);
+        for (unsigned i = 0; i < kConvertedFrames; ++i) {
+            AVFrame* frame = av_frame_alloc();
+            mFrames.push_back(frame);
+            frame->format = mEncoder->pix_fmt;
+            frame->width = mEncoder->width;
+            frame->height = mEncoder->height;
+            if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
+        }
         mPacket = av_packet_alloc();
+    }
+
+    // The output's thread: each converted frame, with the audio up to its
+    // time, into the encoder and the file, in order.
+    void encodeInBackground()
+    {
+        pthread_setname_np(pthread_self(), "ffgl-mux");  // as top and debuggers show it
+        try {
+            while (std::optional<AVFrame*> frame = mConverted.pop()) {
+                if (mAudio) mAudio->copyUntil(mMux, static_cast<double>((*frame)->pts) / mOptions.rate.value(), mShown);
+                encode(*frame);
+                mSpare.push(*frame);
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(mFailureMutex);
+                mFailure = std::current_exception();
+            }
+            mConverted.cancel();
+            mSpare.cancel();
+        }
+    }
+
+    void rethrowFailure()
+    {
+        std::lock_guard lock(mFailureMutex);
+        if (mFailure) std::rethrow_exception(mFailure);
+    }
+
+    void stopEncoding()
+    {
+        mConverted.cancel();
+        mSpare.cancel();
+        if (mEncoding.joinable()) mEncoding.join();
     }
 
     AVPixelFormat choosePixelFormat(const AVCodec* pCodec) const
@@ -260,7 +243,8 @@ private:
     void release()
     {
         mAudio.reset();
-        av_frame_free(&mFrame);
+        for (AVFrame*& frame : mFrames) av_frame_free(&frame);
+        mFrames.clear();
         av_packet_free(&mPacket);
         avcodec_free_context(&mEncoder);
         if (mMux) {
@@ -275,13 +259,18 @@ private:
     AVFormatContext* mMux = nullptr;
     AVCodecContext* mEncoder = nullptr;
     AVStream* mStream = nullptr;
-    AVFrame* mFrame = nullptr;
     AVPacket* mPacket = nullptr;
     PixelConverter mConverter;
     std::unique_ptr<AudioCopy> mAudio;
     std::string mAudioSkipped;
     std::int64_t mLastPts = -1;
-    std::uint64_t mFrames = 0;
+    std::uint64_t mWritten = 0;
+    std::vector<AVFrame*> mFrames;  // owned; each is in one of the two queues or with one of the threads
+    BoundedQueue<AVFrame*> mSpare{kConvertedFrames};
+    BoundedQueue<AVFrame*> mConverted{kConvertedFrames};
+    std::thread mEncoding;
+    std::mutex mFailureMutex;
+    std::exception_ptr mFailure;
 };
 
 }  // namespace
