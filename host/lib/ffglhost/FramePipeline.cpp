@@ -113,10 +113,11 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
             // Inputs of another size get a texture of their own size.
             if (!texture || texture->record().Width != image.width || texture->record().Height != image.height) {
                 texture.reset();
-                texture.emplace(pSettings.powerOfTwoTextures ? InputTexture::withPowerOfTwoSize(image)
-                                                             : InputTexture(image));
+                texture.emplace(pSettings.powerOfTwoTextures
+                                    ? InputTexture::withPowerOfTwoSize(image, Rgba{0, 0, 0, 0}, frame->rows)
+                                    : InputTexture(image, 0, 0, Rgba{0, 0, 0, 0}, frame->rows));
             } else {
-                texture->upload(image);
+                texture->upload(image, frame->rows);
             }
             return frame->seconds;
         };

@@ -14,6 +14,10 @@ struct Rgba {
     bool operator==(const Rgba&) const = default;
 };
 
+// How an image's rows lie in memory: the top row first (Image's own
+// order, as files store them), or the bottom row first (OpenGL's).
+enum class RowOrder { TopFirst, BottomFirst };
+
 struct Image {
     std::uint32_t width = 0;
     std::uint32_t height = 0;

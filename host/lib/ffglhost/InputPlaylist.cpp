@@ -41,11 +41,12 @@ std::optional<VideoFrame> InputPlaylist::readNext(FramePool& pPool)
     // One still image repeated is decoded once, not for every frame.
     if (mInputs.size() == 1 && mInputs.front()->info().frames == 1u && mLimit) {
         if (!mStill) {
-            std::optional<VideoFrame> first = mInputs.front()->read(pPool);
-            if (!first) return std::nullopt;
-            mStill = first->image;
+            mStill = mInputs.front()->read(pPool);
+            if (!mStill) return std::nullopt;
         }
-        return VideoFrame{mStill, static_cast<double>(mGiven) * mFrameSeconds};
+        VideoFrame frame = *mStill;
+        frame.seconds = static_cast<double>(mGiven) * mFrameSeconds;
+        return frame;
     }
     while (!mInputs.empty()) {
         if (mCurrent == mInputs.size()) {

@@ -42,7 +42,7 @@ private:
     std::uint64_t mGivenThisInput = 0;
     double mBase = 0.0;   // when the current input started
     double mLast = -1.0;  // the time of the last frame given
-    std::shared_ptr<const Image> mStill;  // a single still image, decoded once
+    std::optional<VideoFrame> mStill;  // a single still image, decoded once
 };
 
 }  // namespace ffglhost

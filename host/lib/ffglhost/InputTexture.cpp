@@ -17,7 +17,7 @@ std::uint32_t nextPowerOfTwo(std::uint32_t pValue)
 }
 
 InputTexture::InputTexture(const Image& pImage, std::uint32_t pHardwareWidth, std::uint32_t pHardwareHeight,
-                           Rgba pPadding)
+                           Rgba pPadding, RowOrder pRows)
 {
     mRecord.Width = pImage.width;
     mRecord.Height = pImage.height;
@@ -43,12 +43,12 @@ InputTexture::InputTexture(const Image& pImage, std::uint32_t pHardwareWidth, st
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(mRecord.HardwareWidth),
                  static_cast<GLsizei>(mRecord.HardwareHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE, padding.pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    upload(pImage);
+    upload(pImage, pRows);
 }
 
-InputTexture InputTexture::withPowerOfTwoSize(const Image& pImage, Rgba pPadding)
+InputTexture InputTexture::withPowerOfTwoSize(const Image& pImage, Rgba pPadding, RowOrder pRows)
 {
-    return InputTexture(pImage, nextPowerOfTwo(pImage.width), nextPowerOfTwo(pImage.height), pPadding);
+    return InputTexture(pImage, nextPowerOfTwo(pImage.width), nextPowerOfTwo(pImage.height), pPadding, pRows);
 }
 
 InputTexture::~InputTexture()
@@ -61,7 +61,7 @@ InputTexture::~InputTexture()
 InputTexture::InputTexture(InputTexture&& pOther) noexcept
     : mRecord(std::exchange(pOther.mRecord, {})), mFlipped(std::move(pOther.mFlipped)) {}
 
-void InputTexture::upload(const Image& pImage)
+void InputTexture::upload(const Image& pImage, RowOrder pRows)
 {
     if (pImage.width != mRecord.Width || pImage.height != mRecord.Height)
         throw HostError(ErrorKind::Usage, "an image of " + std::to_string(pImage.width) + "x" +
@@ -70,13 +70,17 @@ void InputTexture::upload(const Image& pImage)
     glBindTexture(GL_TEXTURE_2D, mRecord.Handle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Texture rows count from the bottom: the image's top row goes last.
-    const std::size_t rowBytes = static_cast<std::size_t>(pImage.width) * 4;
-    mFlipped.resize(pImage.pixels.size());
-    for (std::uint32_t row = 0; row < pImage.height; ++row)
-        std::copy_n(pImage.pixels.data() + row * rowBytes, rowBytes,
-                    mFlipped.data() + (pImage.height - 1 - row) * rowBytes);
+    const std::uint8_t* bottomFirst = pImage.pixels.data();
+    if (pRows == RowOrder::TopFirst) {
+        const std::size_t rowBytes = static_cast<std::size_t>(pImage.width) * 4;
+        mFlipped.resize(pImage.pixels.size());
+        for (std::uint32_t row = 0; row < pImage.height; ++row)
+            std::copy_n(pImage.pixels.data() + row * rowBytes, rowBytes,
+                        mFlipped.data() + (pImage.height - 1 - row) * rowBytes);
+        bottomFirst = mFlipped.data();
+    }
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(pImage.width), static_cast<GLsizei>(pImage.height),
-                    GL_RGBA, GL_UNSIGNED_BYTE, mFlipped.data());
+                    GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst);
     glBindTexture(GL_TEXTURE_2D, 0);
     throwOnHostGLError("uploading an input texture");
 }

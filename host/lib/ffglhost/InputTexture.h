@@ -24,12 +24,14 @@ class InputTexture {
 public:
     // Allocates pHardwareWidth x pHardwareHeight texels (0 means the image's
     // own size; smaller than the image is a HostError of kind Usage), fills
-    // the extra texels with pPadding and uploads pImage. Linear filtering,
-    // clamped to the edge, as hosts commonly set.
+    // the extra texels with pPadding and uploads pImage, whose rows lie in
+    // memory as pRows says. Linear filtering, clamped to the edge, as hosts
+    // commonly set.
     InputTexture(const Image& pImage, std::uint32_t pHardwareWidth = 0, std::uint32_t pHardwareHeight = 0,
-                 Rgba pPadding = Rgba{0, 0, 0, 0});
+                 Rgba pPadding = Rgba{0, 0, 0, 0}, RowOrder pRows = RowOrder::TopFirst);
     // The next power-of-two size in each direction, as many hosts allocate.
-    static InputTexture withPowerOfTwoSize(const Image& pImage, Rgba pPadding = Rgba{0, 0, 0, 0});
+    static InputTexture withPowerOfTwoSize(const Image& pImage, Rgba pPadding = Rgba{0, 0, 0, 0},
+                                           RowOrder pRows = RowOrder::TopFirst);
     ~InputTexture();
 
     InputTexture(InputTexture&& pOther) noexcept;
@@ -38,7 +40,7 @@ public:
     InputTexture& operator=(const InputTexture&) = delete;
 
     // Replaces the image; it must have the size given at construction.
-    void upload(const Image& pImage);
+    void upload(const Image& pImage, RowOrder pRows = RowOrder::TopFirst);
 
     // Width/Height = the image, HardwareWidth/Height = the allocation,
     // Handle = the texture's name.
@@ -47,7 +49,7 @@ public:
 
 private:
     ffgl::TextureStruct mRecord{};
-    std::vector<std::uint8_t> mFlipped;  // kept between uploads: a video's frames all need one
+    std::vector<std::uint8_t> mFlipped;  // kept between uploads of images whose top row comes first
 };
 
 }  // namespace ffglhost

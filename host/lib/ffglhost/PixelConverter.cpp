@@ -13,15 +13,19 @@ namespace ffglhost {
 namespace {
 
 // The image's pixels as a frame that libswscale may read or write in place:
-// a buffer that it does not own, so that nothing is copied or freed.
-void wrap(AVFrame& pFrame, const Image& pImage)
+// a buffer that it does not own, so that nothing is copied or freed. Rows
+// bottom first are the last row's address and a negative stride, which
+// libswscale walks at no cost.
+void wrap(AVFrame& pFrame, const Image& pImage, RowOrder pRows = RowOrder::TopFirst)
 {
     av_frame_unref(&pFrame);
     auto* pixels = const_cast<std::uint8_t*>(pImage.pixels.data());
     pFrame.buf[0] = av_buffer_create(pixels, static_cast<int>(pImage.pixels.size()), [](void*, std::uint8_t*) {},
                                      nullptr, 0);
-    pFrame.data[0] = pixels;
-    pFrame.linesize[0] = static_cast<int>(pImage.width * 4);
+    const int rowBytes = static_cast<int>(pImage.width * 4);
+    const bool flipped = pRows == RowOrder::BottomFirst && pImage.height > 0;
+    pFrame.data[0] = flipped ? pixels + static_cast<std::size_t>(rowBytes) * (pImage.height - 1) : pixels;
+    pFrame.linesize[0] = flipped ? -rowBytes : rowBytes;
     pFrame.width = static_cast<int>(pImage.width);
     pFrame.height = static_cast<int>(pImage.height);
     pFrame.format = AV_PIX_FMT_RGBA;
@@ -35,10 +39,10 @@ PixelConverter::~PixelConverter()
     av_frame_free(&mWrapped);
 }
 
-bool PixelConverter::toRgba(const AVFrame& pFrame, Image& pImage)
+bool PixelConverter::toRgba(const AVFrame& pFrame, Image& pImage, RowOrder pRows)
 {
     if (!mWrapped) mWrapped = av_frame_alloc();
-    wrap(*mWrapped, pImage);
+    wrap(*mWrapped, pImage, pRows);
     const bool done = convert(pFrame, *mWrapped);
     av_frame_unref(mWrapped);
     return done;

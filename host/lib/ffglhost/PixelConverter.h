@@ -21,8 +21,9 @@ public:
     PixelConverter& operator=(const PixelConverter&) = delete;
 
     // pFrame (any size and format FFmpeg knows) into pImage of the same
-    // size; false when libswscale cannot convert its format.
-    bool toRgba(const AVFrame& pFrame, Image& pImage);
+    // size, its rows in pRows' order; false when libswscale cannot convert
+    // its format.
+    bool toRgba(const AVFrame& pFrame, Image& pImage, RowOrder pRows = RowOrder::TopFirst);
     // pImage into pFrame, whose size, format and buffers are set.
     bool fromRgba(const Image& pImage, AVFrame& pFrame);
 

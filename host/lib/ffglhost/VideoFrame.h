@@ -24,6 +24,9 @@ struct FrameRate {
 struct VideoFrame {
     std::shared_ptr<const Image> image;
     double seconds = 0.0;  // the frame's time: from its input's timestamps, or its number over the rate
+    // Decoders write rows bottom first, as textures take them, when a
+    // conversion is made anyway: the upload then needs no flip of its own.
+    RowOrder rows = RowOrder::TopFirst;
 };
 
 // Hands out images of a given size whose buffers return to the pool when

@@ -150,7 +150,7 @@ private:
         const auto width = static_cast<std::uint32_t>(mFrame->width);
         const auto height = static_cast<std::uint32_t>(mFrame->height);
         std::shared_ptr<Image> image = pPool.acquire(width, height);
-        if (!mConverter.toRgba(*mFrame, *image))
+        if (!mConverter.toRgba(*mFrame, *image, RowOrder::BottomFirst))
             throw HostError(ErrorKind::Image, "cannot convert the frames of " + mSource.shown +
                                                   " to RGBA: FFmpeg does not convert their pixel format");
 
@@ -165,7 +165,7 @@ private:
         }
         ++mCounted;
         av_frame_unref(mFrame);
-        return VideoFrame{std::move(image), seconds < 0 ? 0.0 : seconds};
+        return VideoFrame{std::move(image), seconds < 0 ? 0.0 : seconds, RowOrder::BottomFirst};
     }
 
     Source mSource;
