@@ -38,7 +38,12 @@ std::shared_ptr<const Image> decode(const std::string& pPath, FramePool& pPool)
         throw HostError(ErrorKind::Image, "cannot read image " + pPath + ": " + stbi_failure_reason() +
                                               "; give a PNG, JPEG, BMP, TGA, GIF, PSD, HDR or PNM file");
     std::shared_ptr<Image> image = pPool.acquire(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-    std::memcpy(image->pixels.data(), data, image->pixels.size());
+    // Bottom row first, as the texture takes it: the copy out of stb's
+    // buffer is made anyway, and the upload then needs none of its own.
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    for (int row = 0; row < height; ++row)
+        std::memcpy(image->pixels.data() + rowBytes * static_cast<std::size_t>(height - 1 - row),
+                    data + rowBytes * static_cast<std::size_t>(row), rowBytes);
     stbi_image_free(data);
     return image;
 }
@@ -55,7 +60,7 @@ public:
     std::optional<VideoFrame> read(FramePool& pPool) override
     {
         if (mNext == mFiles.size()) return std::nullopt;
-        return VideoFrame{decode(mFiles[mNext++], pPool), 0.0};
+        return VideoFrame{decode(mFiles[mNext++], pPool), 0.0, RowOrder::BottomFirst};
     }
 
     void rewind() override { mNext = 0; }
