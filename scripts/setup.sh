@@ -18,6 +18,7 @@ main_packages=(
   libgl-dev libglu1-mesa-dev     # OpenGL and gluErrorString
   libegl-dev libegl-mesa0 libgl1-mesa-dri   # headless Mesa (llvmpipe)
   libstb-dev                     # image reading and writing in the host
+  libpng-dev                     # PNG sequences written a row at a time
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # video in and out of ffgl-host render
   libsdl2-dev                    # message boxes (loaded at run time) and the preview window
 )

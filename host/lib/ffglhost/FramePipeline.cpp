@@ -57,8 +57,16 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
                                const PipelineSettings& pSettings, const std::function<void(std::uint64_t)>& pOnFrame)
 {
     const std::shared_ptr<FramePool> pool = FramePool::create();
-    BoundedQueue<VideoFrame> decoded(pSettings.queueDepth);
-    BoundedQueue<VideoFrame> drawn(pSettings.queueDepth);
+    std::uint32_t inputWidth = pChain.width(), inputHeight = pChain.height();
+    if (pInput != nullptr)
+        for (const auto& input : pInput->inputs())
+            if (static_cast<std::uint64_t>(input->info().width) * input->info().height >
+                static_cast<std::uint64_t>(inputWidth) * inputHeight) {
+                inputWidth = input->info().width;
+                inputHeight = input->info().height;
+            }
+    BoundedQueue<VideoFrame> decoded(framesWithin(kQueuedFrameBytes, inputWidth, inputHeight, pSettings.queueDepth));
+    BoundedQueue<VideoFrame> drawn(framesWithin(kQueuedFrameBytes, pChain.width(), pChain.height(), pSettings.queueDepth));
     FirstFailure failure;
     std::uint64_t written = 0;
 

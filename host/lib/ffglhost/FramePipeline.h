@@ -6,6 +6,7 @@
 // flight, so memory stays the same however long the input is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,9 +17,13 @@
 
 namespace ffglhost {
 
+// The bytes of frames that each queue of the pipeline holds at most: three
+// frames of 720p, one of 1080p.
+constexpr std::size_t kQueuedFrameBytes = 12u << 20;
+
 struct PipelineSettings {
     bool powerOfTwoTextures = false;  // input textures as many hosts allocate them
-    unsigned queueDepth = 3;          // frames waiting on each side of the drawing
+    unsigned queueDepth = 3;          // frames waiting on each side of the drawing, at most (fewer when large)
     unsigned readbackDepth = 2;       // pixel buffers in flight
     // For a source (no input): how many frames, and the rate of their time.
     std::uint64_t sourceFrames = 1;

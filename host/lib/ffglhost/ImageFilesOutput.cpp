@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "ffglhost/BoundedQueue.h"
+#include "ffglhost/FramePipeline.h"
 #include "ffglhost/HostError.h"
+#include "ffglhost/PngWriter.h"
 
 namespace ffglhost {
 namespace {
@@ -23,7 +25,9 @@ struct NumberedFrame {
 class ImageFilesOutput : public MediaOutput {
 public:
     explicit ImageFilesOutput(const OutputOptions& pOptions)
-        : mOptions(pOptions), mCount(pOptions.frames.value_or(0)), mQueue(2)
+        : mOptions(pOptions),
+          mCount(pOptions.frames.value_or(0)),
+          mQueue(framesWithin(kQueuedFrameBytes, pOptions.width, pOptions.height, 2))
     {
         const unsigned workers = workerCount(pOptions.threads);
         for (unsigned i = 0; i < workers; ++i) mWorkers.emplace_back([this] { work(); });
@@ -77,27 +81,21 @@ private:
             while (std::optional<NumberedFrame> frame = mQueue.pop()) {
                 const std::string path = fileOf(frame->number);
                 const Image& image = *frame->image;
-                int ok;
-                if (mOptions.format == OutputFormat::Jpeg)
-                    ok = stbi_write_jpg(path.c_str(), static_cast<int>(image.width), static_cast<int>(image.height), 4,
-                                        image.pixels.data(), mOptions.quality.value_or(90));
-                else
-                    ok = writePng(image, path);
+                std::string reason = "stb failed";
+                const bool ok = mOptions.format == OutputFormat::Jpeg
+                                    ? stbi_write_jpg(path.c_str(), static_cast<int>(image.width),
+                                                     static_cast<int>(image.height), 4, image.pixels.data(),
+                                                     mOptions.quality.value_or(90)) != 0
+                                    : writePngFile(image, path, reason);
                 if (!ok)
-                    throw HostError(ErrorKind::Image,
-                                    "cannot write image " + path + ": check that its folder exists and is writable");
+                    throw HostError(ErrorKind::Image, "cannot write image " + path + ": " + reason +
+                                                          "; check that its folder exists and is writable");
             }
         } catch (...) {
             std::lock_guard lock(mFailureMutex);
             if (!mFailure) mFailure = std::current_exception();
             mQueue.cancel();
         }
-    }
-
-    static int writePng(const Image& pImage, const std::string& pPath)
-    {
-        return stbi_write_png(pPath.c_str(), static_cast<int>(pImage.width), static_cast<int>(pImage.height), 4,
-                              pImage.pixels.data(), static_cast<int>(pImage.width * 4));
     }
 
     void rethrowFailure()
@@ -115,16 +113,6 @@ private:
     std::exception_ptr mFailure;
 };
 
-void useFastPngSettings()
-{
-    // stb tries every row filter on every row and then deflates at level 8,
-    // which costs far more than the frames of a long sequence: one fixed
-    // filter and a light level write about four times faster, for files
-    // some 20% larger. Set once, before any writer thread starts.
-    stbi_write_force_png_filter = 1;  // "sub"
-    stbi_write_png_compression_level = 1;
-}
-
 }  // namespace
 
 std::unique_ptr<MediaOutput> openImageFilesOutput(const OutputOptions& pOptions)
@@ -132,7 +120,6 @@ std::unique_ptr<MediaOutput> openImageFilesOutput(const OutputOptions& pOptions)
     if (pOptions.quality && (*pOptions.quality < 1 || *pOptions.quality > 100))
         throw HostError(ErrorKind::Usage, "--quality " + std::to_string(*pOptions.quality) +
                                               " is out of range: JPEG quality runs from 1 to 100");
-    useFastPngSettings();
     return std::make_unique<ImageFilesOutput>(pOptions);
 }
 

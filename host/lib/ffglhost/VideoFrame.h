@@ -29,6 +29,17 @@ struct VideoFrame {
     RowOrder rows = RowOrder::TopFirst;
 };
 
+// How many RGBA frames of pWidth x pHeight a queue may hold so that they
+// take no more than pBytes: at least one, at most pMost. Queues sized so
+// keep a few small frames in flight for smoothness but only one or two of
+// 1080p and up, whose memory a long render would otherwise hold throughout.
+inline unsigned framesWithin(std::size_t pBytes, std::uint32_t pWidth, std::uint32_t pHeight, unsigned pMost)
+{
+    const std::size_t frameBytes = static_cast<std::size_t>(pWidth) * pHeight * 4;
+    const std::size_t fit = frameBytes == 0 ? pMost : pBytes / frameBytes;
+    return static_cast<unsigned>(fit < 1 ? 1 : fit > pMost ? pMost : fit);
+}
+
 // Hands out images of a given size whose buffers return to the pool when
 // the last reference goes. Thread-safe; kept alive by the images it lent.
 class FramePool : public std::enable_shared_from_this<FramePool> {
