@@ -95,7 +95,8 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
         });
 
     try {
-        ReadbackRing readback(pContext, pChain.width(), pChain.height(), pSettings.readbackDepth);
+        ReadbackRing readback(pContext, pChain.width(), pChain.height(),
+                              framesWithin(kQueuedFrameBytes, pChain.width(), pChain.height(), pSettings.readbackDepth));
         // Two input textures: the next frame goes into one while the plugin
         // still draws from the other.
         std::optional<InputTexture> textures[2];

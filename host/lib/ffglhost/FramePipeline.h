@@ -17,14 +17,14 @@
 
 namespace ffglhost {
 
-// The bytes of frames that each queue of the pipeline holds at most: three
-// frames of 720p, one of 1080p.
+// The bytes of frames that each queue of the pipeline, and its ring of
+// read-back buffers, holds at most: three frames of 720p, one of 1080p.
 constexpr std::size_t kQueuedFrameBytes = 12u << 20;
 
 struct PipelineSettings {
     bool powerOfTwoTextures = false;  // input textures as many hosts allocate them
     unsigned queueDepth = 3;          // frames waiting on each side of the drawing, at most (fewer when large)
-    unsigned readbackDepth = 2;       // pixel buffers in flight
+    unsigned readbackDepth = 2;       // pixel buffers in flight, at most (one when large)
     // For a source (no input): how many frames, and the rate of their time.
     std::uint64_t sourceFrames = 1;
     FrameRate sourceRate{30, 1};

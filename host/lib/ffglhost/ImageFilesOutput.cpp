@@ -17,6 +17,8 @@
 namespace ffglhost {
 namespace {
 
+constexpr std::size_t kWrittenFrameBytes = 48u << 20;
+
 struct NumberedFrame {
     std::uint64_t number;  // from 1
     std::shared_ptr<const Image> image;
@@ -29,7 +31,7 @@ public:
           mCount(pOptions.frames.value_or(0)),
           mQueue(framesWithin(kQueuedFrameBytes, pOptions.width, pOptions.height, 2))
     {
-        const unsigned workers = workerCount(pOptions.threads);
+        const unsigned workers = workerCount(pOptions.threads, pOptions.width, pOptions.height);
         for (unsigned i = 0; i < workers; ++i) mWorkers.emplace_back([this] { work(); });
     }
 
@@ -64,12 +66,14 @@ public:
 
 private:
     // Every worker holds a frame, 8 MB at 1080p: by default no more than
-    // eight, which is where encoding outruns the drawing anyway.
-    static unsigned workerCount(unsigned pThreads)
+    // eight, which is where encoding outruns the drawing anyway, and never
+    // more than kWrittenFrameBytes of frames (five of 1080p, two at least),
+    // so that large frames do not multiply the memory by the threads.
+    static unsigned workerCount(unsigned pThreads, std::uint32_t pWidth, std::uint32_t pHeight)
     {
-        if (pThreads > 0) return pThreads;
         const unsigned cores = std::thread::hardware_concurrency();
-        return cores == 0 ? 4 : std::min(cores, 8u);
+        const unsigned wanted = pThreads > 0 ? pThreads : cores == 0 ? 4 : std::min(cores, 8u);
+        return std::max(std::min(wanted, 2u), framesWithin(kWrittenFrameBytes, pWidth, pHeight, wanted));
     }
 
     std::string fileOf(std::uint64_t pNumber) const { return sequenceFileName(mOptions.name, pNumber, mCount); }
