@@ -90,6 +90,7 @@ ffglhost::OutputOptions outputOptionsFor(const RenderOptions& pOptions, const ff
     output.crf = pOptions.crf;
     output.quality = pOptions.quality;
     output.threads = pOptions.threads;
+    output.codecOptions = pOptions.codecOptions;
     // The first input's audio, once, when it is a file that has some.
     if (pPlaylist && !pPlaylist->inputs().empty()) {
         const ffglhost::InputInfo& first = pPlaylist->inputs().front()->info();

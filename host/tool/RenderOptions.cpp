@@ -95,7 +95,11 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
         ("crf", po::value(&crf)->value_name("N"), "the video encoder's constant rate factor (libx264: 0..51, 23)")
         ("quality", po::value(&quality)->value_name("N"), "JPEG quality 1..100 (90); for video, a fixed quantiser")
         ("threads", po::value(&pOptions.threads)->value_name("N"),
-         "image writers (default: every core, at most 8), or the video encoder's threads (default: its own choice)")
+         "image writers (default: every core, at most 8; fewer for large frames), or the video encoder's threads "
+         "(default: its own choice)")
+        ("codec-option", po::value(&pOptions.codecOptions)->value_name("NAME=VALUE"),
+         "an option of the video encoder, as ffmpeg takes it (libx264: rc-lookahead=10, preset=faster, "
+         "x264-params=...); repeat for several")
         ("quiet,q", po::bool_switch(&pOptions.quiet), "no progress line");
     pHost.addTo(options);
     po::variables_map values;
@@ -114,6 +118,9 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
         if (frames == 0) throw HostError(ErrorKind::Usage, "--frames must be at least 1");
         pOptions.frames = frames;
     }
+    for (const std::string& setting : pOptions.codecOptions)
+        if (setting.find('=') == std::string::npos || setting.front() == '=')
+            throw HostError(ErrorKind::Usage, "--codec-option '" + setting + "' is not NAME=VALUE: give rc-lookahead=10");
     if (crf >= 0) pOptions.crf = crf;
     if (quality >= 0) pOptions.quality = quality;
     if (std::count(pOptions.inputs.begin(), pOptions.inputs.end(), "-") > 1)

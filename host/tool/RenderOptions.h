@@ -29,6 +29,7 @@ struct RenderOptions {
     std::optional<int> crf;
     std::optional<int> quality;
     unsigned threads = 0;
+    std::vector<std::string> codecOptions;  // NAME=VALUE, for the video encoder
 };
 
 // Parses render's arguments into pOptions and the host options into pHost;

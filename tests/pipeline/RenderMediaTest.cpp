@@ -180,6 +180,20 @@ TEST_F(RenderMediaTest, VideoThroughInvertKeepsFramesRateAndAudio)
     }
 }
 
+TEST_F(RenderMediaTest, EncoderOptionsReachTheEncoder)
+{
+    writeRawPattern("pattern.rgba", 12);
+    ASSERT_EQ(shell("ffmpeg -v error -f rawvideo -pix_fmt rgba -s 64x48 -r 24 -i pattern.rgba -c:v libx264 in.mp4"), 0);
+    // A group of one picture: every frame a key frame, which libx264's
+    // defaults never give twelve frames in a row.
+    const ToolRun run = runTool({"render", kInvert, "-i", file("in.mp4"), "-o", file("out.mp4"), "--codec-option",
+                                 "g=1", "--codec-option", "rc-lookahead=0", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string everyKey;
+    for (int i = 0; i < 12; ++i) everyKey += "key_frame=1\n";
+    EXPECT_EQ(probe("out.mp4", "frame=key_frame"), everyKey);
+}
+
 TEST_F(RenderMediaTest, AnimatedGifGivesEveryFrame)
 {
     writeRawPattern("pattern.rgba", 6);
@@ -439,6 +453,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--format 'webm'", "mp4"}},
         RefusalCase{"UnknownEncoder", {"render", kInvert, "-i", "$DIR/whole.mp4", "-o", "$DIR/o.mp4", "--codec", "nope"},
                     2, {"--codec nope", "ffmpeg -encoders"}},
+        RefusalCase{"UnknownEncoderOption",
+                    {"render", kInvert, "-i", "$DIR/whole.mp4", "-o", "$DIR/o.mp4", "--codec-option", "nope=1"}, 2,
+                    {"libx264 has no option nope", "ffmpeg -h encoder=libx264"}},
+        RefusalCase{"EncoderOptionWithoutValue",
+                    {"render", kInvert, "-i", "$DIR/whole.mp4", "-o", "$DIR/o.mp4", "--codec-option", "g"}, 2,
+                    {"--codec-option 'g' is not NAME=VALUE"}},
         RefusalCase{"FileThatIsNoVideo", {"render", kInvert, "-i", "$DIR/notes.mp4", "-o", "$DIR/o.mp4"}, 4,
                     {"cannot read", "$DIR/notes.mp4"}},
         RefusalCase{"MissingVideo", {"render", kInvert, "-i", "$DIR/none.mp4", "-o", "$DIR/o.mp4"}, 4,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ffglhost/VideoFrame.h"
 
@@ -35,6 +36,7 @@ struct OutputOptions {
     std::optional<int> crf;               // the encoder's crf option
     std::optional<int> quality;           // JPEG 1..100; video: the encoder's fixed quantiser
     unsigned threads = 0;                 // image writers, or the encoder's threads; 0: a default
+    std::vector<std::string> codecOptions;  // NAME=VALUE, the encoder's own options
     std::string audioFrom;                // a file whose first audio stream a video gets unchanged
 };
 

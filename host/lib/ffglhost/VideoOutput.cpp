@@ -152,12 +152,22 @@ private:
             mEncoder->flags |= AV_CODEC_FLAG_QSCALE;
             mEncoder->global_quality = FF_QP2LAMBDA * *mOptions.quality;
         }
+        for (const std::string& option : mOptions.codecOptions) {
+            const std::size_t equals = option.find('=');
+            av_dict_set(&settings, option.substr(0, equals).c_str(), option.substr(equals + 1).c_str(), 0);
+        }
         const int opened = avcodec_open2(mEncoder, codec, &settings);
         const bool crfUnused = av_dict_get(settings, "crf", nullptr, 0) != nullptr;
+        std::string unknown;  // what the encoder left of the options: it has none of those names
+        for (const AVDictionaryEntry* entry = nullptr; (entry = av_dict_get(settings, "", entry, AV_DICT_IGNORE_SUFFIX));)
+            if (std::string(entry->key) != "crf") unknown += (unknown.empty() ? "" : ", ") + std::string(entry->key);
         av_dict_free(&settings);
         if (opened < 0)
             throw HostError(ErrorKind::Usage, std::string("cannot open the encoder ") + codec->name + " for " + mShown +
                                                   ": " + ffmpegErrorText(opened) + "; check --codec, --crf and --quality");
+        if (!unknown.empty())
+            throw HostError(ErrorKind::Usage, std::string("the encoder ") + codec->name + " has no option " + unknown +
+                                                  ": `ffmpeg -h encoder=" + codec->name + "` lists those it has");
         if (crfUnused)
             throw HostError(ErrorKind::Usage, std::string("the encoder ") + codec->name +
                                                   " takes no --crf; give --quality, or a codec such as libx264");
