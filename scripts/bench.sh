@@ -5,6 +5,8 @@
 # in <build>/bench-results/. Takes about five minutes.
 #
 #   BENCH_REPETITIONS=N   repetitions of each timing, interleaved at random (10)
+#   RENDER_PAIRS=N        runs of each side of the ffgl-host render comparisons (3)
+#   BENCH_ONLY=render     only the render table: its pipeline timing and the ffgl-host runs
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
@@ -27,17 +29,26 @@ fi
 rm -rf "$results"
 mkdir -p "$results"
 
+only=${BENCH_ONLY:-}
+case "$only" in
+  "") filter=. ;;
+  render) filter=^render/ ;;
+  *) say "BENCH_ONLY takes render, not '$only'"; exit 2 ;;
+esac
+
 # Google Benchmark: frames, instance builds, configuration loading.
 say "timing frames, instance builds and configuration loading ($repetitions repetitions each)"
 "$bin/shadeweaver_bench" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true --benchmark_min_time=0.25 \
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.25 --benchmark_filter="$filter" \
   --benchmark_out="$results/timings.json" --benchmark_out_format=json >"$results/timings.txt" 2>&1 || status=1
 
 # Callgrind: instructions per call, by the object they ran in. With
 # LP_NUM_THREADS=0 llvmpipe rasterises in the calling thread, where the
 # benchmarks switch collection, and the counts repeat exactly.
 say "counting instructions under callgrind"
-if command -v valgrind >/dev/null; then
+if [ -n "$only" ]; then
+  : >"$results/instructions.tsv"
+elif command -v valgrind >/dev/null; then
   (cd "$results" && LP_NUM_THREADS=0 valgrind --tool=callgrind --collect-atstart=no \
      --callgrind-out-file="$results/callgrind.out" "$bin/shadeweaver_instructions" --benchmark_repetitions=1 \
      >"$results/instructions.txt" 2>&1) || status=1
@@ -149,6 +160,7 @@ renderer=$(sed -n 's/^renderer: //p' "$results/timings.txt" | head -n 1)
 os=$( (. /etc/os-release && echo "$PRETTY_NAME") 2>/dev/null || uname -s)
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 
+if [ -z "$only" ]; then
 echo
 echo "Measured $(date -u +%Y-%m-%d) on $cpu, $(nproc) hardware threads, $os; $renderer;"
 echo "load average $load at the end. Times are medians of $repetitions repetitions, each the median of its"
@@ -184,6 +196,7 @@ for lines in 10 1000 100000; do
     "config/$lines-lines" "$per_line"
 done
 echo
+fi
 # render's throughput in a table of its own: frames per second, and ratios
 # of frames per second, as its targets are stated.
 echo "ffgl-host render, 300 frames of 1280x720; the pipeline row is the median of $repetitions repetitions of"
