@@ -41,7 +41,7 @@ bool makeDrawTarget(const GLCalls& pGl)
     return glGetError() == GL_NO_ERROR;
 }
 
-bool compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShaders, bool pLink)
+bool compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShaders, Stage pStage)
 {
     std::vector<GLuint> compiled;
     bool passed = true;
@@ -63,7 +63,7 @@ bool compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShader
             break;
         }
     }
-    if (passed && pLink && !compiled.empty()) {
+    if (passed && pStage >= kLink && !compiled.empty()) {
         const GLuint program = pGl.createProgram();
         for (GLuint name : compiled) pGl.attachShader(program, name);
         pGl.linkProgram(program);
@@ -72,7 +72,7 @@ bool compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShader
         passed = status == GL_TRUE;
         bool geometry = false;
         for (const ShaderText& shader : pShaders) geometry |= shader.type == GL_GEOMETRY_SHADER;
-        if (passed) drawOnce(pGl, program, geometry);
+        if (passed && pStage == kDraw) drawOnce(pGl, program, geometry);
         pGl.deleteProgram(program);
     }
     for (GLuint name : compiled) pGl.deleteShader(name);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shader_check/GLCalls.h"
+#include "shader_check/Protocol.h"
 
 namespace shader_check {
 
@@ -21,9 +22,9 @@ struct ShaderText {
 // and an input texture of one texel on unit 0, made once.
 bool makeDrawTarget(const GLCalls& pGl);
 
-// True when every shader compiled and, with pLink, the program linked. A
-// linked program then draws one quad as the plugin's frame does. All
-// objects made are deleted again.
-bool compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShaders, bool pLink);
+// True when every shader compiled and, at kLink and kDraw, the program
+// linked; at kDraw the program then draws one quad as the plugin's frame
+// does. All objects made are deleted again.
+bool compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShaders, Stage pStage);
 
 }  // namespace shader_check

@@ -29,11 +29,11 @@ bool reply(Reply pReply)
 }
 
 // False at the end of the input or on a request this build cannot read.
-bool readRequest(std::vector<ShaderText>& pShaders, bool& pLink)
+bool readRequest(std::vector<ShaderText>& pShaders, Stage& pStage)
 {
     RequestHeader header;
-    if (!readInput(&header, sizeof header) || header.magic != kRequestMagic) return false;
-    pLink = header.link != 0;
+    if (!readInput(&header, sizeof header) || header.magic != kRequestMagic || header.stage > kDraw) return false;
+    pStage = static_cast<Stage>(header.stage);
     pShaders.assign(header.shaderCount, {});
     for (ShaderText& shader : pShaders) {
         ShaderHeader part;
@@ -55,13 +55,14 @@ int serve(unsigned pSeconds, std::FILE* pLog)
     if (!reply(kReady)) return 1;
 
     std::vector<ShaderText> shaders;
-    bool link = false;
-    while (readRequest(shaders, link)) {
+    Stage stage = kCompile;
+    while (readRequest(shaders, stage)) {
         armTimeLimit(pSeconds);
-        const bool passed = compileSourceSet(gl, shaders, link);
+        const bool passed = compileSourceSet(gl, shaders, stage);
         armTimeLimit(0);
         if (pLog != nullptr) {
-            std::fprintf(pLog, "checked %zu shaders: %s\n", shaders.size(), passed ? "passed" : "failed");
+            std::fprintf(pLog, "checked %zu shaders%s: %s\n", shaders.size(), stage == kDraw ? ", drawn" : "",
+                         passed ? "passed" : "failed");
             std::fflush(pLog);
         }
         // A compiler that coped with a refused allocation may have judged

@@ -46,7 +46,7 @@ bool Instance::build()
         readShaderList(lists.mVertexShaders, GL_VERTEX_SHADER, sources, unreadable) &&
         readShaderList(lists.mFragmentShaders, GL_FRAGMENT_SHADER, sources, unreadable);
     const bool complete = unreadable.path == nullptr;
-    if (!sources.empty() && !shaderSetMayBeCompiled(sources, complete, mFrameErrors.pluginName())) return false;
+    if (!sources.empty() && !shaderSetMayBeCompiled(sources, complete, mFrameErrors.pluginName(), mDrawCheck)) return false;
     for (const SourceFile& source : sources)
         if (!compileShader(source)) return false;
     if (!complete) {

@@ -14,10 +14,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/Alert.h"
 #include "platform/Diagnostic.h"
@@ -50,7 +52,8 @@ struct GuardState {
     bool running = false;
     bool unavailable = false;  // could not be started: said once, not tried again
     ShaderCheckLimits limits;
-    std::unordered_set<std::uint64_t> finished;  // hashes of sets the helper compiled to the end
+    // Hashes of the sets the helper finished, with how far it took them.
+    std::unordered_map<std::uint64_t, shader_check::Stage> checked;
 };
 
 void* makeGuardState()
@@ -100,11 +103,11 @@ std::string helperPath()
     return library.substr(0, folderEnd + 1) + kShaderCheckProgram;
 }
 
-std::string encodeRequest(const std::vector<SourceFile>& pSources, bool pLink)
+std::string encodeRequest(const std::vector<SourceFile>& pSources, shader_check::Stage pStage)
 {
     shader_check::RequestHeader header;
     header.shaderCount = static_cast<std::uint32_t>(pSources.size());
-    header.link = pLink ? 1 : 0;
+    header.stage = pStage;
     std::size_t size = sizeof header;
     for (const SourceFile& source : pSources) size += sizeof(shader_check::ShaderHeader) + source.text.size();
     std::string request;
@@ -118,6 +121,12 @@ std::string encodeRequest(const std::vector<SourceFile>& pSources, bool pLink)
         request.append(source.text);
     }
     return request;
+}
+
+// The same request taken to another stage: only its header's field differs.
+void setStage(std::string& pRequest, shader_check::Stage pStage)
+{
+    std::memcpy(pRequest.data() + offsetof(shader_check::RequestHeader, stage), &pStage, sizeof(std::uint32_t));
 }
 
 void noteUnavailable(const char* pPluginName, const std::string& pPath, const std::string& pWhy)
@@ -165,10 +174,12 @@ bool startHelperOnce(GuardState& pState, const char* pPluginName)
     return false;
 }
 
-// What the check ran into, as the alert's words.
-std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::uint8_t pVerdict)
+// What the check ran into, as the alert's words; pDoing is what the helper
+// was asked to do with the files ("compiling them").
+std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::uint8_t pVerdict,
+                          const std::string& pDoing)
 {
-    const std::string memory = "made it run out of memory: compiling them needed more than the " +
+    const std::string memory = "made it run out of memory: " + pDoing + " needed more than the " +
                                memoryLimitText(pState.limits.memoryMiB) + " the check allows";
     const std::string time = "took longer than the " + std::to_string(pState.limits.seconds) + " s the check allows";
     if (pRead == platform::HelperRead::TimedOut) {
@@ -191,52 +202,131 @@ std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::u
     return "ended it unexpectedly";
 }
 
-std::string refusalText(const std::vector<SourceFile>& pSources, const std::string& pReason)
+enum class Verdict {
+    Finished,  // compiled (and linked and drew, as asked), or stopped at a log of the compiler's
+    NoHelper,  // none could be started: the host goes on without the check
+    Refused,   // it crashed, ran out of memory or time; the reason is given
+};
+
+// One request to the helper, in the caller's turn.
+Verdict askHelper(GuardState& pState, const std::string& pRequest, const char* pPluginName, const std::string& pDoing,
+                  std::string& pReason)
 {
-    std::string text = "These shader files were not compiled, since compiling them in a separate process first " +
-                       pReason + ":\n";
-    for (const SourceFile& source : pSources) text += "  " + *source.path + "\n";
-    text += "Compiled in the host, they could have ended it. Simplify them (an expression of thousands of terms, "
-            "#defines that double one another and huge local arrays are known causes), then create the effect "
-            "again.";
+    if (!startHelperOnce(pState, pPluginName)) return Verdict::NoHelper;
+    // A helper that ended since the last set (killed from outside) is
+    // started again for this one rather than blamed on it.
+    bool sent = platform::sendToHelper(pState.helper, pRequest.data(), pRequest.size());
+    if (!sent) {
+        platform::stopHelper(pState.helper, true);
+        pState.running = false;
+        if (!startHelperOnce(pState, pPluginName)) return Verdict::NoHelper;
+        sent = platform::sendToHelper(pState.helper, pRequest.data(), pRequest.size());
+    }
+    std::uint8_t verdict = 0;
+    const platform::HelperRead read = sent ? platform::receiveFromHelper(pState.helper, &verdict, 1, deadlineFor(pState))
+                                           : platform::HelperRead::Ended;
+    if (read == platform::HelperRead::Read && (verdict == shader_check::kPassed || verdict == shader_check::kFailed))
+        return Verdict::Finished;
+    pReason = refusalReason(pState, read, verdict, pDoing);
+    pState.running = false;
+    return Verdict::Refused;
+}
+
+std::string refusalText(const std::vector<const std::string*>& pPaths, bool pDrawing, const std::string& pReason)
+{
+    std::string text = pDrawing ? "These shader files compiled, but nothing is drawn with them, since drawing with them "
+                                  "in a separate process first "
+                                : "These shader files were not compiled, since compiling them in a separate process "
+                                  "first ";
+    text += pReason + ":\n";
+    for (const std::string* path : pPaths) text += "  " + *path + "\n";
+    text += pDrawing ? "Drawn with in the host, they could have ended it. " : "Compiled in the host, they could have ended it. ";
+    text += "Simplify them (an expression of thousands of terms, #defines that double one another and huge local arrays "
+            "are known causes), then create the effect again.";
     return text;
+}
+
+GuardState* guardState()
+{
+    return static_cast<GuardState*>(platform::processSharedObject(kSharedName, makeGuardState));
 }
 
 }  // namespace
 
-bool shaderSetMayBeCompiled(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName)
+bool shaderSetMayBeCompiled(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName,
+                            DrawCheck& pDraw)
 {
-    auto* state = static_cast<GuardState*>(platform::processSharedObject(kSharedName, makeGuardState));
+    GuardState* state = guardState();
     if (state == nullptr) return true;  // no memory even for that: as before the check
+    std::vector<const std::string*> paths;
+    paths.reserve(pSources.size());
+    for (const SourceFile& source : pSources) paths.push_back(source.path);
+    // A linked set is known by its request to draw, which the first frame
+    // sends; the build sends the same taken only to its link.
+    std::string request = encodeRequest(pSources, pLink ? shader_check::kDraw : shader_check::kCompile);
+    const std::uint64_t hash = sipHash24(state->key, request.data(), request.size());
+    auto awaitDraw = [&] {
+        pDraw.mState = DrawCheck::State::Pending;
+        pDraw.mHash = hash;
+        pDraw.mPaths = std::move(paths);
+        pDraw.mRequest = std::move(request);
+    };
     std::string alertText;
     {
         Turn turn(*state);
-        const std::string request = encodeRequest(pSources, pLink);
-        const std::uint64_t hash = sipHash24(state->key, request.data(), request.size());
-        if (state->finished.contains(hash)) return true;
-        if (!startHelperOnce(*state, pPluginName)) return true;
-
-        // A helper that ended since the last set (killed from outside) is
-        // started again for this one rather than blamed on it.
-        bool sent = platform::sendToHelper(state->helper, request.data(), request.size());
-        if (!sent) {
-            platform::stopHelper(state->helper, true);
-            state->running = false;
-            if (!startHelperOnce(*state, pPluginName)) return true;
-            sent = platform::sendToHelper(state->helper, request.data(), request.size());
-        }
-        std::uint8_t verdict = 0;
-        const platform::HelperRead read = sent ? platform::receiveFromHelper(state->helper, &verdict, 1, deadlineFor(*state))
-                                               : platform::HelperRead::Ended;
-        if (read == platform::HelperRead::Read &&
-            (verdict == shader_check::kPassed || verdict == shader_check::kFailed)) {
-            state->finished.insert(hash);
+        const auto known = state->checked.find(hash);
+        if (known != state->checked.end()) {
+            if (known->second != shader_check::kDraw && pLink) awaitDraw();
             return true;
         }
-        alertText = refusalText(pSources, refusalReason(*state, read, verdict));
-        state->running = false;
+        if (pLink) setStage(request, shader_check::kLink);
+        std::string reason;
+        switch (askHelper(*state, request, pPluginName, "compiling them", reason)) {
+        case Verdict::NoHelper:
+            return true;
+        case Verdict::Finished:
+            state->checked.emplace(hash, pLink ? shader_check::kLink : shader_check::kCompile);
+            if (pLink) {
+                setStage(request, shader_check::kDraw);
+                awaitDraw();
+            }
+            return true;
+        case Verdict::Refused:
+            alertText = refusalText(paths, false, reason);
+            break;
+        }
     }
     // Outside the turn: an alert waits for the user.
+    platform::alert(alertText.c_str(), "Shader refused");
+    return false;
+}
+
+bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName)
+{
+    if (pDraw.mState != DrawCheck::State::Pending) return pDraw.mState == DrawCheck::State::Cleared;
+    GuardState* state = guardState();
+    std::string alertText;
+    if (state != nullptr) {
+        Turn turn(*state);
+        const auto known = state->checked.find(pDraw.mHash);
+        std::string reason;
+        if (known == state->checked.end() || known->second != shader_check::kDraw) {
+            switch (askHelper(*state, pDraw.mRequest, pPluginName, "drawing with them", reason)) {
+            case Verdict::NoHelper:
+                break;
+            case Verdict::Finished:
+                state->checked[pDraw.mHash] = shader_check::kDraw;
+                break;
+            case Verdict::Refused:
+                alertText = refusalText(pDraw.mPaths, true, reason);
+                break;
+            }
+        }
+    }
+    pDraw.mState = alertText.empty() ? DrawCheck::State::Cleared : DrawCheck::State::Refused;
+    pDraw.mRequest = {};
+    pDraw.mPaths = {};
+    if (alertText.empty()) return true;
     platform::alert(alertText.c_str(), "Shader refused");
     return false;
 }

@@ -18,7 +18,17 @@ inline constexpr std::uint32_t kRequestMagic = 0x4B435753;  // "SWCK"
 struct RequestHeader {
     std::uint32_t magic = kRequestMagic;
     std::uint32_t shaderCount = 0;
-    std::uint32_t link = 0;  // 1: link the shaders into a program once all compiled
+    std::uint32_t stage = 0;  // how far to go: a Stage
+};
+
+// How far a request takes its source set. Compiling and linking are what a
+// build does; llvmpipe compiles a program's machine code only when it first
+// draws with it, so drawing is checked apart, before the instance's first
+// frame, instead of making every build wait for it.
+enum Stage : std::uint32_t {
+    kCompile = 0,  // compile each shader
+    kLink = 1,     // compile, and link the shaders into a program
+    kDraw = 2,     // compile, link, and draw once with the program
 };
 
 struct ShaderHeader {
@@ -30,7 +40,7 @@ struct ShaderHeader {
 enum Reply : std::uint8_t {
     kReady = 'R',
     kNoContext = 'X',
-    kPassed = 'P',       // every shader compiled, and the program linked if asked
+    kPassed = 'P',       // every shader compiled, and the program linked and drew if asked
     kFailed = 'F',       // the compiler or linker gave a log: the host may compile it
     kOutOfMemory = 'M',  // an allocation was refused on the way; the helper ends
 };

@@ -2,12 +2,17 @@
 // the host's context for the first time in the process, it is compiled in a
 // helper process of ours (shadeweaver-shader-check, beside the library), and
 // a set that crashes it, exhausts its memory or outlasts its time limit is
-// refused with one alert, unbuilt. Sets the helper finished are remembered
-// by their hash for the process's life, by every copy of the library alike.
+// refused with one alert, unbuilt. llvmpipe turns a program into machine
+// code only when it first draws with it, and that can break too, so before
+// an instance's first frame the helper draws once with the set as well; a
+// set that breaks it then is refused with one alert and never drawn. Sets
+// the helper finished are remembered by their hash for the process's life,
+// by every copy of the library alike.
 #pragma once
 
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,11 +25,36 @@ struct SourceFile {
     std::string text;
 };
 
+// What an instance built from a set still needs before it draws: nothing,
+// or the helper's draw with the set (kept until its first frame), or, once
+// that was refused, never to draw.
+class DrawCheck {
+public:
+    bool cleared() const { return mState == State::Cleared; }
+
+private:
+    friend bool shaderSetMayBeCompiled(const std::vector<SourceFile>&, bool, const char*, DrawCheck&);
+    friend bool shaderSetMayBeDrawn(DrawCheck&, const char*);
+
+    enum class State { Cleared, Pending, Refused };
+    State mState = State::Cleared;
+    std::string mRequest;  // the set as the helper draws it
+    std::uint64_t mHash = 0;
+    std::vector<const std::string*> mPaths;  // the configuration's, which outlives its instances
+};
+
 // Whether the host may compile pSources (and link them, with pLink): true
 // when the helper compiled them, when its compiler gave a log (the host's
 // then shows its own), and when there is no helper to ask (said once on the
-// diagnostic stream). False after the refusal was alerted.
-bool shaderSetMayBeCompiled(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName);
+// diagnostic stream). False after the refusal was alerted. A linked set the
+// helper has not drawn with yet leaves pDraw pending.
+bool shaderSetMayBeCompiled(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName,
+                            DrawCheck& pDraw);
+
+// Whether the instance whose build left pDraw may draw: true at once when it
+// is cleared; else the helper draws with the set first. False after the
+// refusal was alerted, and without a word for every later frame.
+bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName);
 
 // The helper's file name, looked for in the library's own folder only.
 extern const char* const kShaderCheckProgram;
