@@ -57,22 +57,29 @@ int serve(unsigned pSeconds, std::FILE* pLog)
     std::vector<ShaderText> shaders;
     Stage stage = kCompile;
     while (readRequest(shaders, stage)) {
+        bool passed = true;
+        int ending = 0;  // an exit status, once the helper must end
         armTimeLimit(pSeconds);
-        const bool passed = compileSourceSet(gl, shaders, stage);
+        compileSourceSet(gl, shaders, stage, [&](bool pPassed) {
+            passed = pPassed;
+            // A compiler that coped with a refused allocation may have judged
+            // the source by what it could not hold: the host's would not be
+            // limited, so the set is refused all the same.
+            if (allocationRefused()) {
+                reply(kOutOfMemory);
+                ending = kExitOutOfMemory;
+            } else if (!reply(pPassed ? kPassed : kFailed)) {
+                ending = 1;
+            }
+            return ending == 0;
+        });
         armTimeLimit(0);
+        if (ending != 0) return ending;
         if (pLog != nullptr) {
             std::fprintf(pLog, "checked %zu shaders%s: %s\n", shaders.size(), stage == kDraw ? ", drawn" : "",
                          passed ? "passed" : "failed");
             std::fflush(pLog);
         }
-        // A compiler that coped with a refused allocation may have judged
-        // the source by what it could not hold: the host's would not be
-        // limited, so the set is refused all the same.
-        if (allocationRefused()) {
-            reply(kOutOfMemory);
-            return kExitOutOfMemory;
-        }
-        if (!reply(passed ? kPassed : kFailed)) return 1;
     }
     return 0;
 }

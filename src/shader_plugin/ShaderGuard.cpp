@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <thread>
 #include <unordered_map>
@@ -38,13 +39,6 @@ const char* const kShaderCheckProgram = "shadeweaver-shader-check.exe";
 const char* const kShaderCheckProgram = "shadeweaver-shader-check";
 #endif
 
-namespace {
-
-// Shared by every copy of the library in the process (one helper, one set of
-// sets checked), through platform::processSharedObject. Its layout is this
-// build's: the version in the name keeps other builds' copies apart.
-constexpr const char* kSharedName = "SHADEWEAVERGL_SHADER_GUARD_1";
-
 struct GuardState {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;  // copies called from different threads take turns
     SipKey key;
@@ -55,6 +49,14 @@ struct GuardState {
     // Hashes of the sets the helper finished, with how far it took them.
     std::unordered_map<std::uint64_t, shader_check::Stage> checked;
 };
+
+namespace {
+
+// Shared by every copy of the library in the process (one helper, one set of
+// sets checked), through platform::processSharedObject. Its layout is this
+// build's: the version in the name keeps other builds' copies apart.
+constexpr const char* kSharedName = "SHADEWEAVERGL_SHADER_GUARD_1";
+
 
 void* makeGuardState()
 {
@@ -75,13 +77,17 @@ void* makeGuardState()
     }
 }
 
+// Copies called from different threads take turns.
+void takeTurn(GuardState& pState)
+{
+    while (pState.busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+}
+void endTurn(GuardState& pState) { pState.busy.clear(std::memory_order_release); }
+
 class Turn {
 public:
-    explicit Turn(GuardState& pState) : mState(pState)
-    {
-        while (mState.busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-    }
-    ~Turn() { mState.busy.clear(std::memory_order_release); }
+    explicit Turn(GuardState& pState) : mState(pState) { takeTurn(mState); }
+    ~Turn() { endTurn(mState); }
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
 
@@ -174,12 +180,10 @@ bool startHelperOnce(GuardState& pState, const char* pPluginName)
     return false;
 }
 
-// What the check ran into, as the alert's words; pDoing is what the helper
-// was asked to do with the files ("compiling them").
-std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::uint8_t pVerdict,
-                          const std::string& pDoing)
+// What the check ran into, as the alert's words.
+std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::uint8_t pVerdict)
 {
-    const std::string memory = "made it run out of memory: " + pDoing + " needed more than the " +
+    const std::string memory = "made it run out of memory: it needed more than the " +
                                memoryLimitText(pState.limits.memoryMiB) + " the check allows";
     const std::string time = "took longer than the " + std::to_string(pState.limits.seconds) + " s the check allows";
     if (pRead == platform::HelperRead::TimedOut) {
@@ -202,45 +206,42 @@ std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::u
     return "ended it unexpectedly";
 }
 
-enum class Verdict {
-    Finished,  // compiled (and linked and drew, as asked), or stopped at a log of the compiler's
-    NoHelper,  // none could be started: the host goes on without the check
-    Refused,   // it crashed, ran out of memory or time; the reason is given
-};
-
-// One request to the helper, in the caller's turn.
-Verdict askHelper(GuardState& pState, const std::string& pRequest, const char* pPluginName, const std::string& pDoing,
-                  std::string& pReason)
+// Sends a request, in the caller's turn: false when no helper could take it.
+bool sendToHelper(GuardState& pState, const std::string& pRequest, const char* pPluginName)
 {
-    if (!startHelperOnce(pState, pPluginName)) return Verdict::NoHelper;
+    if (!startHelperOnce(pState, pPluginName)) return false;
+    if (platform::sendToHelper(pState.helper, pRequest.data(), pRequest.size())) return true;
     // A helper that ended since the last set (killed from outside) is
     // started again for this one rather than blamed on it.
-    bool sent = platform::sendToHelper(pState.helper, pRequest.data(), pRequest.size());
-    if (!sent) {
-        platform::stopHelper(pState.helper, true);
-        pState.running = false;
-        if (!startHelperOnce(pState, pPluginName)) return Verdict::NoHelper;
-        sent = platform::sendToHelper(pState.helper, pRequest.data(), pRequest.size());
-    }
-    std::uint8_t verdict = 0;
-    const platform::HelperRead read = sent ? platform::receiveFromHelper(pState.helper, &verdict, 1, deadlineFor(pState))
-                                           : platform::HelperRead::Ended;
-    if (read == platform::HelperRead::Read && (verdict == shader_check::kPassed || verdict == shader_check::kFailed))
-        return Verdict::Finished;
-    pReason = refusalReason(pState, read, verdict, pDoing);
+    platform::stopHelper(pState.helper, true);
     pState.running = false;
-    return Verdict::Refused;
+    return startHelperOnce(pState, pPluginName) &&
+           platform::sendToHelper(pState.helper, pRequest.data(), pRequest.size());
 }
 
-std::string refusalText(const std::vector<const std::string*>& pPaths, bool pDrawing, const std::string& pReason)
+// The helper's verdict on one step of a request sent: whether it took the
+// step (kPassed) or stopped at a log (kFailed); otherwise, pReason says what
+// broke it, and it is ended.
+std::optional<shader_check::Reply> awaitVerdict(GuardState& pState, std::string& pReason)
 {
-    std::string text = pDrawing ? "These shader files compiled, but nothing is drawn with them, since drawing with them "
-                                  "in a separate process first "
-                                : "These shader files were not compiled, since compiling them in a separate process "
-                                  "first ";
-    text += pReason + ":\n";
+    std::uint8_t verdict = 0;
+    const platform::HelperRead read = platform::receiveFromHelper(pState.helper, &verdict, 1, deadlineFor(pState));
+    if (read == platform::HelperRead::Read && (verdict == shader_check::kPassed || verdict == shader_check::kFailed))
+        return static_cast<shader_check::Reply>(verdict);
+    pReason = refusalReason(pState, read, verdict);
+    pState.running = false;
+    return std::nullopt;
+}
+
+// pDoing: the step that broke the helper ("compiling a.frag").
+std::string refusalText(const std::vector<const std::string*>& pPaths, bool pDrawing, const std::string& pDoing,
+                        const std::string& pReason)
+{
+    std::string text = pDrawing ? "These shader files compiled and linked, but nothing is drawn with them, since "
+                                : "These shader files were not built, since ";
+    text += pDoing + " in a separate process first " + pReason + ":\n";
     for (const std::string* path : pPaths) text += "  " + *path + "\n";
-    text += pDrawing ? "Drawn with in the host, they could have ended it. " : "Compiled in the host, they could have ended it. ";
+    text += pDrawing ? "Drawn with in the host, they could have ended it. " : "Built in the host, they could have ended it. ";
     text += "Simplify them (an expression of thousands of terms, #defines that double one another and huge local arrays "
             "are known causes), then create the effect again.";
     return text;
@@ -253,52 +254,100 @@ GuardState* guardState()
 
 }  // namespace
 
-bool shaderSetMayBeCompiled(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName,
-                            DrawCheck& pDraw)
+ShaderSetCheck::ShaderSetCheck(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName,
+                               DrawCheck& pDraw)
+    : mSources(pSources), mPluginName(pPluginName), mDraw(pDraw), mState(guardState()), mLink(pLink)
 {
-    GuardState* state = guardState();
-    if (state == nullptr) return true;  // no memory even for that: as before the check
-    std::vector<const std::string*> paths;
-    paths.reserve(pSources.size());
-    for (const SourceFile& source : pSources) paths.push_back(source.path);
+    if (mState == nullptr || pSources.empty()) return;  // no memory even for that: as before the check
     // A linked set is known by its request to draw, which the first frame
     // sends; the build sends the same taken only to its link.
-    std::string request = encodeRequest(pSources, pLink ? shader_check::kDraw : shader_check::kCompile);
-    const std::uint64_t hash = sipHash24(state->key, request.data(), request.size());
-    auto awaitDraw = [&] {
-        pDraw.mState = DrawCheck::State::Pending;
-        pDraw.mHash = hash;
-        pDraw.mPaths = std::move(paths);
-        pDraw.mRequest = std::move(request);
-    };
-    std::string alertText;
-    {
-        Turn turn(*state);
-        const auto known = state->checked.find(hash);
-        if (known != state->checked.end()) {
-            if (known->second != shader_check::kDraw && pLink) awaitDraw();
-            return true;
-        }
-        if (pLink) setStage(request, shader_check::kLink);
-        std::string reason;
-        switch (askHelper(*state, request, pPluginName, "compiling them", reason)) {
-        case Verdict::NoHelper:
-            return true;
-        case Verdict::Finished:
-            state->checked.emplace(hash, pLink ? shader_check::kLink : shader_check::kCompile);
-            if (pLink) {
-                setStage(request, shader_check::kDraw);
-                awaitDraw();
-            }
-            return true;
-        case Verdict::Refused:
-            alertText = refusalText(paths, false, reason);
+    mRequest = encodeRequest(pSources, pLink ? shader_check::kDraw : shader_check::kCompile);
+    mHash = sipHash24(mState->key, mRequest.data(), mRequest.size());
+    takeTurn(*mState);
+    mTurnHeld = true;
+    const auto known = mState->checked.find(mHash);
+    if (known != mState->checked.end()) {
+        if (known->second != shader_check::kDraw) finish();
+        releaseTurn();
+        return;
+    }
+    if (pLink) setStage(mRequest, shader_check::kLink);
+    if (!sendToHelper(*mState, mRequest, pPluginName)) {
+        releaseTurn();
+        return;
+    }
+    mStepsAsked = pSources.size() + (pLink ? 1 : 0);
+}
+
+ShaderSetCheck::~ShaderSetCheck()
+{
+    if (!mTurnHeld) return;
+    std::string reason;
+    while (mStepsAnswered < mStepsAsked) {
+        const std::optional<shader_check::Reply> verdict = awaitVerdict(*mState, reason);
+        // Whatever broke it, this build has failed on its own already.
+        if (!verdict) break;
+        ++mStepsAnswered;
+        if (*verdict == shader_check::kFailed || mStepsAnswered == mStepsAsked) {
+            mState->checked.emplace(mHash, mLink ? shader_check::kLink : shader_check::kCompile);
             break;
         }
     }
-    // Outside the turn: an alert waits for the user.
-    platform::alert(alertText.c_str(), "Shader refused");
-    return false;
+    releaseTurn();
+}
+
+bool ShaderSetCheck::mayCompile(std::size_t pIndex)
+{
+    return awaitStep("compiling " + *mSources[pIndex].path);
+}
+
+bool ShaderSetCheck::mayLink() { return !mLink || awaitStep("linking them"); }
+
+bool ShaderSetCheck::awaitStep(const std::string& pDoing)
+{
+    if (mRefused) return false;
+    if (mStepsAnswered == mStepsAsked) return true;  // nothing asked, or its last step passed
+    std::string reason;
+    const std::optional<shader_check::Reply> verdict = awaitVerdict(*mState, reason);
+    if (!verdict) {
+        mRefused = true;
+        mStepsAsked = mStepsAnswered;
+        releaseTurn();
+        std::vector<const std::string*> paths;
+        for (const SourceFile& source : mSources) paths.push_back(source.path);
+        // Outside the turn: an alert waits for the user.
+        platform::alert(refusalText(paths, false, pDoing, reason).c_str(), "Shader refused");
+        return false;
+    }
+    ++mStepsAnswered;
+    // The helper stops at a log: the host takes this step to show its own.
+    if (*verdict == shader_check::kFailed) mStepsAsked = mStepsAnswered;
+    if (mStepsAnswered == mStepsAsked) {
+        mState->checked.emplace(mHash, mLink ? shader_check::kLink : shader_check::kCompile);
+        if (*verdict == shader_check::kPassed) finish();
+        releaseTurn();
+    }
+    return true;
+}
+
+// The build's set is checked as far as its link: the first frame's draw is
+// left to ask for.
+void ShaderSetCheck::finish()
+{
+    if (!mLink) return;
+    setStage(mRequest, shader_check::kDraw);
+    mDraw.mState = DrawCheck::State::Pending;
+    mDraw.mHash = mHash;
+    mDraw.mRequest = std::move(mRequest);
+    mDraw.mPaths.clear();
+    for (const SourceFile& source : mSources) mDraw.mPaths.push_back(source.path);
+}
+
+void ShaderSetCheck::releaseTurn()
+{
+    if (!mTurnHeld) return;
+    mTurnHeld = false;
+    endTurn(*mState);
 }
 
 bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName)
@@ -309,18 +358,23 @@ bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName)
     if (state != nullptr) {
         Turn turn(*state);
         const auto known = state->checked.find(pDraw.mHash);
-        std::string reason;
-        if (known == state->checked.end() || known->second != shader_check::kDraw) {
-            switch (askHelper(*state, pDraw.mRequest, pPluginName, "drawing with them", reason)) {
-            case Verdict::NoHelper:
-                break;
-            case Verdict::Finished:
-                state->checked[pDraw.mHash] = shader_check::kDraw;
-                break;
-            case Verdict::Refused:
-                alertText = refusalText(pDraw.mPaths, true, reason);
-                break;
+        if ((known == state->checked.end() || known->second != shader_check::kDraw) &&
+            sendToHelper(*state, pDraw.mRequest, pPluginName)) {
+            // Each shader's compile, the link, the draw.
+            const std::size_t steps = pDraw.mPaths.size() + 2;
+            std::string reason;
+            std::size_t answered = 0;
+            for (; answered < steps; ++answered) {
+                const std::optional<shader_check::Reply> verdict = awaitVerdict(*state, reason);
+                if (!verdict) {
+                    alertText = refusalText(pDraw.mPaths, true, "drawing with them", reason);
+                    break;
+                }
+                // A set whose build passed does not fail later; if a driver
+                // thinks otherwise, the host's own draw shows it.
+                if (*verdict == shader_check::kFailed) break;
             }
+            if (answered == steps) state->checked[pDraw.mHash] = shader_check::kDraw;
         }
     }
     pDraw.mState = alertText.empty() ? DrawCheck::State::Cleared : DrawCheck::State::Refused;

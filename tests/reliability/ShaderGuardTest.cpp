@@ -106,13 +106,15 @@ TEST_F(ShaderGuardTest, ShadersThatBreakTheCompilerAreRefusedWithOneAlertAndTheH
         BreaksAt breaksAt;
         std::vector<std::string> reasons;  // one of them
     };
-    const std::string memory = "run out of memory: compiling them needed more than the 512 MiB the check allows";
-    const std::string drawMemory = "run out of memory: drawing with them needed more than the 512 MiB the check allows";
-    const std::string time = "took longer than the 3 s the check allows";
+    const std::string memory = "first made it run out of memory: it needed more than the 512 MiB the check allows";
+    const std::string time = "first took longer than the 3 s the check allows";
     const Case cases[] = {
-        {"long-expression.frag", longExpression(20'000), BreaksAt::Build, {"crashed it (SIGSEGV, Segmentation fault)"}},
-        {"doubling-defines.frag", doublingDefines(40), BreaksAt::Build, {memory}},
-        {"million-array.frag", millionElementArray(), BreaksAt::FirstFrame, {drawMemory, time}},
+        {"long-expression.frag", longExpression(20'000), BreaksAt::Build,
+         {"compiling long-expression.frag in a separate process first crashed it (SIGSEGV, Segmentation fault)"}},
+        {"doubling-defines.frag", doublingDefines(40), BreaksAt::Build,
+         {"compiling doubling-defines.frag in a separate process " + memory}},
+        {"million-array.frag", millionElementArray(), BreaksAt::FirstFrame,
+         {"drawing with them in a separate process " + memory, "drawing with them in a separate process " + time}},
     };
     const Image input = Image::filled(4, 4, Rgba{10, 20, 30, 255});
     for (const Case& kind : cases) {

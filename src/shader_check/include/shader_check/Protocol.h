@@ -6,7 +6,11 @@
 // Plugin to helper, once per source set:
 //   RequestHeader, then per shader a ShaderHeader and its text (no NUL).
 // Helper to plugin: one byte, kReady once its context exists (or
-//   kNoContext, and it ends), then one verdict byte per request.
+//   kNoContext, and it ends), then for each request one verdict byte per
+//   step as the step ends: each shader's compile in order, then (at kLink
+//   and kDraw) the link, then (at kDraw) the draw. A failed step is the
+//   request's last, so that the plugin can compile each shader while the
+//   helper is at the next.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +44,8 @@ struct ShaderHeader {
 enum Reply : std::uint8_t {
     kReady = 'R',
     kNoContext = 'X',
-    kPassed = 'P',       // every shader compiled, and the program linked and drew if asked
-    kFailed = 'F',       // the compiler or linker gave a log: the host may compile it
+    kPassed = 'P',       // the step went through
+    kFailed = 'F',       // the compiler or linker gave a log: the host may take the step to show it
     kOutOfMemory = 'M',  // an allocation was refused on the way; the helper ends
 };
 

@@ -12,6 +12,7 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct SourceFile {
     std::string text;
 };
 
+struct GuardState;  // the process's, shared by every copy of the library
+
 // What an instance built from a set still needs before it draws: nothing,
 // or the helper's draw with the set (kept until its first frame), or, once
 // that was refused, never to draw.
@@ -33,7 +36,7 @@ public:
     bool cleared() const { return mState == State::Cleared; }
 
 private:
-    friend bool shaderSetMayBeCompiled(const std::vector<SourceFile>&, bool, const char*, DrawCheck&);
+    friend class ShaderSetCheck;
     friend bool shaderSetMayBeDrawn(DrawCheck&, const char*);
 
     enum class State { Cleared, Pending, Refused };
@@ -43,13 +46,45 @@ private:
     std::vector<const std::string*> mPaths;  // the configuration's, which outlives its instances
 };
 
-// Whether the host may compile pSources (and link them, with pLink): true
-// when the helper compiled them, when its compiler gave a log (the host's
-// then shows its own), and when there is no helper to ask (said once on the
-// diagnostic stream). False after the refusal was alerted. A linked set the
-// helper has not drawn with yet leaves pDraw pending.
-bool shaderSetMayBeCompiled(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName,
-                            DrawCheck& pDraw);
+// The check of one build, step by step, so that the host compiles each
+// shader while the helper is at the next one: the helper's verdict on each
+// shader before the host compiles it, and on the link before the host links.
+// Each answer is true when the helper took the step, when its compiler gave
+// a log (the host's then shows its own), and when there is no helper to ask
+// (said once on the diagnostic stream); false after a refusal was alerted,
+// and for every later step. A linked set the helper has not drawn with yet
+// leaves pDraw pending.
+class ShaderSetCheck {
+public:
+    // Sends the set, unless the process knows it already. pSources and
+    // pDraw must outlive the check.
+    ShaderSetCheck(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName, DrawCheck& pDraw);
+    // A build that stopped early still hears the helper out, so that the
+    // next set's answers are its own.
+    ~ShaderSetCheck();
+    ShaderSetCheck(const ShaderSetCheck&) = delete;
+    ShaderSetCheck& operator=(const ShaderSetCheck&) = delete;
+
+    bool mayCompile(std::size_t pIndex);  // pSources[pIndex], in order
+    bool mayLink();
+
+private:
+    bool awaitStep(const std::string& pDoing);
+    void finish();
+    void releaseTurn();
+
+    const std::vector<SourceFile>& mSources;
+    const char* mPluginName;
+    DrawCheck& mDraw;
+    GuardState* mState = nullptr;
+    bool mLink;
+    bool mTurnHeld = false;
+    bool mRefused = false;
+    std::string mRequest;
+    std::uint64_t mHash = 0;
+    std::size_t mStepsAnswered = 0;
+    std::size_t mStepsAsked = 0;  // 0: nothing was sent
+};
 
 // Whether the instance whose build left pDraw may draw: true at once when it
 // is cleared; else the helper draws with the set first. False after the
