@@ -7,7 +7,7 @@
 //   shadeweaver-shader-check SECONDS [LOG]
 //
 // SECONDS is the plugin's time limit, enforced here too; LOG, if given, gets
-// one line per source set compiled (for the tests).
+// one line per request taken (for the tests).
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -57,11 +57,16 @@ int serve(unsigned pSeconds, std::FILE* pLog)
     std::vector<ShaderText> shaders;
     Stage stage = kCompile;
     while (readRequest(shaders, stage)) {
-        bool passed = true;
+        // Before the first answer, so that whoever heard the answers finds
+        // the line written.
+        if (pLog != nullptr) {
+            std::fprintf(pLog, "checking %zu shaders%s\n", shaders.size(),
+                         stage == kDraw ? ", to draw" : stage == kLink ? ", to link" : "");
+            std::fflush(pLog);
+        }
         int ending = 0;  // an exit status, once the helper must end
         armTimeLimit(pSeconds);
         compileSourceSet(gl, shaders, stage, [&](bool pPassed) {
-            passed = pPassed;
             // A compiler that coped with a refused allocation may have judged
             // the source by what it could not hold: the host's would not be
             // limited, so the set is refused all the same.
@@ -75,11 +80,6 @@ int serve(unsigned pSeconds, std::FILE* pLog)
         });
         armTimeLimit(0);
         if (ending != 0) return ending;
-        if (pLog != nullptr) {
-            std::fprintf(pLog, "checked %zu shaders%s: %s\n", shaders.size(), stage == kDraw ? ", drawn" : "",
-                         passed ? "passed" : "failed");
-            std::fflush(pLog);
-        }
     }
     return 0;
 }
