@@ -1,11 +1,6 @@
 #include "ffglhost/AlertCapture.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <stdexcept>
+#include "ffglhost/StderrRedirect.h"
 
 namespace ffglhost {
 namespace {
@@ -13,56 +8,6 @@ namespace {
 constexpr std::string_view kHeadStart = "==== alert: ";
 constexpr std::string_view kHeadEnd = " ====\n";
 constexpr std::string_view kEndLine = "\n==== end alert ====\n";
-
-// One redirection of descriptor 2 into the capture's temporary file, which
-// is emptied first: creating a file per call would cost every frame.
-class StderrRedirect {
-public:
-    explicit StderrRedirect(int pFile) : mFile(pFile)
-    {
-        std::fflush(stderr);
-        if (ftruncate(mFile, 0) != 0 || lseek(mFile, 0, SEEK_SET) != 0)
-            throw std::runtime_error("cannot empty the temporary file that captures alerts");
-        mSaved = dup(STDERR_FILENO);
-        if (mSaved < 0 || dup2(mFile, STDERR_FILENO) < 0) {
-            if (mSaved >= 0) close(mSaved);
-            throw std::runtime_error("cannot redirect standard error to capture alerts");
-        }
-    }
-
-    ~StderrRedirect() { restore(); }
-
-    // Puts the real standard error back and returns what was written.
-    std::string restore()
-    {
-        if (mSaved < 0) return {};
-        std::fflush(stderr);
-        dup2(mSaved, STDERR_FILENO);
-        close(mSaved);
-        mSaved = -1;
-
-        std::string written;
-        char buffer[4096];
-        ssize_t count;
-        while ((count = pread(mFile, buffer, sizeof buffer, static_cast<off_t>(written.size()))) > 0)
-            written.append(buffer, static_cast<std::size_t>(count));
-        return written;
-    }
-
-private:
-    int mFile;
-    int mSaved = -1;
-};
-
-void writeToStderr(std::string_view pText)
-{
-    std::fflush(stderr);
-    while (!pText.empty()) {
-        const ssize_t written = write(STDERR_FILENO, pText.data(), pText.size());
-        if (written <= 0) return;
-        pText.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
 
 }  // namespace
 
@@ -104,25 +49,19 @@ ParsedOutput parseAlerts(std::string_view pOutput)
 
 void AlertCapture::requestStderrAlerts()
 {
-    setenv(kAlertsVariable, kAlertsToStderr, 0);
+    setEnvironmentUnlessSet(kAlertsVariable, kAlertsToStderr);
 }
 
 AlertCapture::AlertCapture() : mPassThrough(writeToStderr) {}
 
 AlertCapture::~AlertCapture()
 {
-    if (mFile >= 0) close(mFile);
+    if (mFile >= 0) closeCaptureFile(mFile);
 }
 
 int AlertCapture::captureFile()
 {
-    if (mFile < 0) {
-        std::FILE* file = std::tmpfile();  // unnamed: gone with its last descriptor
-        if (file == nullptr) throw std::runtime_error("cannot create a temporary file to capture alerts");
-        mFile = dup(fileno(file));
-        std::fclose(file);
-        if (mFile < 0) throw std::runtime_error("cannot create a temporary file to capture alerts");
-    }
+    if (mFile < 0) mFile = createCaptureFile();
     return mFile;
 }
 
