@@ -91,7 +91,12 @@ TEST_F(IniPathTest, EveryCopyReadsItsOwnIniBelowTheCurrentDirectory)
     EXPECT_NE(invertInfo, sepiaInfo);
     EXPECT_EQ(ffglhost::uniqueIdText(*invertInfo), "SWIv");
     EXPECT_EQ(ffglhost::pluginNameText(*invertInfo), "Invert");
-    EXPECT_STREQ(invert.getExtendedInfo()->Description, "Inverts the colours");
+    const PluginExtendedInfoStruct* invertDetails = invert.getExtendedInfo();
+    ASSERT_NE(invertDetails, nullptr);
+    EXPECT_STREQ(invertDetails->Description, "Inverts the colours");
+    EXPECT_STREQ(invertDetails->About, "ShadeWeaverGL example pack");
+    EXPECT_EQ(invertDetails->PluginMajorVersion, 1u);
+    EXPECT_EQ(invertDetails->PluginMinorVersion, 0u);
     EXPECT_EQ(ffglhost::pluginNameText(*sepiaInfo), "Sepia");
     EXPECT_NE(ffglhost::uniqueIdText(*sepiaInfo), "SWIv");
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();

@@ -1,6 +1,11 @@
 #include "ffglhost/AlertCapture.h"
 
-#include "ffglhost/StderrRedirect.h"
+#include <unistd.h>  // the C run-time's descriptors: POSIX's, or msvcrt's through mingw-w64
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "ffglhost/AlertCaptureSupport.h"
 
 namespace ffglhost {
 namespace {
@@ -8,6 +13,56 @@ namespace {
 constexpr std::string_view kHeadStart = "==== alert: ";
 constexpr std::string_view kHeadEnd = " ====\n";
 constexpr std::string_view kEndLine = "\n==== end alert ====\n";
+
+// One redirection of descriptor 2 into the capture's temporary file, which
+// is emptied first: creating a file per call would cost every frame.
+class StderrRedirect {
+public:
+    explicit StderrRedirect(int pFile) : mFile(pFile)
+    {
+        std::fflush(stderr);
+        if (ftruncate(mFile, 0) != 0 || lseek(mFile, 0, SEEK_SET) != 0)
+            throw std::runtime_error("cannot empty the temporary file that captures alerts");
+        mSaved = dup(STDERR_FILENO);
+        if (mSaved < 0 || dup2(mFile, STDERR_FILENO) < 0) {
+            if (mSaved >= 0) close(mSaved);
+            throw std::runtime_error("cannot redirect standard error to capture alerts");
+        }
+    }
+
+    ~StderrRedirect() { restore(); }
+
+    // Puts the real standard error back and returns what was written.
+    std::string restore()
+    {
+        if (mSaved < 0) return {};
+        std::fflush(stderr);
+        dup2(mSaved, STDERR_FILENO);
+        close(mSaved);
+        mSaved = -1;
+
+        std::string written;
+        char buffer[4096];
+        if (lseek(mFile, 0, SEEK_SET) != 0) return written;
+        ssize_t count;
+        while ((count = read(mFile, buffer, sizeof buffer)) > 0) written.append(buffer, static_cast<std::size_t>(count));
+        return written;
+    }
+
+private:
+    int mFile;
+    int mSaved = -1;
+};
+
+void writeToStderr(std::string_view pText)
+{
+    std::fflush(stderr);
+    while (!pText.empty()) {
+        const ssize_t written = write(STDERR_FILENO, pText.data(), pText.size());
+        if (written <= 0) return;
+        pText.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
 
 }  // namespace
 
@@ -56,12 +111,15 @@ AlertCapture::AlertCapture() : mPassThrough(writeToStderr) {}
 
 AlertCapture::~AlertCapture()
 {
-    if (mFile >= 0) closeCaptureFile(mFile);
+    if (mFile >= 0) close(mFile);
 }
 
 int AlertCapture::captureFile()
 {
-    if (mFile < 0) mFile = createCaptureFile();
+    if (mFile < 0) {
+        mFile = createCaptureFile();
+        if (mFile < 0) throw std::runtime_error("cannot create a temporary file to capture alerts");
+    }
     return mFile;
 }
 

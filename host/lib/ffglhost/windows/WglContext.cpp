@@ -13,19 +13,10 @@ constexpr const wchar_t* kWindowClass = L"ffglhostContextWindow";
 
 [[noreturn]] void fail(const std::string& pStep)
 {
+    const DWORD error = GetLastError();
     throw HostError(ErrorKind::Context, "cannot create a WGL context: " + pStep + " failed (Windows error " +
-                                            std::to_string(GetLastError()) +
+                                            std::to_string(error) +
                                             "); under Wine, DISPLAY must name a running X server");
-}
-
-void registerWindowClass()
-{
-    WNDCLASSW windowClass{};
-    windowClass.style = CS_OWNDC;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kWindowClass;
-    RegisterClassW(&windowClass);  // fails harmlessly when already registered
 }
 
 // wglGetProcAddress gives only what OpenGL 1.1 lacks; some drivers answer
@@ -40,68 +31,69 @@ void (*loadWglProc(const char* pName))()
     return reinterpret_cast<void (*)()>(proc);
 }
 
+// What the window's device context must offer: RGBA colour of 8 bits a
+// channel with OpenGL; the host draws into framebuffer objects only. The
+// fields left out are zero, as meant; GCC before 13 warns about them all the
+// same in designated initializers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr PIXELFORMATDESCRIPTOR kPixelFormat = {
+    .nSize = sizeof(PIXELFORMATDESCRIPTOR),
+    .nVersion = 1,
+    .dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER,
+    .iPixelType = PFD_TYPE_RGBA,
+    .cColorBits = 32,
+    .cAlphaBits = 8,
+    .cDepthBits = 24,
+    .iLayerType = PFD_MAIN_PLANE,
+};
+#pragma GCC diagnostic pop
+
 }  // namespace
 
-WglContext::WglContext()
-{
-    registerWindowClass();
-    const HWND window = CreateWindowExW(0, kWindowClass, L"ffglhost", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr,
-                                        nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (window == nullptr) fail("CreateWindowExW");
-    mWindow = window;
-    const HDC device = GetDC(window);
-    mDevice = device;
+struct WglContext::Handles {
+    HWND window = nullptr;
+    HDC device = nullptr;
+    HGLRC context = nullptr;
 
-    PIXELFORMATDESCRIPTOR format{};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 32;
-    format.cAlphaBits = 8;
-    format.cDepthBits = 24;
-    format.iLayerType = PFD_MAIN_PLANE;
-    const int chosen = ChoosePixelFormat(device, &format);
-    if (chosen == 0 || !SetPixelFormat(device, chosen, &format)) {
-        destroy();
-        fail("choosing a pixel format");
+    ~Handles()
+    {
+        if (context != nullptr) {
+            if (wglGetCurrentContext() == context) wglMakeCurrent(nullptr, nullptr);
+            wglDeleteContext(context);
+        }
+        if (device != nullptr) ReleaseDC(window, device);
+        if (window != nullptr) DestroyWindow(window);
     }
+};
+
+WglContext::WglContext() : mHandles(std::make_unique<Handles>())
+{
+    WNDCLASSW windowClass{};
+    windowClass.style = CS_OWNDC;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassW(&windowClass);  // fails harmlessly when already registered
+
+    mHandles->window = CreateWindowExW(0, kWindowClass, L"ffglhost", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr,
+                                       nullptr, windowClass.hInstance, nullptr);
+    if (mHandles->window == nullptr) fail("CreateWindowExW");
+    mHandles->device = GetDC(mHandles->window);
+    const int chosen = ChoosePixelFormat(mHandles->device, &kPixelFormat);
+    if (chosen == 0 || !SetPixelFormat(mHandles->device, chosen, &kPixelFormat)) fail("choosing a pixel format");
     // wglCreateContext gives a compatibility context, which plugins draw in.
-    mContext = wglCreateContext(device);
-    if (mContext == nullptr) {
-        destroy();
-        fail("wglCreateContext");
-    }
-    try {
-        makeCurrent();
-        finishCreation(loadWglProc);
-    } catch (...) {
-        destroy();
-        throw;
-    }
+    mHandles->context = wglCreateContext(mHandles->device);
+    if (mHandles->context == nullptr) fail("wglCreateContext");
+    makeCurrent();
+    finishCreation(loadWglProc);
 }
 
-WglContext::~WglContext()
-{
-    destroy();
-}
-
-void WglContext::destroy()
-{
-    if (mContext != nullptr) {
-        if (isCurrent()) wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(static_cast<HGLRC>(mContext));
-        mContext = nullptr;
-    }
-    if (mDevice != nullptr) ReleaseDC(static_cast<HWND>(mWindow), static_cast<HDC>(mDevice));
-    if (mWindow != nullptr) DestroyWindow(static_cast<HWND>(mWindow));
-    mDevice = nullptr;
-    mWindow = nullptr;
-}
+WglContext::~WglContext() = default;
 
 void WglContext::makeCurrent()
 {
-    if (!wglMakeCurrent(static_cast<HDC>(mDevice), static_cast<HGLRC>(mContext)))
+    if (!wglMakeCurrent(mHandles->device, mHandles->context))
         throw HostError(ErrorKind::Context, "cannot make the WGL context current (Windows error " +
                                                 std::to_string(GetLastError()) + ")");
 }
@@ -113,7 +105,7 @@ void WglContext::releaseCurrent()
 
 bool WglContext::isCurrent() const
 {
-    return mContext != nullptr && wglGetCurrentContext() == static_cast<HGLRC>(mContext);
+    return wglGetCurrentContext() == mHandles->context;
 }
 
 }  // namespace ffglhost

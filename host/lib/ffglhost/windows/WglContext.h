@@ -4,6 +4,8 @@
 // framebuffer object.
 #pragma once
 
+#include <memory>
+
 #include "ffglhost/GLContext.h"
 
 namespace ffglhost {
@@ -20,13 +22,11 @@ public:
     ContextKind kind() const override { return ContextKind::Wgl; }
 
 private:
-    void destroy();
-
-    // HWND, HDC and HGLRC, kept out of this header so that including it
-    // does not pull in <windows.h>.
-    void* mWindow = nullptr;
-    void* mDevice = nullptr;
-    void* mContext = nullptr;
+    // The window, its device context and the OpenGL context, released in
+    // that order's reverse when this goes, also when the constructor throws;
+    // defined with <windows.h> in the source file.
+    struct Handles;
+    std::unique_ptr<Handles> mHandles;
 };
 
 }  // namespace ffglhost
