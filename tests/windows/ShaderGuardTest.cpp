@@ -3,7 +3,8 @@
 // in a hidden window's WGL context first. A shader that breaks the compiler
 // there (under Wine it hangs the helper rather than ending it) is refused
 // with one alert at the time limit, and the host lives on; a good set is
-// checked once; without the helper the DLL builds as before.
+// compiled and its first draw checked once each; without the helper the DLL
+// builds as before.
 #include "PipelineFixture.h"
 
 #include <filesystem>
@@ -55,16 +56,28 @@ TEST_F(ShaderGuardTest, AShaderThatCrashesTheCompilerIsRefusedByTheHelperAndTheH
 
 TEST_F(ShaderGuardTest, AGoodSetIsCheckedOnceByTheHelperAndBuilds)
 {
-    // The helper notes each set it compiled in this file.
+    // The helper notes each set it compiled, and each first draw it checked,
+    // in this file.
     const std::string log = (mDir / "check.log").string();
     test_support::setEnvironment("SHADEWEAVERGL_SHADER_CHECK_LOG", log);
-    expectInvertingInstanceDraws(pluginFor("Checked", "invert.frag"));
-    expectInvertingInstanceDraws(pluginFor("Again", "invert.frag"));
+    auto linesInLog = [&] {
+        std::ifstream in(log);
+        int lines = 0;
+        for (std::string line; std::getline(in, line);) ++lines;
+        return lines;
+    };
+    ffglhost::PluginLibrary& checked = pluginFor("Checked", "invert.frag");
+    ffglhost::PluginLibrary& again = pluginFor("Again", "invert.frag");
+    for (ffglhost::PluginLibrary* plugin : {&checked, &again}) {
+        const Word handle = instantiate(*plugin);
+        ASSERT_NE(handle, FF_FAIL) << describeAlerts();
+        EXPECT_TRUE(release(*plugin, handle));
+    }
+    EXPECT_EQ(linesInLog(), 1);
+    expectInvertingInstanceDraws(checked);
+    expectInvertingInstanceDraws(again);
+    EXPECT_EQ(linesInLog(), 2);
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
-    std::ifstream in(log);
-    int lines = 0;
-    for (std::string line; std::getline(in, line);) ++lines;
-    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(ShaderGuardTest, WithoutTheHelperTheDllBuildsAsBefore)
