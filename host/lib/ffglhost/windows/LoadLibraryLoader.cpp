@@ -18,6 +18,16 @@ std::filesystem::path windowsPath(const std::string& pPath)
     return std::filesystem::path(std::u8string(pPath.begin(), pPath.end())).make_preferred();
 }
 
+// LoadLibraryW looks for a relative path along the DLL search order, not in
+// the current folder alone: made absolute, it names the file the host means,
+// as "./" does for dlopen.
+std::filesystem::path loadablePath(const std::string& pPath)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(windowsPath(pPath), error);
+    return error ? windowsPath(pPath) : absolute;
+}
+
 std::string windowsErrorText(DWORD pError)
 {
     char* text = nullptr;
@@ -49,7 +59,7 @@ void* openLibrary(const std::string& pPath, std::string& pReason)
     // No dialog of the system's for a DLL that cannot be loaded: the
     // reason is reported instead.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    const HMODULE library = LoadLibraryW(windowsPath(pPath).c_str());
+    const HMODULE library = LoadLibraryW(loadablePath(pPath).c_str());
     const DWORD error = GetLastError();
     SetErrorMode(previousMode);
     if (library == nullptr) pReason = windowsErrorText(error);
