@@ -96,7 +96,8 @@ void drawBareFrame(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram
 
 void timePackBuilds(benchmark::State& pState, const ffglhost::GLFunctions& pGl,
                     const std::vector<ffglhost::PluginLibrary*>& pPlugins, const std::vector<EffectSources>& pPack,
-                    std::uint32_t pViewport, const std::function<void()>& pBetween)
+                    std::uint32_t pViewport, const std::function<void()>& pBetween,
+                    const ffgl::ProcessOpenGLStruct* pFirstFrame)
 {
     std::vector<std::unique_ptr<ScopedInstance>> instances;
     std::vector<std::unique_ptr<BareProgram>> programs;
@@ -106,13 +107,24 @@ void timePackBuilds(benchmark::State& pState, const ffglhost::GLFunctions& pGl,
         pState,
         [&] {
             return millisecondsOf([&] {
-                for (ffglhost::PluginLibrary* plugin : pPlugins)
+                for (ffglhost::PluginLibrary* plugin : pPlugins) {
                     instances.push_back(std::make_unique<ScopedInstance>(*plugin, pViewport, pViewport));
+                    if (pFirstFrame == nullptr) continue;
+                    if (!plugin->processOpenGL(instances.back()->handle(), *pFirstFrame))
+                        throw ffglhost::HostError(ffglhost::ErrorKind::PluginFailed,
+                                                  plugin->fileName() + " answered FF_FAIL to its first frame");
+                    glFinish();
+                }
             });
         },
         [&] {
             return millisecondsOf([&] {
-                for (const EffectSources& sources : pPack) programs.push_back(std::make_unique<BareProgram>(pGl, sources));
+                for (const EffectSources& sources : pPack) {
+                    programs.push_back(std::make_unique<BareProgram>(pGl, sources));
+                    if (pFirstFrame == nullptr) continue;
+                    drawBareFrame(pGl, *programs.back(), *pFirstFrame->inputTextures[0]);
+                    glFinish();
+                }
             });
         },
         [&] {

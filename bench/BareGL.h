@@ -66,10 +66,13 @@ void drawBareFrame(const ffglhost::GLFunctions& pGl, const BareProgram& pProgram
 // Code 18 on every plugin of pPlugins against compiling and linking every
 // effect of pPack from memory, timed in pairs (BenchSupport.h's
 // timeInPairs); the instances and programs are released after each pair,
-// untimed, and pBetween runs then.
+// untimed, and pBetween runs then. With pFirstFrame, each instance also
+// draws its first frame (code 17 with that record, then glFinish) and each
+// bare program the same frame directly.
 void timePackBuilds(benchmark::State& pState, const ffglhost::GLFunctions& pGl,
                     const std::vector<ffglhost::PluginLibrary*>& pPlugins, const std::vector<EffectSources>& pPack,
-                    std::uint32_t pViewport, const std::function<void()>& pBetween = [] {});
+                    std::uint32_t pViewport, const std::function<void()>& pBetween = [] {},
+                    const ffgl::ProcessOpenGLStruct* pFirstFrame = nullptr);
 
 // The parameters' effect of the benchmarks: five float parameters, each
 // read by the fragment shader, written into the scratch directory as

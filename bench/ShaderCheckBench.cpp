@@ -5,7 +5,9 @@
 // never seen, against compiling and linking them from memory: every pair
 // appends a new comment to the pack's files first, untimed, so that every
 // set is new to the check. (Later builds of sets already checked are
-// build/pack.)
+// build/pack.) The same with each instance's first frame, where the helper
+// draws with the set before the host may, against the bare programs' first
+// draws: llvmpipe makes a program's machine code at its first draw.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "BareGL.h"
 #include "BenchEnvironment.h"
 #include "BenchSupport.h"
+#include "FrameTarget.h"
 #include "ffglhost/GLContext.h"
 #include "platform/HelperProcess.h"
 
@@ -77,7 +80,10 @@ private:
     std::vector<std::pair<fs::path, std::string>> mOriginals;
 };
 
-void firstPackBuilds(benchmark::State& pState)
+// Builds of every pack effect whose sets are new to the check; with
+// pFirstFrames, each instance's first frame (where the check draws with the
+// set first) is timed with its build.
+void timeNewPackSets(benchmark::State& pState, bool pFirstFrames)
 {
     reportingFailures(pState, [&] {
         BenchEnvironment& environment = BenchEnvironment::current();
@@ -98,12 +104,17 @@ void firstPackBuilds(benchmark::State& pState)
             for (const std::string& effect : environment.packEffects()) pack.push_back(readEffectSources(effect));
         };
         renew();
-        timePackBuilds(pState, gl, plugins, pack, kViewportSize, renew);
+        const FrameTarget target(environment.context(), kViewportSize, kViewportSize);
+        timePackBuilds(pState, gl, plugins, pack, kViewportSize, renew, pFirstFrames ? &target.mFrame : nullptr);
     });
 }
 
+void firstPackBuilds(benchmark::State& pState) { timeNewPackSets(pState, false); }
+void firstPackFrames(benchmark::State& pState) { timeNewPackSets(pState, true); }
+
 BENCHMARK(helperStart)->Name("shader-check/start")->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(firstPackBuilds)->Name("build/pack-first")->MinTime(0.5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(firstPackFrames)->Name("build/pack-first-frame")->MinTime(0.5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace shadeweaver_bench

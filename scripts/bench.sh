@@ -186,6 +186,7 @@ counted_row "Instructions per code 0 call in the plugin's own code" instructions
 effects=$(ls "$root"/shaders/*.ini | wc -l)
 paired_row "Instance build, all $effects effects, sets checked already: code 18 / compile + link from memory" build/pack
 paired_row "Instance build, all $effects effects, sets new to the shader check: code 18 / compile + link from memory" build/pack-first
+paired_row "Instance build and first frame, all $effects effects, sets new to the shader check: code 18 + code 17 / compile + link + first draw from memory" build/pack-first-frame
 paired_row "Shader check's helper started, until its context is made / an EGL context made in the process" shader-check/start
 counted_row "Instructions per build of all $effects effects in the plugin's own code" instructions/build-pack 3
 counted_row "Instructions per build of all $effects effects, all code" instructions/build-pack 4

@@ -1,4 +1,5 @@
-// ffgl-host check: what a host does up to a first instance, and every alert
+// ffgl-host check: what a host does up to a first instance (and, for a
+// plugin that lists shaders in an INI, its first frame), and every alert
 // the plugin raises on the way. Meant for CI runs over a shader pack: the
 // exit status is 1 when the plugin cannot be instantiated (or, with
 // --strict, when it raised any alert). Several plugins, or folders of them,
@@ -11,7 +12,9 @@
 #include "PluginSet.h"
 #include "PluginSources.h"
 #include "ShaderReport.h"
+#include "ffglhost/FrameRenderer.h"
 #include "ffglhost/HostError.h"
+#include "ffglhost/InputTexture.h"
 #include "ffglhost/PluginLibrary.h"
 
 namespace ffgl_host_tool {
@@ -52,6 +55,15 @@ private:
     int mCount = 0;
 };
 
+// One frame of a grey input through the instance, as a host's first.
+bool drawsAFrame(ffglhost::HostSession& pSession, ffgl::Word pHandle, const Size& pSize)
+{
+    pSession.context().makeCurrent();
+    const ffglhost::InputTexture input(ffglhost::Image::filled(pSize.width, pSize.height, {128, 128, 128, 255}));
+    ffglhost::FrameRenderer renderer(pSession.context(), pSize.width, pSize.height);
+    return renderer.renderFrame(pSession.plugin(), pHandle, input);
+}
+
 CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& pSize, const std::string& pSizeText,
                      bool pStrict)
 {
@@ -73,13 +85,20 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
             result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
         } else {
             outcome = "OK: instantiated " + ffglhost::pluginNameText(session.info()) + " at " + pSizeText;
+            // Only a plugin of ours lists shaders in an INI; any other is
+            // asked nothing more than to be instantiated. Ours draws a
+            // frame too, which its shader check needs before it lets the
+            // sources draw.
+            const PluginSources sources = findPluginSources(pPath);
+            if (!sources.shaders.empty() && !drawsAFrame(session, handle, pSize)) {
+                outcome = "FAILED: " + ffglhost::pluginNameText(session.info()) +
+                          " answered FF_FAIL to process OpenGL (code 17) at " + pSizeText;
+                result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
+            }
             if (!session.deinstantiate(handle)) {
                 outcome += ", but it answered FF_FAIL to deinstantiate GL (code 19)";
                 result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
             }
-            // Only a plugin of ours lists shaders in an INI; any other is
-            // asked nothing more than a host would ask.
-            const PluginSources sources = findPluginSources(pPath);
             if (!sources.shaders.empty()) {
                 std::vector<std::string> parameters;
                 const std::uint32_t count = session.plugin().getNumParameters();

@@ -41,42 +41,39 @@ bool makeDrawTarget(const GLCalls& pGl)
     return glGetError() == GL_NO_ERROR;
 }
 
-bool compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShaders, bool pLink)
+void compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShaders, Stage pStage,
+                      const std::function<bool(bool pPassed)>& pStepDone)
 {
     std::vector<GLuint> compiled;
-    bool passed = true;
-    for (const ShaderText& shader : pShaders) {
-        const GLuint name = pGl.createShader(shader.type);
-        if (name == 0) {
-            passed = false;
-            break;
+    GLuint program = 0;
+    auto steps = [&] {
+        for (const ShaderText& shader : pShaders) {
+            const GLuint name = pGl.createShader(shader.type);
+            if (name == 0) return pStepDone(false);
+            // The text up to its first NUL, as the plugin passes it.
+            const GLchar* text = shader.text.c_str();
+            pGl.shaderSource(name, 1, &text, nullptr);
+            pGl.compileShader(name);
+            GLint status = GL_FALSE;
+            pGl.getShaderiv(name, GL_COMPILE_STATUS, &status);
+            compiled.push_back(name);
+            if (!pStepDone(status == GL_TRUE) || status != GL_TRUE) return false;
         }
-        // The text up to its first NUL, as the plugin passes it.
-        const GLchar* text = shader.text.c_str();
-        pGl.shaderSource(name, 1, &text, nullptr);
-        pGl.compileShader(name);
-        GLint status = GL_FALSE;
-        pGl.getShaderiv(name, GL_COMPILE_STATUS, &status);
-        compiled.push_back(name);
-        if (status != GL_TRUE) {
-            passed = false;
-            break;
-        }
-    }
-    if (passed && pLink && !compiled.empty()) {
-        const GLuint program = pGl.createProgram();
+        if (pStage == kCompile || compiled.empty()) return true;
+        program = pGl.createProgram();
         for (GLuint name : compiled) pGl.attachShader(program, name);
         pGl.linkProgram(program);
         GLint status = GL_FALSE;
         pGl.getProgramiv(program, GL_LINK_STATUS, &status);
-        passed = status == GL_TRUE;
+        if (!pStepDone(status == GL_TRUE) || status != GL_TRUE || pStage != kDraw) return status == GL_TRUE;
         bool geometry = false;
         for (const ShaderText& shader : pShaders) geometry |= shader.type == GL_GEOMETRY_SHADER;
-        if (passed) drawOnce(pGl, program, geometry);
-        pGl.deleteProgram(program);
-    }
+        drawOnce(pGl, program, geometry);
+        return pStepDone(true);
+    };
+    steps();
+    if (program != 0) pGl.deleteProgram(program);
     for (GLuint name : compiled) pGl.deleteShader(name);
-    return passed;
 }
 
 }  // namespace shader_check

@@ -5,10 +5,12 @@
 // that step as much as the compiler.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "shader_check/GLCalls.h"
+#include "shader_check/Protocol.h"
 
 namespace shader_check {
 
@@ -21,9 +23,12 @@ struct ShaderText {
 // and an input texture of one texel on unit 0, made once.
 bool makeDrawTarget(const GLCalls& pGl);
 
-// True when every shader compiled and, with pLink, the program linked. A
-// linked program then draws one quad as the plugin's frame does. All
-// objects made are deleted again.
-bool compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShaders, bool pLink);
+// Takes pShaders as far as pStage: compiles each in order; at kLink and
+// kDraw links the program; at kDraw draws one quad with it as the plugin's
+// frame does. pStepDone hears of each step as it ends, passed or not, and
+// may stop the set by answering false; a failed step is the last. The
+// objects made are deleted after the last step was told.
+void compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShaders, Stage pStage,
+                      const std::function<bool(bool pPassed)>& pStepDone);
 
 }  // namespace shader_check

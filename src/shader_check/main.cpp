@@ -7,7 +7,7 @@
 //   shadeweaver-shader-check SECONDS [LOG]
 //
 // SECONDS is the plugin's time limit, enforced here too; LOG, if given, gets
-// one line per source set compiled (for the tests).
+// one line per request taken (for the tests).
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -29,11 +29,11 @@ bool reply(Reply pReply)
 }
 
 // False at the end of the input or on a request this build cannot read.
-bool readRequest(std::vector<ShaderText>& pShaders, bool& pLink)
+bool readRequest(std::vector<ShaderText>& pShaders, Stage& pStage)
 {
     RequestHeader header;
-    if (!readInput(&header, sizeof header) || header.magic != kRequestMagic) return false;
-    pLink = header.link != 0;
+    if (!readInput(&header, sizeof header) || header.magic != kRequestMagic || header.stage > kDraw) return false;
+    pStage = static_cast<Stage>(header.stage);
     pShaders.assign(header.shaderCount, {});
     for (ShaderText& shader : pShaders) {
         ShaderHeader part;
@@ -55,23 +55,31 @@ int serve(unsigned pSeconds, std::FILE* pLog)
     if (!reply(kReady)) return 1;
 
     std::vector<ShaderText> shaders;
-    bool link = false;
-    while (readRequest(shaders, link)) {
-        armTimeLimit(pSeconds);
-        const bool passed = compileSourceSet(gl, shaders, link);
-        armTimeLimit(0);
+    Stage stage = kCompile;
+    while (readRequest(shaders, stage)) {
+        // Before the first answer, so that whoever heard the answers finds
+        // the line written.
         if (pLog != nullptr) {
-            std::fprintf(pLog, "checked %zu shaders: %s\n", shaders.size(), passed ? "passed" : "failed");
+            std::fprintf(pLog, "checking %zu shaders%s\n", shaders.size(),
+                         stage == kDraw ? ", to draw" : stage == kLink ? ", to link" : "");
             std::fflush(pLog);
         }
-        // A compiler that coped with a refused allocation may have judged
-        // the source by what it could not hold: the host's would not be
-        // limited, so the set is refused all the same.
-        if (allocationRefused()) {
-            reply(kOutOfMemory);
-            return kExitOutOfMemory;
-        }
-        if (!reply(passed ? kPassed : kFailed)) return 1;
+        int ending = 0;  // an exit status, once the helper must end
+        armTimeLimit(pSeconds);
+        compileSourceSet(gl, shaders, stage, [&](bool pPassed) {
+            // A compiler that coped with a refused allocation may have judged
+            // the source by what it could not hold: the host's would not be
+            // limited, so the set is refused all the same.
+            if (allocationRefused()) {
+                reply(kOutOfMemory);
+                ending = kExitOutOfMemory;
+            } else if (!reply(pPassed ? kPassed : kFailed)) {
+                ending = 1;
+            }
+            return ending == 0;
+        });
+        armTimeLimit(0);
+        if (ending != 0) return ending;
     }
     return 0;
 }

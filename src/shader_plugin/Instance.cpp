@@ -46,9 +46,9 @@ bool Instance::build()
         readShaderList(lists.mVertexShaders, GL_VERTEX_SHADER, sources, unreadable) &&
         readShaderList(lists.mFragmentShaders, GL_FRAGMENT_SHADER, sources, unreadable);
     const bool complete = unreadable.path == nullptr;
-    if (!sources.empty() && !shaderSetMayBeCompiled(sources, complete, mFrameErrors.pluginName())) return false;
-    for (const SourceFile& source : sources)
-        if (!compileShader(source)) return false;
+    ShaderSetCheck check(sources, complete, mFrameErrors.pluginName(), mDrawCheck);
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        if (!check.mayCompile(i) || !compileShader(sources[i])) return false;
     if (!complete) {
         const std::string text = cannotOpenText(*unreadable.path, unreadableReason(unreadable.status, TextFileKind::Shader));
         platform::alert(text.c_str(), "Can't open shader file");
@@ -58,7 +58,7 @@ bool Instance::build()
 
     // While a geometry shader is active OpenGL draws no quads.
     if (!lists.mGeometryShaders.empty()) mPrimitive = GL_TRIANGLE_FAN;
-    return linkProgram();
+    return check.mayLink() && linkProgram();
 }
 
 bool Instance::readShaderList(const ShaderList& pList, GLenum pType, std::vector<SourceFile>& pSources,

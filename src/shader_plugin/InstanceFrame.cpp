@@ -2,6 +2,7 @@
 // onto a quad over the whole viewport, into whatever the host has bound.
 #include "shader_plugin/GLErrors.h"
 #include "shader_plugin/Instance.h"
+#include "shader_plugin/ShaderGuard.h"
 
 namespace shader_plugin {
 namespace {
@@ -26,6 +27,7 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     *pInput = ffgl::FF_FAIL;
     const ffgl::TextureStruct* texture = acceptedInput(record);
     if (texture == nullptr) return;
+    if (!mDrawCheck.cleared() && !shaderSetMayBeDrawn(mDrawCheck, mFrameErrors.pluginName())) return;
 
     // Set up: the input on unit 0, our program.
     glActiveTexture(GL_TEXTURE0);

@@ -14,10 +14,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/Alert.h"
 #include "platform/Diagnostic.h"
@@ -36,13 +39,6 @@ const char* const kShaderCheckProgram = "shadeweaver-shader-check.exe";
 const char* const kShaderCheckProgram = "shadeweaver-shader-check";
 #endif
 
-namespace {
-
-// Shared by every copy of the library in the process (one helper, one set of
-// sets checked), through platform::processSharedObject. Its layout is this
-// build's: the version in the name keeps other builds' copies apart.
-constexpr const char* kSharedName = "SHADEWEAVERGL_SHADER_GUARD_1";
-
 struct GuardState {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;  // copies called from different threads take turns
     SipKey key;
@@ -50,8 +46,17 @@ struct GuardState {
     bool running = false;
     bool unavailable = false;  // could not be started: said once, not tried again
     ShaderCheckLimits limits;
-    std::unordered_set<std::uint64_t> finished;  // hashes of sets the helper compiled to the end
+    // Hashes of the sets the helper finished, with how far it took them.
+    std::unordered_map<std::uint64_t, shader_check::Stage> checked;
 };
+
+namespace {
+
+// Shared by every copy of the library in the process (one helper, one set of
+// sets checked), through platform::processSharedObject. Its layout is this
+// build's: the version in the name keeps other builds' copies apart.
+constexpr const char* kSharedName = "SHADEWEAVERGL_SHADER_GUARD_1";
+
 
 void* makeGuardState()
 {
@@ -72,13 +77,17 @@ void* makeGuardState()
     }
 }
 
+// Copies called from different threads take turns.
+void takeTurn(GuardState& pState)
+{
+    while (pState.busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+}
+void endTurn(GuardState& pState) { pState.busy.clear(std::memory_order_release); }
+
 class Turn {
 public:
-    explicit Turn(GuardState& pState) : mState(pState)
-    {
-        while (mState.busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-    }
-    ~Turn() { mState.busy.clear(std::memory_order_release); }
+    explicit Turn(GuardState& pState) : mState(pState) { takeTurn(mState); }
+    ~Turn() { endTurn(mState); }
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
 
@@ -100,11 +109,11 @@ std::string helperPath()
     return library.substr(0, folderEnd + 1) + kShaderCheckProgram;
 }
 
-std::string encodeRequest(const std::vector<SourceFile>& pSources, bool pLink)
+std::string encodeRequest(const std::vector<SourceFile>& pSources, shader_check::Stage pStage)
 {
     shader_check::RequestHeader header;
     header.shaderCount = static_cast<std::uint32_t>(pSources.size());
-    header.link = pLink ? 1 : 0;
+    header.stage = pStage;
     std::size_t size = sizeof header;
     for (const SourceFile& source : pSources) size += sizeof(shader_check::ShaderHeader) + source.text.size();
     std::string request;
@@ -118,6 +127,12 @@ std::string encodeRequest(const std::vector<SourceFile>& pSources, bool pLink)
         request.append(source.text);
     }
     return request;
+}
+
+// The same request taken to another stage: only its header's field differs.
+void setStage(std::string& pRequest, shader_check::Stage pStage)
+{
+    std::memcpy(pRequest.data() + offsetof(shader_check::RequestHeader, stage), &pStage, sizeof(std::uint32_t));
 }
 
 void noteUnavailable(const char* pPluginName, const std::string& pPath, const std::string& pWhy)
@@ -168,7 +183,7 @@ bool startHelperOnce(GuardState& pState, const char* pPluginName)
 // What the check ran into, as the alert's words.
 std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::uint8_t pVerdict)
 {
-    const std::string memory = "made it run out of memory: compiling them needed more than the " +
+    const std::string memory = "made it run out of memory: it needed more than the " +
                                memoryLimitText(pState.limits.memoryMiB) + " the check allows";
     const std::string time = "took longer than the " + std::to_string(pState.limits.seconds) + " s the check allows";
     if (pRead == platform::HelperRead::TimedOut) {
@@ -191,52 +206,181 @@ std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::u
     return "ended it unexpectedly";
 }
 
-std::string refusalText(const std::vector<SourceFile>& pSources, const std::string& pReason)
+// Sends a request, in the caller's turn: false when no helper could take it.
+bool sendToHelper(GuardState& pState, const std::string& pRequest, const char* pPluginName)
 {
-    std::string text = "These shader files were not compiled, since compiling them in a separate process first " +
-                       pReason + ":\n";
-    for (const SourceFile& source : pSources) text += "  " + *source.path + "\n";
-    text += "Compiled in the host, they could have ended it. Simplify them (an expression of thousands of terms, "
-            "#defines that double one another and huge local arrays are known causes), then create the effect "
-            "again.";
+    if (!startHelperOnce(pState, pPluginName)) return false;
+    if (platform::sendToHelper(pState.helper, pRequest.data(), pRequest.size())) return true;
+    // A helper that ended since the last set (killed from outside) is
+    // started again for this one rather than blamed on it.
+    platform::stopHelper(pState.helper, true);
+    pState.running = false;
+    return startHelperOnce(pState, pPluginName) &&
+           platform::sendToHelper(pState.helper, pRequest.data(), pRequest.size());
+}
+
+// The helper's verdict on one step of a request sent: whether it took the
+// step (kPassed) or stopped at a log (kFailed); otherwise, pReason says what
+// broke it, and it is ended.
+std::optional<shader_check::Reply> awaitVerdict(GuardState& pState, std::string& pReason)
+{
+    std::uint8_t verdict = 0;
+    const platform::HelperRead read = platform::receiveFromHelper(pState.helper, &verdict, 1, deadlineFor(pState));
+    if (read == platform::HelperRead::Read && (verdict == shader_check::kPassed || verdict == shader_check::kFailed))
+        return static_cast<shader_check::Reply>(verdict);
+    pReason = refusalReason(pState, read, verdict);
+    pState.running = false;
+    return std::nullopt;
+}
+
+// pDoing: the step that broke the helper ("compiling a.frag").
+std::string refusalText(const std::vector<const std::string*>& pPaths, bool pDrawing, const std::string& pDoing,
+                        const std::string& pReason)
+{
+    std::string text = pDrawing ? "These shader files compiled and linked, but nothing is drawn with them, since "
+                                : "These shader files were not built, since ";
+    text += pDoing + " in a separate process first " + pReason + ":\n";
+    for (const std::string* path : pPaths) text += "  " + *path + "\n";
+    text += pDrawing ? "Drawn with in the host, they could have ended it. " : "Built in the host, they could have ended it. ";
+    text += "Simplify them (an expression of thousands of terms, #defines that double one another and huge local arrays "
+            "are known causes), then create the effect again.";
     return text;
+}
+
+GuardState* guardState()
+{
+    return static_cast<GuardState*>(platform::processSharedObject(kSharedName, makeGuardState));
 }
 
 }  // namespace
 
-bool shaderSetMayBeCompiled(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName)
+ShaderSetCheck::ShaderSetCheck(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName,
+                               DrawCheck& pDraw)
+    : mSources(pSources), mPluginName(pPluginName), mDraw(pDraw), mState(guardState()), mLink(pLink)
 {
-    auto* state = static_cast<GuardState*>(platform::processSharedObject(kSharedName, makeGuardState));
-    if (state == nullptr) return true;  // no memory even for that: as before the check
-    std::string alertText;
-    {
-        Turn turn(*state);
-        const std::string request = encodeRequest(pSources, pLink);
-        const std::uint64_t hash = sipHash24(state->key, request.data(), request.size());
-        if (state->finished.contains(hash)) return true;
-        if (!startHelperOnce(*state, pPluginName)) return true;
-
-        // A helper that ended since the last set (killed from outside) is
-        // started again for this one rather than blamed on it.
-        bool sent = platform::sendToHelper(state->helper, request.data(), request.size());
-        if (!sent) {
-            platform::stopHelper(state->helper, true);
-            state->running = false;
-            if (!startHelperOnce(*state, pPluginName)) return true;
-            sent = platform::sendToHelper(state->helper, request.data(), request.size());
-        }
-        std::uint8_t verdict = 0;
-        const platform::HelperRead read = sent ? platform::receiveFromHelper(state->helper, &verdict, 1, deadlineFor(*state))
-                                               : platform::HelperRead::Ended;
-        if (read == platform::HelperRead::Read &&
-            (verdict == shader_check::kPassed || verdict == shader_check::kFailed)) {
-            state->finished.insert(hash);
-            return true;
-        }
-        alertText = refusalText(pSources, refusalReason(*state, read, verdict));
-        state->running = false;
+    if (mState == nullptr || pSources.empty()) return;  // no memory even for that: as before the check
+    // A linked set is known by its request to draw, which the first frame
+    // sends; the build sends the same taken only to its link.
+    mRequest = encodeRequest(pSources, pLink ? shader_check::kDraw : shader_check::kCompile);
+    mHash = sipHash24(mState->key, mRequest.data(), mRequest.size());
+    takeTurn(*mState);
+    mTurnHeld = true;
+    const auto known = mState->checked.find(mHash);
+    if (known != mState->checked.end()) {
+        if (known->second != shader_check::kDraw) finish();
+        releaseTurn();
+        return;
     }
-    // Outside the turn: an alert waits for the user.
+    if (pLink) setStage(mRequest, shader_check::kLink);
+    if (!sendToHelper(*mState, mRequest, pPluginName)) {
+        releaseTurn();
+        return;
+    }
+    mStepsAsked = pSources.size() + (pLink ? 1 : 0);
+}
+
+ShaderSetCheck::~ShaderSetCheck()
+{
+    if (!mTurnHeld) return;
+    std::string reason;
+    while (mStepsAnswered < mStepsAsked) {
+        const std::optional<shader_check::Reply> verdict = awaitVerdict(*mState, reason);
+        // Whatever broke it, this build has failed on its own already.
+        if (!verdict) break;
+        ++mStepsAnswered;
+        if (*verdict == shader_check::kFailed || mStepsAnswered == mStepsAsked) {
+            mState->checked.emplace(mHash, mLink ? shader_check::kLink : shader_check::kCompile);
+            break;
+        }
+    }
+    releaseTurn();
+}
+
+bool ShaderSetCheck::mayCompile(std::size_t pIndex)
+{
+    return awaitStep("compiling " + *mSources[pIndex].path);
+}
+
+bool ShaderSetCheck::mayLink() { return !mLink || awaitStep("linking them"); }
+
+bool ShaderSetCheck::awaitStep(const std::string& pDoing)
+{
+    if (mRefused) return false;
+    if (mStepsAnswered == mStepsAsked) return true;  // nothing asked, or its last step passed
+    std::string reason;
+    const std::optional<shader_check::Reply> verdict = awaitVerdict(*mState, reason);
+    if (!verdict) {
+        mRefused = true;
+        mStepsAsked = mStepsAnswered;
+        releaseTurn();
+        std::vector<const std::string*> paths;
+        for (const SourceFile& source : mSources) paths.push_back(source.path);
+        // Outside the turn: an alert waits for the user.
+        platform::alert(refusalText(paths, false, pDoing, reason).c_str(), "Shader refused");
+        return false;
+    }
+    ++mStepsAnswered;
+    // The helper stops at a log: the host takes this step to show its own.
+    if (*verdict == shader_check::kFailed) mStepsAsked = mStepsAnswered;
+    if (mStepsAnswered == mStepsAsked) {
+        mState->checked.emplace(mHash, mLink ? shader_check::kLink : shader_check::kCompile);
+        if (*verdict == shader_check::kPassed) finish();
+        releaseTurn();
+    }
+    return true;
+}
+
+// The build's set is checked as far as its link: the first frame's draw is
+// left to ask for.
+void ShaderSetCheck::finish()
+{
+    if (!mLink) return;
+    setStage(mRequest, shader_check::kDraw);
+    mDraw.mState = DrawCheck::State::Pending;
+    mDraw.mHash = mHash;
+    mDraw.mRequest = std::move(mRequest);
+    mDraw.mPaths.clear();
+    for (const SourceFile& source : mSources) mDraw.mPaths.push_back(source.path);
+}
+
+void ShaderSetCheck::releaseTurn()
+{
+    if (!mTurnHeld) return;
+    mTurnHeld = false;
+    endTurn(*mState);
+}
+
+bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName)
+{
+    if (pDraw.mState != DrawCheck::State::Pending) return pDraw.mState == DrawCheck::State::Cleared;
+    GuardState* state = guardState();
+    std::string alertText;
+    if (state != nullptr) {
+        Turn turn(*state);
+        const auto known = state->checked.find(pDraw.mHash);
+        if ((known == state->checked.end() || known->second != shader_check::kDraw) &&
+            sendToHelper(*state, pDraw.mRequest, pPluginName)) {
+            // Each shader's compile, the link, the draw.
+            const std::size_t steps = pDraw.mPaths.size() + 2;
+            std::string reason;
+            std::size_t answered = 0;
+            for (; answered < steps; ++answered) {
+                const std::optional<shader_check::Reply> verdict = awaitVerdict(*state, reason);
+                if (!verdict) {
+                    alertText = refusalText(pDraw.mPaths, true, "drawing with them", reason);
+                    break;
+                }
+                // A set whose build passed does not fail later; if a driver
+                // thinks otherwise, the host's own draw shows it.
+                if (*verdict == shader_check::kFailed) break;
+            }
+            if (answered == steps) state->checked[pDraw.mHash] = shader_check::kDraw;
+        }
+    }
+    pDraw.mState = alertText.empty() ? DrawCheck::State::Cleared : DrawCheck::State::Refused;
+    pDraw.mRequest = {};
+    pDraw.mPaths = {};
+    if (alertText.empty()) return true;
     platform::alert(alertText.c_str(), "Shader refused");
     return false;
 }

@@ -9,7 +9,7 @@
 
 #include "shader_plugin/GLErrors.h"  // GLEW's header first, which gives OpenGL's
 #include "ffglhost/AlertCapture.h"
-#include "ffglhost/EglContext.h"
+#include "ffglhost/linux/EglContext.h"
 
 namespace {
 

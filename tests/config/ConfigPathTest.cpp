@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConfigPathDefaultTest, UsesThePlatformsSeparator)
 {
+#ifdef _WIN32
+    EXPECT_EQ(deriveConfigPath("C:\\Program Files\\ffgl\\Invert.dll"), ".\\shaders\\Invert.ini");
+#else
     EXPECT_EQ(deriveConfigPath("/usr/lib/ffgl/Invert.so"), "./shaders/Invert.ini");
+#endif
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_P(PluginConfigTest, ShowsWhatTheFileSaysOrTheBuiltInIdentity)
     {
         const ScopedCurrentDirectory current(folder.path());
         const LoadedPlugin plugin(library.string());
-        ASSERT_TRUE(plugin.loaded()) << dlerror();
+        ASSERT_TRUE(plugin.loaded()) << plugin.loadError();
         seen = observe(plugin);
     }
 

@@ -3,21 +3,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "../support/PlatformFiles.h"
+
 namespace config_test {
 
 class TempDirectory {
 public:
-    TempDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "shadeweavergl-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) mPath = pattern;
-    }
+    TempDirectory() : mPath(test_support::makeScratchFolder("shadeweavergl")) {}
     ~TempDirectory()
     {
         std::error_code ignored;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "HostTestSupport.h"
-#include "ffglhost/EglContext.h"
+#include "ffglhost/linux/EglContext.h"
 #include "ffglhost/GLContext.h"
 #include "ffglhost/HostError.h"
 

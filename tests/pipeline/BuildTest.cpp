@@ -134,7 +134,7 @@ TEST_F(BuildTest, SourceEndsAtAZeroByte)
 {
     writeFile("red.frag", std::string("#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n") +
                               '\0' + "this would not compile");
-    auto [plugin, handle] = ready("Nul", iniWith({{"fragment", "red.frag"}}));
+    auto [plugin, handle] = ready("ZeroByte", iniWith({{"fragment", "red.frag"}}));
     const Image output = renderOnce(*plugin, handle, makePattern(8, 8));
     EXPECT_EQ(output.at(3, 3), (Rgba{255, 0, 0, 255}));
 }

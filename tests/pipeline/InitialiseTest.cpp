@@ -7,10 +7,10 @@ namespace {
 
 using InitialiseTest = PipelineTest;
 
-TEST_F(InitialiseTest, WithAnEglContextCurrent)
+TEST_F(InitialiseTest, WithTheHeadlessContextCurrent)
 {
     writeFile("pass.frag", kPassFragment);
-    ffglhost::PluginLibrary& plugin = loadPlugin("Egl", iniWith({{"fragment", "pass.frag"}}));
+    ffglhost::PluginLibrary& plugin = loadPlugin("Headless", iniWith({{"fragment", "pass.frag"}}));
     EXPECT_TRUE(plugin.initialise());
     EXPECT_NE(instantiate(plugin), FF_FAIL) << describeAlerts();
 }

@@ -13,6 +13,7 @@ namespace {
 struct PackCase {
     const char* mEffect;
     std::function<void(const Image& pInput, const Image& pOutput)> mCheck;
+    std::uint32_t mParameters;  // as its INI declares them
 };
 
 // Names the case in test listings, instead of its bytes.
@@ -106,8 +107,9 @@ protected:
 TEST_P(PackTest, EffectRendersTheSampleWithoutAlerts)
 {
     const PackCase& c = GetParam();
-    ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + c.mEffect + ".so");
+    ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + c.mEffect + test_support::kLibrarySuffix);
     const Image input = ffglhost::loadImage("examples/sample.png");
+    EXPECT_EQ(session.plugin().getNumParameters(), c.mParameters);
     const Word handle = session.instantiate(input.width, input.height);
     ASSERT_TRUE(session.plugin().setTime(handle, 0.0));  // the animated effects' first frame
     ffglhost::InputTexture texture = ffglhost::InputTexture::withPowerOfTwoSize(input, Rgba{255, 0, 255, 255});
@@ -132,7 +134,7 @@ TEST_P(PackTest, EffectRendersTheSampleWithoutAlerts)
 TEST_P(PackTest, NoPaddingOrBorderShowsAtTwiceTheInputSize)
 {
     const PackCase& c = GetParam();
-    ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + c.mEffect + ".so");
+    ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + c.mEffect + test_support::kLibrarySuffix);
     const Image input = Image::filled(24, 20, Rgba{128, 128, 128, 255});
     const Rgba magenta{255, 0, 255, 255};
     ffglhost::InputTexture texture(input, 32, 32, magenta);
@@ -167,15 +169,16 @@ TEST_P(PackTest, NoPaddingOrBorderShowsAtTwiceTheInputSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(ExamplePack, PackTest,
-                         ::testing::Values(PackCase{"ShadeWeaverGL", expectUnchanged}, PackCase{"Invert", expectInverted},
-                                           PackCase{"Grayscale", expectGray}, PackCase{"Sepia", expectSepia},
-                                           PackCase{"SobelEdges", expectItsReference<kSobelEdges>},
-                                           PackCase{"BoxBlur", expectItsReference<kBoxBlur>},
-                                           PackCase{"Pixelate", expectItsReference<kPixelate>},
-                                           PackCase{"Keystone", expectItsReference<kKeystone>},
-                                           PackCase{"Mirror", expectItsReference<kMirror>},
-                                           PackCase{"WaveWarp", expectItsReference<kWaveWarp>},
-                                           PackCase{"HueRotate", expectUnchanged}),  // at time 0
+                         ::testing::Values(PackCase{"ShadeWeaverGL", expectUnchanged, 0},
+                                           PackCase{"Invert", expectInverted, 0}, PackCase{"Grayscale", expectGray, 0},
+                                           PackCase{"Sepia", expectSepia, 1},
+                                           PackCase{"SobelEdges", expectItsReference<kSobelEdges>, 1},
+                                           PackCase{"BoxBlur", expectItsReference<kBoxBlur>, 1},
+                                           PackCase{"Pixelate", expectItsReference<kPixelate>, 1},
+                                           PackCase{"Keystone", expectItsReference<kKeystone>, 1},
+                                           PackCase{"Mirror", expectItsReference<kMirror>, 1},
+                                           PackCase{"WaveWarp", expectItsReference<kWaveWarp>, 3},
+                                           PackCase{"HueRotate", expectUnchanged, 2}),  // at time 0
                          [](const auto& pInfo) { return std::string(pInfo.param.mEffect); });
 
 // The effects that move with TIME: frames half a second apart differ, and
@@ -186,7 +189,7 @@ TEST(AnimatedPackTest, FramesFollowTheHostsTime)
     std::filesystem::current_path(SOURCE_DIR);
     for (const char* effect : {"WaveWarp", "HueRotate"}) {
         SCOPED_TRACE(effect);
-        ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + effect + ".so");
+        ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + effect + test_support::kLibrarySuffix);
         const Image input = ffglhost::loadImage("examples/sample.png");
         const Word handle = session.instantiate(input.width, input.height);
         ffglhost::InputTexture texture(input);

@@ -3,11 +3,9 @@
 // driven through real Mesa by the host library.
 #pragma once
 
-#include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +19,7 @@
 #include "ffglhost/GLContext.h"
 #include "ffglhost/InputTexture.h"
 #include "ffglhost/PluginLibrary.h"
+#include "../support/PlatformFiles.h"
 
 namespace ffglhost {
 inline void PrintTo(const Alert& pAlert, std::ostream* pOut) { *pOut << "{" << pAlert.caption << ": " << pAlert.text << "}"; }
@@ -36,7 +35,7 @@ using ffglhost::Image;
 using ffglhost::Rgba;
 
 // The plugin's shader-check helper, built beside the library.
-inline const char* const kShaderCheckHelper = "shadeweaver-shader-check";
+inline const std::string kShaderCheckHelper = std::string("shadeweaver-shader-check") + test_support::kProgramSuffix;
 
 // Shader sources the tests combine.
 inline const char* const kInvertFragment =
@@ -52,17 +51,20 @@ inline const char* const kPassGeometry =
     "    gl_TexCoord[0] = gl_in[i].gl_TexCoord[0];\n    EmitVertex();\n  }\n  EndPrimitive();\n}\n";
 inline const char* const kBrokenFragment = "#version 120\nvoid main() { gl_FragColor = undeclared; }\n";
 
-// Entry points the tests query beyond OpenGL 1.1.
+// Entry points the tests query beyond OpenGL 1.1, looked up through the
+// context's own platform (WGL needs it current).
 struct GLProbe {
-    GLProbe()
+    GLProbe() = default;
+    explicit GLProbe(const ffglhost::GLContext& pContext)
     {
-        isShader = reinterpret_cast<PFNGLISSHADERPROC>(eglGetProcAddress("glIsShader"));
-        isProgram = reinterpret_cast<PFNGLISPROGRAMPROC>(eglGetProcAddress("glIsProgram"));
-        activeTexture = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(eglGetProcAddress("glActiveTexture"));
+        const ffglhost::ProcAddressLoader load = pContext.procAddressLoader();
+        isShader = reinterpret_cast<PFNGLISSHADERPROC>(load("glIsShader"));
+        isProgram = reinterpret_cast<PFNGLISPROGRAMPROC>(load("glIsProgram"));
+        activeTexture = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(load("glActiveTexture"));
     }
-    PFNGLISSHADERPROC isShader;
-    PFNGLISPROGRAMPROC isProgram;
-    PFNGLACTIVETEXTUREPROC activeTexture;
+    PFNGLISSHADERPROC isShader = nullptr;
+    PFNGLISPROGRAMPROC isProgram = nullptr;
+    PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
 
     // Every shader and program name alive in the context (Mesa hands them out
     // from one small counter).
@@ -86,15 +88,16 @@ class PipelineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/shadeweaver-pipeline-XXXXXX";
-        mDir = mkdtemp(pattern);
+        mDir = test_support::makeScratchFolder("shadeweaver-pipeline");
         std::filesystem::create_directory(mDir / "shaders");
         mOldDir = std::filesystem::current_path();
         std::filesystem::current_path(mDir);
         mContext = ffglhost::createContext(contextKind());
+        mGl = GLProbe(*mContext);
     }
 
-    virtual ffglhost::ContextKind contextKind() const { return ffglhost::ContextKind::Egl; }
+    // The platform's headless kind: EGL on Linux, WGL on Windows.
+    virtual ffglhost::ContextKind contextKind() const { return ffglhost::defaultContextKind(); }
 
     void TearDown() override
     {
@@ -103,7 +106,11 @@ protected:
         mPlugins.clear();
         mContext.reset();
         std::filesystem::current_path(mOldDir);
-        std::filesystem::remove_all(mDir);
+        // On Windows the shader check's helper runs on until this process
+        // ends, and a running program's file cannot be removed: what is
+        // left goes with the temporary folder.
+        std::error_code ignored;
+        std::filesystem::remove_all(mDir, ignored);
     }
 
     // Writes a file relative to the temporary current directory.
@@ -117,7 +124,7 @@ protected:
     ffglhost::PluginLibrary& loadPlugin(const std::string& pName, const std::string& pIni)
     {
         writeFile("shaders/" + pName + ".ini", pIni);
-        const std::filesystem::path copy = mDir / (pName + ".so");
+        const std::filesystem::path copy = mDir / (pName + test_support::kLibrarySuffix);
         std::filesystem::copy_file(PLUGIN_PATH, copy);
         placeShaderCheckHelper(mDir);
         mPlugins.push_back(std::make_unique<ffglhost::PluginLibrary>(copy.string(), &mAlerts));

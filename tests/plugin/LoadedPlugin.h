@@ -1,34 +1,36 @@
-// The built plugin loaded with the real loader, as a host loads it.
+// The built plugin loaded with the platform's real loader (dlopen, or
+// LoadLibraryW on Windows) through the host library, as a host loads it,
+// and its plugMain called as it is: no capture, no checks.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "ffgl/FreeFrame.h"
+#include "ffglhost/HostError.h"
+#include "ffglhost/PluginLibrary.h"
 
 namespace plugin_test {
 
 class LoadedPlugin {
 public:
     explicit LoadedPlugin(const std::string& pPath = PLUGIN_PATH)
-        : mHandle(dlopen(pPath.c_str(), RTLD_NOW | RTLD_LOCAL))
     {
-        if (mHandle) mPlugMain = reinterpret_cast<ffgl::PlugMainFunction>(dlsym(mHandle, ffgl::kEntryPointName));
+        try {
+            mLibrary = std::make_unique<ffglhost::PluginLibrary>(pPath);
+        } catch (const ffglhost::HostError& error) {
+            mLoadError = error.what();
+        }
     }
-    ~LoadedPlugin()
-    {
-        if (mHandle) dlclose(mHandle);
-    }
-    LoadedPlugin(const LoadedPlugin&) = delete;
-    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
-    bool loaded() const { return mPlugMain != nullptr; }
+    bool loaded() const { return mLibrary != nullptr; }
+    const std::string& loadError() const { return mLoadError; }
 
     ffgl::Word operator()(std::uint32_t pCode, ffgl::Word pInput = 0, ffgl::Word pInstance = 0) const
     {
-        return mPlugMain(pCode, pInput, pInstance);
+        return mLibrary->call(pCode, pInput, pInstance);
     }
 
     template <class T>
@@ -38,8 +40,8 @@ public:
     }
 
 private:
-    void* mHandle;
-    ffgl::PlugMainFunction mPlugMain = nullptr;
+    std::unique_ptr<ffglhost::PluginLibrary> mLibrary;
+    std::string mLoadError;
 };
 
 }  // namespace plugin_test

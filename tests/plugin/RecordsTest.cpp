@@ -15,7 +15,7 @@ constexpr Word kUpperGarbage = 0x555500000000u;
 class RecordsTest : public ::testing::Test {
 protected:
     LoadedPlugin mPlugin;
-    void SetUp() override { ASSERT_TRUE(mPlugin.loaded()) << dlerror(); }
+    void SetUp() override { ASSERT_TRUE(mPlugin.loaded()) << mPlugin.loadError(); }
 };
 
 TEST_F(RecordsTest, InfoRecordHoldsTheBuiltInIdentityByteForByte)

@@ -3,7 +3,7 @@
 // context current or in a core-profile context, handles used after they were
 // released or never given. None of them crashes or loses what still works.
 #include "ReliabilityFixture.h"
-#include "ffglhost/EglContext.h"
+#include "ffglhost/linux/EglContext.h"
 
 namespace reliability_test {
 namespace {

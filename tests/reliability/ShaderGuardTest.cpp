@@ -1,12 +1,13 @@
 // Shaders that break Mesa's compiler (found by an adversarial review: an
 // expression of 20,000 terms overflows its stack, #defines that double one
 // another grow it to tens of gigabytes, a local array of a million elements
-// compiles for minutes at gigabytes) are compiled first in the plugin's
-// helper process, refused there with one alert, and never reach the host's
-// compiler: the test's own process lives on and its next good instance
-// draws. Sets that pass are checked once per process, whatever the number
-// of instances and copies; without a helper the host compiles as before.
-// The limits are lowered here so that the tests reach them in seconds.
+// takes gigabytes when llvmpipe first draws with it) are compiled, and drawn
+// with, first in the plugin's helper process, refused there with one alert,
+// and never reach the host's compiler or its first draw: the test's own
+// process lives on and its next good instance draws. Sets that pass are
+// checked once per process, whatever the number of instances and copies;
+// without a helper the host compiles as before. The limits are lowered here
+// so that the tests reach them in seconds.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -95,25 +96,44 @@ protected:
 
 TEST_F(ShaderGuardTest, ShadersThatBreakTheCompilerAreRefusedWithOneAlertAndTheHostLivesOn)
 {
+    // The million-element array compiles and links in a moment; llvmpipe's
+    // machine code for it, made at the first draw, is what breaks. Its build
+    // succeeds, and its first frame is refused instead of drawn.
+    enum class BreaksAt { Build, FirstFrame };
     struct Case {
         std::string file;
         std::string source;
+        BreaksAt breaksAt;
         std::vector<std::string> reasons;  // one of them
     };
-    const std::string memory = "run out of memory: compiling them needed more than the 512 MiB the check allows";
-    const std::string time = "took longer than the 3 s the check allows";
+    const std::string memory = "first made it run out of memory: it needed more than the 512 MiB the check allows";
+    const std::string time = "first took longer than the 3 s the check allows";
     const Case cases[] = {
-        {"long-expression.frag", longExpression(20'000), {"crashed it (SIGSEGV, Segmentation fault)"}},
-        {"doubling-defines.frag", doublingDefines(40), {memory}},
-        {"million-array.frag", millionElementArray(), {memory, time}},
+        {"long-expression.frag", longExpression(20'000), BreaksAt::Build,
+         {"compiling long-expression.frag in a separate process first crashed it (SIGSEGV, Segmentation fault)"}},
+        {"doubling-defines.frag", doublingDefines(40), BreaksAt::Build,
+         {"compiling doubling-defines.frag in a separate process " + memory}},
+        {"million-array.frag", millionElementArray(), BreaksAt::FirstFrame,
+         {"drawing with them in a separate process " + memory, "drawing with them in a separate process " + time}},
     };
+    const Image input = Image::filled(4, 4, Rgba{10, 20, 30, 255});
     for (const Case& kind : cases) {
         SCOPED_TRACE(kind.file);
         writeFile(kind.file, kind.source);
         ffglhost::PluginLibrary& plugin = pluginFor("Bad" + std::to_string(mPlugins.size()), kind.file);
         Word handle = 0;
-        const double seconds = secondsTaken([&] { handle = plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}); });
-        EXPECT_EQ(handle, FF_FAIL);
+        double seconds = secondsTaken([&] { handle = plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}); });
+        ffglhost::InputTexture texture(input);
+        ffglhost::FrameRenderer renderer(*mContext, 4, 4);
+        renderer.setClearColour(Rgba{255, 0, 255, 255});
+        if (kind.breaksAt == BreaksAt::Build) {
+            EXPECT_EQ(handle, FF_FAIL);
+        } else {
+            ASSERT_NE(handle, FF_FAIL) << describeAlerts();
+            EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
+            seconds = secondsTaken([&] { EXPECT_FALSE(renderer.renderFrame(plugin, handle, texture)); });
+            EXPECT_EQ(renderer.readPixels().at(1, 1), (Rgba{255, 0, 255, 255}));  // nothing drawn
+        }
         EXPECT_LT(seconds, kTestSeconds + 2.0);
         const std::vector<Alert> alerts = mAlerts.takeAlerts();
         ASSERT_EQ(alerts.size(), 1u) << describeAlerts();
@@ -123,8 +143,14 @@ TEST_F(ShaderGuardTest, ShadersThatBreakTheCompilerAreRefusedWithOneAlertAndTheH
         bool named = false;
         for (const std::string& reason : kind.reasons) named |= alerts[0].text.find(reason) != std::string::npos;
         EXPECT_TRUE(named) << alerts[0].text;
+        if (kind.breaksAt == BreaksAt::FirstFrame) {
+            // Refused for good: later frames fail too, without a word.
+            EXPECT_FALSE(renderer.renderFrame(plugin, handle, texture));
+            EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
+            EXPECT_TRUE(plugin.deinstantiateGL(handle));
+        }
     }
-    // Nothing of theirs was compiled here.
+    // Nothing of theirs is left here.
     EXPECT_EQ(objectsMadeSince(*mContext, mGl, mFirstName), std::set<GLuint>{});
     expectNextGoodInstanceDraws();
 }
@@ -141,12 +167,19 @@ TEST_F(ShaderGuardTest, ASetThatPassedIsCheckedOnceHoweverManyInstancesAndCopies
         EXPECT_NE(instantiate(second), FF_FAIL) << describeAlerts();
     }
     EXPECT_EQ(linesIn(logPath()) - before, 1);
+    // Its draw is checked once too, at the first frame of any of them.
+    const Image input = Image::filled(4, 4, Rgba{10, 20, 30, 255});
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(renderOnce(first, instantiate(first), input).at(1, 1), (Rgba{245, 235, 225, 255}));
+        EXPECT_EQ(renderOnce(second, instantiate(second), input).at(1, 1), (Rgba{245, 235, 225, 255}));
+    }
+    EXPECT_EQ(linesIn(logPath()) - before, 2);
 
     // The contents decide, not the paths: an edited file is a new set.
     writeFile("once.frag", std::string(kInvertFragment) + "// checked once, edited\n");
     EXPECT_NE(instantiate(first), FF_FAIL) << describeAlerts();
     EXPECT_NE(instantiate(second), FF_FAIL) << describeAlerts();
-    EXPECT_EQ(linesIn(logPath()) - before, 2);
+    EXPECT_EQ(linesIn(logPath()) - before, 3);
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
@@ -186,7 +219,8 @@ protected:
     {
         std::vector<std::string> arguments{"check"};
         arguments.insert(arguments.end(), pPlugins.begin(), pPlugins.end());
-        return host_test::runTool(arguments, {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)}});
+        return host_test::runTool(arguments, {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)},
+                                              {"SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", std::to_string(kTestMemoryMiB)}});
     }
 
     static int occurrences(const std::string& pText, const std::string& pPiece)
@@ -197,16 +231,31 @@ protected:
     }
 };
 
-TEST_F(ShaderGuardToolTest, CheckingAShaderThatCrashesTheCompilerRefusesItAndExitsNormally)
+TEST_F(ShaderGuardToolTest, CheckingAShaderThatBreaksTheCompilerRefusesItAndExitsNormally)
 {
-    addCopy("Crasher", "long-expression.frag");
+    struct Case {
+        std::string fragment;
+        std::string reason;
+        std::string failure;
+    };
+    writeFile("million-array.frag", millionElementArray());
+    const Case cases[] = {
+        {"long-expression.frag", "crashed it (SIGSEGV", "answered FF_FAIL to instantiate GL (code 18)"},
+        {"million-array.frag", "drawing with them", "answered FF_FAIL to process OpenGL (code 17)"},
+    };
     std::filesystem::copy_file(std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper,
                                mDir / "plugins" / kShaderCheckHelper);
-    const host_test::ToolRun run = check({"plugins/Crasher.so"});
-    EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_NE(run.out.find("alert 1 from Crasher.so: Shader refused"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("crashed it (SIGSEGV"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("FAILED: Pipeline Test answered FF_FAIL to instantiate GL"), std::string::npos) << run.out;
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.fragment);
+        addCopy("Crasher", kind.fragment);
+        const host_test::ToolRun run = check({"plugins/Crasher.so"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_EQ(occurrences(run.out, "Shader refused"), 1) << run.out;
+        EXPECT_NE(run.out.find("alert 1 from Crasher.so: Shader refused"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(kind.reason), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("FAILED: Pipeline Test " + kind.failure), std::string::npos) << run.out;
+        std::filesystem::remove(mDir / "plugins" / "Crasher.so");
+    }
 }
 
 TEST_F(ShaderGuardToolTest, WithoutAStartableHelperTheHostCompilesAsBeforeAndSaysSoOnce)

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "ReliabilityFixture.h"
-#include "ffglhost/EglContext.h"
+#include "ffglhost/linux/EglContext.h"
 
 namespace reliability_test {
 namespace {

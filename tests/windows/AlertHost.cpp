@@ -10,10 +10,11 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 
-#include "PluginDll.h"
+#include "ffglhost/HostError.h"
+#include "ffglhost/PluginLibrary.h"
 
 int main(int pArgc, char** pArgv)
 {
@@ -25,16 +26,20 @@ int main(int pArgc, char** pArgv)
         std::fprintf(file, "%lu\n", GetCurrentProcessId());
         std::fclose(file);
     }
-    windows_test::PluginDll plugin(pArgv[1]);
-    std::string result = plugin.loadError();
-    if (plugin.loaded()) {
-        const auto* info = plugin.record<ffgl::PluginInfoStruct>(0);
-        result = info ? "name " + std::string(info->PluginName, strnlen(info->PluginName, 16)) : "no record";
+    // Loaded without a capture: the plugin's alerts are its message boxes.
+    std::unique_ptr<ffglhost::PluginLibrary> plugin;
+    std::string result;
+    try {
+        plugin = std::make_unique<ffglhost::PluginLibrary>(pArgv[1]);
+        const ffgl::PluginInfoStruct* info = plugin->getInfo();
+        result = info ? "name " + ffglhost::pluginNameText(*info) : "no record";
+    } catch (const ffglhost::HostError& error) {
+        result = error.what();
     }
     // Written only once every alert has been dismissed.
     if (std::FILE* file = std::fopen(pArgv[2], "w")) {
         std::fprintf(file, "%s\n", result.c_str());
         std::fclose(file);
     }
-    return plugin.loaded() ? 0 : 1;
+    return plugin ? 0 : 1;
 }

@@ -1,11 +1,11 @@
 #include "ffglhost/AlertCapture.h"
 
-#include <unistd.h>
+#include <unistd.h>  // the C run-time's descriptors: POSIX's, or msvcrt's through mingw-w64
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
+
+#include "ffglhost/AlertCaptureSupport.h"
 
 namespace ffglhost {
 namespace {
@@ -43,9 +43,9 @@ public:
 
         std::string written;
         char buffer[4096];
+        if (lseek(mFile, 0, SEEK_SET) != 0) return written;
         ssize_t count;
-        while ((count = pread(mFile, buffer, sizeof buffer, static_cast<off_t>(written.size()))) > 0)
-            written.append(buffer, static_cast<std::size_t>(count));
+        while ((count = read(mFile, buffer, sizeof buffer)) > 0) written.append(buffer, static_cast<std::size_t>(count));
         return written;
     }
 
@@ -104,7 +104,7 @@ ParsedOutput parseAlerts(std::string_view pOutput)
 
 void AlertCapture::requestStderrAlerts()
 {
-    setenv(kAlertsVariable, kAlertsToStderr, 0);
+    setEnvironmentUnlessSet(kAlertsVariable, kAlertsToStderr);
 }
 
 AlertCapture::AlertCapture() : mPassThrough(writeToStderr) {}
@@ -117,10 +117,7 @@ AlertCapture::~AlertCapture()
 int AlertCapture::captureFile()
 {
     if (mFile < 0) {
-        std::FILE* file = std::tmpfile();  // unnamed: gone with its last descriptor
-        if (file == nullptr) throw std::runtime_error("cannot create a temporary file to capture alerts");
-        mFile = dup(fileno(file));
-        std::fclose(file);
+        mFile = createCaptureFile();
         if (mFile < 0) throw std::runtime_error("cannot create a temporary file to capture alerts");
     }
     return mFile;

@@ -5,7 +5,8 @@
 //
 //     ==== alert: <caption> ====\n<text>\n==== end alert ====\n
 //
-// AlertCapture sets that variable, redirects file descriptor 2 while a
+// AlertCapture sets that variable, redirects file descriptor 2 (the C
+// run-time's on Windows, which a DLL shares with its host) while a
 // plugin call runs, parses the blocks out of what was written and passes
 // everything else on to the real standard error.
 #pragma once

@@ -1,7 +1,5 @@
 #include "ffglhost/GLContext.h"
 
-#include "ffglhost/EglContext.h"
-#include "ffglhost/GlxContext.h"
 
 namespace ffglhost {
 namespace {
@@ -18,22 +16,19 @@ GLContext::~GLContext() = default;
 
 void GLContext::finishCreation(ProcAddressLoader pLoader)
 {
+    mLoader = pLoader;
     mFunctions = loadGLFunctions(pLoader);
     mDescription = glString(GL_RENDERER) + ", OpenGL " + glString(GL_VERSION) + " (" + glString(GL_VENDOR) + ")";
 }
 
-std::unique_ptr<GLContext> createContext(ContextKind pKind, const std::string& pDisplay)
-{
-    switch (pKind) {
-    case ContextKind::Glx: return std::make_unique<GlxContext>(pDisplay);
-    case ContextKind::Egl: break;
-    }
-    return std::make_unique<EglContext>();
-}
-
 const char* contextKindName(ContextKind pKind)
 {
-    return pKind == ContextKind::Glx ? "GLX" : "EGL (surfaceless)";
+    switch (pKind) {
+    case ContextKind::Glx: return "GLX";
+    case ContextKind::Wgl: return "WGL";
+    case ContextKind::Egl: break;
+    }
+    return "EGL (surfaceless)";
 }
 
 }  // namespace ffglhost

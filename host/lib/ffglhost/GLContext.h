@@ -17,9 +17,12 @@ enum class GLProfile {
     Core,           // OpenGL 3.3 core: no immediate mode (EglContext only)
 };
 
+// Which kinds a build offers is the platform's: Egl and Glx on Linux
+// (linux/), Wgl on Windows (windows/).
 enum class ContextKind {
     Egl,  // EGL on Mesa's surfaceless platform: no display or X server needed
     Glx,  // GLX on an X display, as desktop hosts create (Xvfb in tests)
+    Wgl,  // WGL on a window that is never shown, as Windows hosts create
 };
 
 class GLContext {
@@ -46,6 +49,10 @@ public:
     // GL_VENDOR, GL_RENDERER and GL_VERSION, read at creation.
     const std::string& description() const { return mDescription; }
 
+    // The platform's lookup of entry points by name, for callers that need
+    // more than gl() holds; it needs this context current on WGL.
+    ProcAddressLoader procAddressLoader() const { return mLoader; }
+
 protected:
     GLContext() = default;
 
@@ -56,12 +63,17 @@ protected:
 private:
     GLFunctions mFunctions{};
     std::string mDescription;
+    ProcAddressLoader mLoader = nullptr;
 };
 
 // Creates a context and makes it current. For Glx, pDisplay names the X
 // display; empty means $DISPLAY. Throws HostError (Context) with what failed
-// and what to do.
+// and what to do, also for a kind that this platform does not offer.
 std::unique_ptr<GLContext> createContext(ContextKind pKind, const std::string& pDisplay = {});
+
+// The kind a headless host of this platform makes when nothing is asked
+// for: Egl on Linux, Wgl on Windows.
+ContextKind defaultContextKind();
 
 const char* contextKindName(ContextKind pKind);
 

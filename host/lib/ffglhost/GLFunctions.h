@@ -9,7 +9,7 @@
 
 namespace ffglhost {
 
-// Finds an entry point by name in the current context's API (EGL or GLX).
+// Finds an entry point by name in the current context's API (EGL, GLX or WGL).
 using ProcAddressLoader = void (*(*)(const char*))();
 
 struct GLFunctions {

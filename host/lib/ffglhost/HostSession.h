@@ -25,7 +25,7 @@
 namespace ffglhost {
 
 struct SessionOptions {
-    ContextKind context = ContextKind::Egl;
+    ContextKind context = defaultContextKind();  // Egl on Linux, Wgl on Windows
     std::string display;                    // for Glx; empty means $DISPLAY
     bool initialiseFirst = false;
     bool initialiseWithoutContext = false;

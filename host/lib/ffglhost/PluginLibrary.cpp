@@ -1,15 +1,12 @@
 #include "ffglhost/PluginLibrary.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "ffglhost/AlertCapture.h"
 #include "ffglhost/HostError.h"
+#include "ffglhost/LibraryLoader.h"
 
 namespace ffglhost {
 namespace {
@@ -21,15 +18,6 @@ using ffgl::FF_SUCCESS;
 [[noreturn]] void failToLoad(const std::string& pPath, const std::string& pWhat)
 {
     throw HostError(ErrorKind::PluginFile, "cannot load plugin " + pPath + ": " + pWhat);
-}
-
-void checkPluginFile(const std::string& pPath)
-{
-    struct stat status{};
-    if (stat(pPath.c_str(), &status) != 0)
-        failToLoad(pPath, std::string(std::strerror(errno)) + "; check the path (build the plugin first?)");
-    if (!S_ISREG(status.st_mode)) failToLoad(pPath, "not a regular file; give the plugin's .so file");
-    if (access(pPath.c_str(), R_OK) != 0) failToLoad(pPath, "not readable; check its permissions");
 }
 
 }  // namespace
@@ -49,21 +37,18 @@ const char* codeName(std::uint32_t pCode)
 PluginLibrary::PluginLibrary(const std::string& pPath, AlertCapture* pCapture)
     : mPath(pPath), mCapture(pCapture)
 {
-    checkPluginFile(mPath);
+    if (const std::string problem = library_loader::checkPluginFile(mPath); !problem.empty())
+        failToLoad(mPath, problem);
     if (mCapture != nullptr) AlertCapture::requestStderrAlerts();
 
-    // Without a slash dlopen searches the library path, not the current folder.
-    const std::string loadPath = mPath.find('/') == std::string::npos ? "./" + mPath : mPath;
-    dlerror();
-    mHandle = dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (mHandle == nullptr) {
-        const char* reason = dlerror();
-        failToLoad(mPath, std::string("not a loadable shared library (") + (reason ? reason : "unknown reason") +
+    std::string reason;
+    mHandle = library_loader::openLibrary(mPath, reason);
+    if (mHandle == nullptr)
+        failToLoad(mPath, "not a loadable shared library (" + reason +
                               "); give a FreeFrame GL plugin built for this platform");
-    }
-    mPlugMain = reinterpret_cast<ffgl::PlugMainFunction>(dlsym(mHandle, ffgl::kEntryPointName));
+    mPlugMain = reinterpret_cast<ffgl::PlugMainFunction>(library_loader::findFunction(mHandle, ffgl::kEntryPointName));
     if (mPlugMain == nullptr) {
-        dlclose(mHandle);
+        library_loader::closeLibrary(mHandle);
         mHandle = nullptr;
         failToLoad(mPath, "the library exports no plugMain, so it is not a FreeFrame plugin; "
                           "export plugMain with C linkage (extern \"C\") and default visibility");
@@ -75,15 +60,15 @@ PluginLibrary::~PluginLibrary()
     if (mHandle == nullptr) return;
     // The plugin's static destructors run here and may write alerts too.
     if (mCapture != nullptr)
-        mCapture->capture([this] { dlclose(mHandle); });
+        mCapture->capture([this] { library_loader::closeLibrary(mHandle); });
     else
-        dlclose(mHandle);
+        library_loader::closeLibrary(mHandle);
 }
 
 std::string PluginLibrary::fileName() const
 {
-    const std::size_t slash = mPath.rfind('/');
-    return slash == std::string::npos ? mPath : mPath.substr(slash + 1);
+    // The platform's separators: '/' on Linux, '\\' and '/' on Windows.
+    return std::filesystem::path(mPath).filename().string();
 }
 
 Word PluginLibrary::call(std::uint32_t pCode, Word pInput, Word pInstance)

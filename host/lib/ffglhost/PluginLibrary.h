@@ -1,5 +1,6 @@
-// A FreeFrame GL plugin file loaded with the real loader (dlopen, plugMain
-// looked up by name), with each function code wrapped in a typed call.
+// A FreeFrame GL plugin file loaded with the platform's real loader (dlopen
+// on Linux, LoadLibraryW on Windows; plugMain looked up by name), with each
+// function code wrapped in a typed call.
 //
 // Which calls need an OpenGL context current on the calling thread:
 //   - none:            getInfo, getExtendedInfo, getPluginCaps, the parameter
@@ -35,7 +36,7 @@ const char* codeName(std::uint32_t pCode);
 
 class PluginLibrary {
 public:
-    // Loads the file at pPath (RTLD_NOW | RTLD_LOCAL) and finds plugMain.
+    // Loads the file at pPath (on Linux RTLD_NOW | RTLD_LOCAL) and finds plugMain.
     // Throws HostError (PluginFile) for a missing file, a file that is not a
     // loadable library (a text file, a library with unresolved symbols) and
     // a library without plugMain. Loading the same path twice gives the same
@@ -46,7 +47,8 @@ public:
     // the plugin's alerts land in pCapture->alerts(). The capture must outlive
     // this object.
     explicit PluginLibrary(const std::string& pPath, AlertCapture* pCapture = nullptr);
-    // Unloads the library (dlclose), running the plugin's static destructors.
+    // Unloads the library (dlclose, FreeLibrary), running the plugin's static
+    // destructors.
     ~PluginLibrary();
 
     PluginLibrary(const PluginLibrary&) = delete;

@@ -6,7 +6,11 @@
 // Plugin to helper, once per source set:
 //   RequestHeader, then per shader a ShaderHeader and its text (no NUL).
 // Helper to plugin: one byte, kReady once its context exists (or
-//   kNoContext, and it ends), then one verdict byte per request.
+//   kNoContext, and it ends), then for each request one verdict byte per
+//   step as the step ends: each shader's compile in order, then (at kLink
+//   and kDraw) the link, then (at kDraw) the draw. A failed step is the
+//   request's last, so that the plugin can compile each shader while the
+//   helper is at the next.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +22,17 @@ inline constexpr std::uint32_t kRequestMagic = 0x4B435753;  // "SWCK"
 struct RequestHeader {
     std::uint32_t magic = kRequestMagic;
     std::uint32_t shaderCount = 0;
-    std::uint32_t link = 0;  // 1: link the shaders into a program once all compiled
+    std::uint32_t stage = 0;  // how far to go: a Stage
+};
+
+// How far a request takes its source set. Compiling and linking are what a
+// build does; llvmpipe compiles a program's machine code only when it first
+// draws with it, so drawing is checked apart, before the instance's first
+// frame, instead of making every build wait for it.
+enum Stage : std::uint32_t {
+    kCompile = 0,  // compile each shader
+    kLink = 1,     // compile, and link the shaders into a program
+    kDraw = 2,     // compile, link, and draw once with the program
 };
 
 struct ShaderHeader {
@@ -30,8 +44,8 @@ struct ShaderHeader {
 enum Reply : std::uint8_t {
     kReady = 'R',
     kNoContext = 'X',
-    kPassed = 'P',       // every shader compiled, and the program linked if asked
-    kFailed = 'F',       // the compiler or linker gave a log: the host may compile it
+    kPassed = 'P',       // the step went through
+    kFailed = 'F',       // the compiler or linker gave a log: the host may take the step to show it
     kOutOfMemory = 'M',  // an allocation was refused on the way; the helper ends
 };
 

@@ -58,6 +58,7 @@ private:
     std::vector<GLuint> mShaders;  // compiled, in compilation order
     GLenum mPrimitive = GL_QUADS;  // a fan while a geometry shader takes triangles
     FrameGLErrors mFrameErrors;
+    DrawCheck mDrawCheck;  // the shader check's draw with the set, before the first frame
 
     ShaderInputs mInputs;
     // Until the host sends a time (code 20), TIME counts from the build, so

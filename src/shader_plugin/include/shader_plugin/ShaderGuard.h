@@ -2,12 +2,18 @@
 // the host's context for the first time in the process, it is compiled in a
 // helper process of ours (shadeweaver-shader-check, beside the library), and
 // a set that crashes it, exhausts its memory or outlasts its time limit is
-// refused with one alert, unbuilt. Sets the helper finished are remembered
-// by their hash for the process's life, by every copy of the library alike.
+// refused with one alert, unbuilt. llvmpipe turns a program into machine
+// code only when it first draws with it, and that can break too, so before
+// an instance's first frame the helper draws once with the set as well; a
+// set that breaks it then is refused with one alert and never drawn. Sets
+// the helper finished are remembered by their hash for the process's life,
+// by every copy of the library alike.
 #pragma once
 
 #include <GL/glew.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,11 +26,70 @@ struct SourceFile {
     std::string text;
 };
 
-// Whether the host may compile pSources (and link them, with pLink): true
-// when the helper compiled them, when its compiler gave a log (the host's
-// then shows its own), and when there is no helper to ask (said once on the
-// diagnostic stream). False after the refusal was alerted.
-bool shaderSetMayBeCompiled(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName);
+struct GuardState;  // the process's, shared by every copy of the library
+
+// What an instance built from a set still needs before it draws: nothing,
+// or the helper's draw with the set (kept until its first frame), or, once
+// that was refused, never to draw.
+class DrawCheck {
+public:
+    bool cleared() const { return mState == State::Cleared; }
+
+private:
+    friend class ShaderSetCheck;
+    friend bool shaderSetMayBeDrawn(DrawCheck&, const char*);
+
+    enum class State { Cleared, Pending, Refused };
+    State mState = State::Cleared;
+    std::string mRequest;  // the set as the helper draws it
+    std::uint64_t mHash = 0;
+    std::vector<const std::string*> mPaths;  // the configuration's, which outlives its instances
+};
+
+// The check of one build, step by step, so that the host compiles each
+// shader while the helper is at the next one: the helper's verdict on each
+// shader before the host compiles it, and on the link before the host links.
+// Each answer is true when the helper took the step, when its compiler gave
+// a log (the host's then shows its own), and when there is no helper to ask
+// (said once on the diagnostic stream); false after a refusal was alerted,
+// and for every later step. A linked set the helper has not drawn with yet
+// leaves pDraw pending.
+class ShaderSetCheck {
+public:
+    // Sends the set, unless the process knows it already. pSources and
+    // pDraw must outlive the check.
+    ShaderSetCheck(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName, DrawCheck& pDraw);
+    // A build that stopped early still hears the helper out, so that the
+    // next set's answers are its own.
+    ~ShaderSetCheck();
+    ShaderSetCheck(const ShaderSetCheck&) = delete;
+    ShaderSetCheck& operator=(const ShaderSetCheck&) = delete;
+
+    bool mayCompile(std::size_t pIndex);  // pSources[pIndex], in order
+    bool mayLink();
+
+private:
+    bool awaitStep(const std::string& pDoing);
+    void finish();
+    void releaseTurn();
+
+    const std::vector<SourceFile>& mSources;
+    const char* mPluginName;
+    DrawCheck& mDraw;
+    GuardState* mState = nullptr;
+    bool mLink;
+    bool mTurnHeld = false;
+    bool mRefused = false;
+    std::string mRequest;
+    std::uint64_t mHash = 0;
+    std::size_t mStepsAnswered = 0;
+    std::size_t mStepsAsked = 0;  // 0: nothing was sent
+};
+
+// Whether the instance whose build left pDraw may draw: true at once when it
+// is cleared; else the helper draws with the set first. False after the
+// refusal was alerted, and without a word for every later frame.
+bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName);
 
 // The helper's file name, looked for in the library's own folder only.
 extern const char* const kShaderCheckProgram;

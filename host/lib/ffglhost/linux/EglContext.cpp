@@ -1,4 +1,4 @@
-#include "ffglhost/EglContext.h"
+#include "ffglhost/linux/EglContext.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

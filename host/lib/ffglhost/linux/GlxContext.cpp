@@ -1,4 +1,4 @@
-#include "ffglhost/GlxContext.h"
+#include "ffglhost/linux/GlxContext.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
