@@ -200,6 +200,7 @@ echo
 fi
 # render's throughput in a table of its own: frames per second, and ratios
 # of frames per second, as its targets are stated.
+[ -z "$only" ] || echo "Measured $(date -u +%Y-%m-%d) on $cpu, $(nproc) hardware threads, $os; load average $load at the end."
 echo "ffgl-host render, 300 frames of 1280x720; the pipeline row is the median of $repetitions repetitions of"
 echo "2 pairs in one process, the others the medians of $pairs runs of each side; ratios are frames per second"
 echo "over the reference's."
