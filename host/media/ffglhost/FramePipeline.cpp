@@ -57,6 +57,7 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
                                const PipelineSettings& pSettings, const std::function<void(std::uint64_t)>& pOnFrame)
 {
     const std::shared_ptr<FramePool> pool = FramePool::create();
+    // The decoder's queue holds frames of the largest input's size.
     std::uint32_t inputWidth = pChain.width(), inputHeight = pChain.height();
     if (pInput != nullptr)
         for (const auto& input : pInput->inputs())
@@ -65,8 +66,9 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
                 inputWidth = input->info().width;
                 inputHeight = input->info().height;
             }
+    const std::uint32_t width = pChain.width(), height = pChain.height();
     BoundedQueue<VideoFrame> decoded(framesWithin(kQueuedFrameBytes, inputWidth, inputHeight, pSettings.queueDepth));
-    BoundedQueue<VideoFrame> drawn(framesWithin(kQueuedFrameBytes, pChain.width(), pChain.height(), pSettings.queueDepth));
+    BoundedQueue<VideoFrame> drawn(framesWithin(kQueuedFrameBytes, width, height, pSettings.queueDepth));
     FirstFailure failure;
     std::uint64_t written = 0;
 
@@ -95,8 +97,8 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
         });
 
     try {
-        ReadbackRing readback(pContext, pChain.width(), pChain.height(),
-                              framesWithin(kQueuedFrameBytes, pChain.width(), pChain.height(), pSettings.readbackDepth));
+        ReadbackRing readback(pContext, width, height,
+                              framesWithin(kQueuedFrameBytes, width, height, pSettings.readbackDepth));
         // Two input textures: the next frame goes into one while the plugin
         // still draws from the other.
         std::optional<InputTexture> textures[2];

@@ -158,8 +158,10 @@ private:
         }
         const int opened = avcodec_open2(mEncoder, codec, &settings);
         const bool crfUnused = av_dict_get(settings, "crf", nullptr, 0) != nullptr;
-        std::string unknown;  // what the encoder left of the options: it has none of those names
-        for (const AVDictionaryEntry* entry = nullptr; (entry = av_dict_get(settings, "", entry, AV_DICT_IGNORE_SUFFIX));)
+        // What the encoder left of the options: it has none of those names.
+        std::string unknown;
+        const AVDictionaryEntry* entry = nullptr;
+        while ((entry = av_dict_get(settings, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr)
             if (std::string(entry->key) != "crf") unknown += (unknown.empty() ? "" : ", ") + std::string(entry->key);
         av_dict_free(&settings);
         if (opened < 0)
