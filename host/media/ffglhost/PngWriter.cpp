@@ -15,7 +15,7 @@ bool writeRows(png_structp pPng, png_infop pInfo, std::FILE* pFile, const Image&
 {
     if (setjmp(png_jmpbuf(pPng))) return false;
     png_init_io(pPng, pFile);
-    png_set_compression_level(pPng, 1);
+    png_set_compression_level(pPng, 3);
     png_set_filter(pPng, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(pPng, pInfo, pImage.width, pImage.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
