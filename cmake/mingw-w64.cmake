@@ -23,10 +23,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Tests run the Windows programs through Wine.
+# Tests run the Windows programs through Wine, by way of wine-run.sh, which
+# starts a program again when Wine failed to start it at all.
 find_program(SHADEWEAVER_WINE wine)
 if(SHADEWEAVER_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${SHADEWEAVER_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${SHADEWEAVER_WINE})
 endif()
 
 # This file is read again for every check CMake compiles; only the project's
