@@ -3,38 +3,14 @@
 #include <pthread.h>
 
 #include <exception>
-#include <mutex>
 #include <thread>
 
 #include "ffglhost/BoundedQueue.h"
+#include "ffglhost/FirstFailure.h"
 #include "ffglhost/ReadbackRing.h"
 
 namespace ffglhost {
 namespace {
-
-// The first failure of the pipeline's threads; any failure stops them all.
-class FirstFailure {
-public:
-    template <class... TQueues>
-    void record(std::exception_ptr pFailure, TQueues&... pQueues)
-    {
-        {
-            std::lock_guard lock(mMutex);
-            if (!mFailure) mFailure = pFailure;
-        }
-        (pQueues.cancel(), ...);
-    }
-
-    void rethrow()
-    {
-        std::lock_guard lock(mMutex);
-        if (mFailure) std::rethrow_exception(mFailure);
-    }
-
-private:
-    std::mutex mMutex;
-    std::exception_ptr mFailure;
-};
 
 // Joins a thread however the scope is left.
 class JoinedThread {

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <exception>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "ffglhost/BoundedQueue.h"
+#include "ffglhost/FirstFailure.h"
 #include "ffglhost/FramePipeline.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PngWriter.h"
@@ -96,25 +96,18 @@ private:
                                                           "; check that its folder exists and is writable");
             }
         } catch (...) {
-            std::lock_guard lock(mFailureMutex);
-            if (!mFailure) mFailure = std::current_exception();
-            mQueue.cancel();
+            mFailure.record(std::current_exception(), mQueue);
         }
     }
 
-    void rethrowFailure()
-    {
-        std::lock_guard lock(mFailureMutex);
-        if (mFailure) std::rethrow_exception(mFailure);
-    }
+    void rethrowFailure() { mFailure.rethrow(); }
 
     OutputOptions mOptions;
     std::uint64_t mCount;
     std::uint64_t mWritten = 0;
     BoundedQueue<NumberedFrame> mQueue;
     std::vector<std::thread> mWorkers;
-    std::mutex mFailureMutex;
-    std::exception_ptr mFailure;
+    FirstFailure mFailure;
 };
 
 }  // namespace

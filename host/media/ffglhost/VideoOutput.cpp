@@ -11,12 +11,12 @@ extern "C" {
 #include <cmath>
 #include <exception>
 #include <iostream>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "ffglhost/AudioCopy.h"
 #include "ffglhost/BoundedQueue.h"
+#include "ffglhost/FirstFailure.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PixelConverter.h"
 #include "ffglhost/VideoInput.h"
@@ -202,20 +202,11 @@ private:
                 mSpare.push(*frame);
             }
         } catch (...) {
-            {
-                std::lock_guard lock(mFailureMutex);
-                mFailure = std::current_exception();
-            }
-            mConverted.cancel();
-            mSpare.cancel();
+            mFailure.record(std::current_exception(), mConverted, mSpare);
         }
     }
 
-    void rethrowFailure()
-    {
-        std::lock_guard lock(mFailureMutex);
-        if (mFailure) std::rethrow_exception(mFailure);
-    }
+    void rethrowFailure() { mFailure.rethrow(); }
 
     void stopEncoding()
     {
@@ -281,8 +272,7 @@ private:
     BoundedQueue<AVFrame*> mSpare{kConvertedFrames};
     BoundedQueue<AVFrame*> mConverted{kConvertedFrames};
     std::thread mEncoding;
-    std::mutex mFailureMutex;
-    std::exception_ptr mFailure;
+    FirstFailure mFailure;
 };
 
 }  // namespace
