@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "../support/RunCommand.h"
+#include "LiveFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using authoring_test::makeLiveFolder;
 using testing::HasSubstr;
 
 struct PackCase {
@@ -33,10 +35,7 @@ class DiagnosticsTest : public testing::TestWithParam<PackCase> {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/shadeweaver-diagnostics-XXXXXX";
-        mFolder = mkdtemp(pattern);
-        fs::create_directories(mFolder / "shaders/glsl");
-        fs::copy_file(PLUGIN_PATH, mFolder / "Live.so");
+        mFolder = makeLiveFolder("diagnostics");
     }
     void TearDown() override { fs::remove_all(mFolder); }
 

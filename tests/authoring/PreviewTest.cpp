@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/RunCommand.h"
+#include "LiveFolder.h"
 #include "Spawned.h"
 #include "ffglhost/Image.h"
 
@@ -34,6 +35,7 @@ constexpr int kHeight = 320;
 constexpr int kProbeX = kWidth / 2;
 constexpr int kProbeY = kHeight * 3 / 4;
 
+using authoring_test::makeLiveFolder;
 using authoring_test::saveFile;
 
 std::string fragment(const std::string& pGreen)
@@ -159,10 +161,7 @@ class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/shadeweaver-preview-XXXXXX";
-        mFolder = mkdtemp(pattern);
-        fs::create_directories(mFolder / "shaders/glsl");
-        fs::copy_file(PLUGIN_PATH, mFolder / "Live.so");
+        mFolder = makeLiveFolder("preview");
         saveFile(mFolder / "shaders/glsl/live.frag", fragment("0.0"));
         saveFile(mFolder / "shaders/Live.ini", ini("live.frag", "0.5"));
     }

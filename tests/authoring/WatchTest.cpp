@@ -9,12 +9,14 @@
 #include <string>
 
 #include "../support/RunCommand.h"
+#include "LiveFolder.h"
 #include "Spawned.h"
 #include "ffglhost/Image.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using authoring_test::makeLiveFolder;
 using authoring_test::saveFile;
 using authoring_test::Spawned;
 using Clock = std::chrono::steady_clock;
@@ -33,10 +35,7 @@ class WatchTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/shadeweaver-watch-XXXXXX";
-        mFolder = mkdtemp(pattern);
-        fs::create_directories(mFolder / "shaders/glsl");
-        fs::copy_file(PLUGIN_PATH, mFolder / "Live.so");
+        mFolder = makeLiveFolder("watch");
         saveFile(mFolder / "shaders/glsl/live.frag", fragment("0.0"));
         saveFile(mFolder / "shaders/glsl/other.frag", fragment("0.5"));
         saveFile(mFolder / "shaders/Live.ini", ini("live.frag"));

@@ -49,10 +49,14 @@ Image patternFrame(std::uint32_t pNumber)
     return image;
 }
 
-Rgba inverted(Rgba pColour)
+// What Invert makes of frame pNumber of the pattern.
+Image invertedPatternFrame(std::uint32_t pNumber)
 {
-    return Rgba{static_cast<std::uint8_t>(255 - pColour.r), static_cast<std::uint8_t>(255 - pColour.g),
-                static_cast<std::uint8_t>(255 - pColour.b), pColour.a};
+    Image frame = patternFrame(pNumber);
+    for (std::size_t i = 0; i < frame.pixels.size(); i += 4)
+        for (std::size_t channel = 0; channel < 3; ++channel)
+            frame.pixels[i + channel] = static_cast<std::uint8_t>(255 - frame.pixels[i + channel]);
+    return frame;
 }
 
 // The largest channel difference between pActual and pExpected at the
@@ -173,9 +177,7 @@ TEST_F(RenderMediaTest, VideoThroughInvertKeepsFramesRateAndAudio)
     const std::vector<Image> frames = readRawFrames("out.rgba");
     ASSERT_EQ(frames.size(), 12u);
     for (std::uint32_t k = 0; k < frames.size(); ++k) {
-        Image expected = patternFrame(k);
-        for (std::uint32_t y = 0; y < kHeight; ++y)
-            for (std::uint32_t x = 0; x < kWidth; ++x) expected.set(x, y, inverted(expected.at(x, y)));
+        const Image expected = invertedPatternFrame(k);
         EXPECT_LE(quadrantDistance(frames[k], expected), 6) << "frame " << k;
     }
 }
@@ -206,9 +208,7 @@ TEST_F(RenderMediaTest, AnimatedGifGivesEveryFrame)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("wrote 6 frames"), std::string::npos) << run.out;
     for (std::uint32_t k = 0; k < 6; ++k) {
-        Image expected = patternFrame(k);
-        for (std::uint32_t y = 0; y < kHeight; ++y)
-            for (std::uint32_t x = 0; x < kWidth; ++x) expected.set(x, y, inverted(expected.at(x, y)));
+        const Image expected = invertedPatternFrame(k);
         EXPECT_LE(quadrantDistance(ffglhost::loadImage(file("out/" + std::to_string(k + 1) + ".png")), expected), 2)
             << "frame " << k;
     }
@@ -283,9 +283,7 @@ TEST_P(RenderSequenceTest, WritesEveryFrameInverted)
             std::snprintf(name, sizeof name, "out/seq-%04u.png", k);
             path = file(name);
         }
-        Image expected = patternFrame(k);
-        for (std::uint32_t y = 0; y < kHeight; ++y)
-            for (std::uint32_t x = 0; x < kWidth; ++x) expected.set(x, y, inverted(expected.at(x, y)));
+        const Image expected = invertedPatternFrame(k);
         EXPECT_LE(largestDistance(ffglhost::loadImage(path), expected), 1) << path;
     }
 }
@@ -318,9 +316,7 @@ TEST_P(RenderPipeTest, StreamsFromStandardInputToStandardOutput)
     const std::vector<Image> frames = readRawFrames("out.rgba");
     ASSERT_EQ(frames.size(), 8u);
     for (std::uint32_t k = 0; k < frames.size(); ++k) {
-        Image expected = patternFrame(k);
-        for (std::uint32_t y = 0; y < kHeight; ++y)
-            for (std::uint32_t x = 0; x < kWidth; ++x) expected.set(x, y, inverted(expected.at(x, y)));
+        const Image expected = invertedPatternFrame(k);
         EXPECT_LE(quadrantDistance(frames[k], expected), c.tolerance) << "frame " << k;
     }
 }
