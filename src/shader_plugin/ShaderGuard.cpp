@@ -289,7 +289,7 @@ ShaderSetCheck::~ShaderSetCheck()
         if (!verdict) break;
         ++mStepsAnswered;
         if (*verdict == shader_check::kFailed || mStepsAnswered == mStepsAsked) {
-            mState->checked.emplace(mHash, mLink ? shader_check::kLink : shader_check::kCompile);
+            recordFinished();
             break;
         }
     }
@@ -313,17 +313,15 @@ bool ShaderSetCheck::awaitStep(const std::string& pDoing)
         mRefused = true;
         mStepsAsked = mStepsAnswered;
         releaseTurn();
-        std::vector<const std::string*> paths;
-        for (const SourceFile& source : mSources) paths.push_back(source.path);
         // Outside the turn: an alert waits for the user.
-        platform::alert(refusalText(paths, false, pDoing, reason).c_str(), "Shader refused");
+        platform::alert(refusalText(sourcePaths(), false, pDoing, reason).c_str(), "Shader refused");
         return false;
     }
     ++mStepsAnswered;
     // The helper stops at a log: the host takes this step to show its own.
     if (*verdict == shader_check::kFailed) mStepsAsked = mStepsAnswered;
     if (mStepsAnswered == mStepsAsked) {
-        mState->checked.emplace(mHash, mLink ? shader_check::kLink : shader_check::kCompile);
+        recordFinished();
         if (*verdict == shader_check::kPassed) finish();
         releaseTurn();
     }
@@ -339,8 +337,21 @@ void ShaderSetCheck::finish()
     mDraw.mState = DrawCheck::State::Pending;
     mDraw.mHash = mHash;
     mDraw.mRequest = std::move(mRequest);
-    mDraw.mPaths.clear();
-    for (const SourceFile& source : mSources) mDraw.mPaths.push_back(source.path);
+    mDraw.mPaths = sourcePaths();
+}
+
+// The helper answered the build's last step, or stopped at a log.
+void ShaderSetCheck::recordFinished()
+{
+    mState->checked.emplace(mHash, mLink ? shader_check::kLink : shader_check::kCompile);
+}
+
+std::vector<const std::string*> ShaderSetCheck::sourcePaths() const
+{
+    std::vector<const std::string*> paths;
+    paths.reserve(mSources.size());
+    for (const SourceFile& source : mSources) paths.push_back(source.path);
+    return paths;
 }
 
 void ShaderSetCheck::releaseTurn()

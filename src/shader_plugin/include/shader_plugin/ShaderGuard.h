@@ -71,7 +71,9 @@ public:
 private:
     bool awaitStep(const std::string& pDoing);
     void finish();
+    void recordFinished();
     void releaseTurn();
+    std::vector<const std::string*> sourcePaths() const;
 
     const std::vector<SourceFile>& mSources;
     const char* mPluginName;
