@@ -22,8 +22,11 @@ cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
 # Xvfb picks a free display and writes its number once it accepts clients.
+# -noreset: by default the server resets when its last client disconnects,
+# and refuses clients during the reset; one of the short-lived tools below
+# could otherwise leave twm shut out, and the dialogs without a frame.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -33,7 +36,8 @@ export DISPLAY=:$(cat "$work/display")
 # (C.UTF-8 is built into the C library). It warns there about every
 # character set it has no font for; the title needs none of them.
 LC_ALL=C.UTF-8 twm -f "$(dirname "$0")/twmrc" >"$work/twm.log" 2>&1 &
-pids+=($!)
+twm_pid=$!
+pids+=($twm_pid)
 
 # Old xdotool cannot match SDL's UTF-8 window names, so windows are found by
 # listing the tree and comparing the name that xdotool reads.
@@ -84,10 +88,14 @@ show_and_dismiss() {  # caption text [caption of the alert that must wait]
   check "a window titled '$1' opens" test -n "$id"
   [ -n "$id" ] || return 0
   # The window manager's frame holds the title bar above the dialog. Both
-  # may still be drawing when the window appears, so the screen is read
-  # again until it shows what is expected, a few times at most.
-  for _ in $(seq 10); do
+  # may still be drawing when the window appears (twm adopts windows mapped
+  # before it started, too), so the screen is read again until it shows
+  # what is expected, a few times at most.
+  local root
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  for _ in $(seq 20); do
     frame=$(xwininfo -children -id "$id" | awk '/Parent window id:/ {print $4}')
+    [ "$frame" != "$root" ] || { sleep 0.3; continue; }
     read -r x y w h < <(geometry_of "$id")
     read -r fx fy fw fh < <(geometry_of "$frame")
     if [ "$y" -gt "$fy" ]; then
@@ -97,6 +105,11 @@ show_and_dismiss() {  # caption text [caption of the alert that must wait]
     fi
     sleep 0.3
   done
+  check "the window manager frames it" test "$frame" != "$root"
+  if [ "$frame" = "$root" ]; then
+    kill -0 "$twm_pid" 2>/dev/null && echo "  twm runs, but has not taken the window" || echo "  twm has ended"
+    grep -v "font for charset" "$work/twm.log" | tail -n 5 | sed 's/^/  twm: /' || true
+  fi
   echo "  title bar reads: $title"
   echo "  window reads: $body"
   check "its title bar shows '$1'" contains "$title" "${1,,}"
