@@ -1,6 +1,7 @@
 // What reaches a shader besides the input texture, read back in pixels: the
 // built-in uniforms against what the host sent, and the parameters that the
 // INI declares, through the real plugin and Mesa.
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -89,13 +90,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShaderInputsTest, TimeRunsOnTheInstancesClockUntilTheHostSendsOne)
 {
-    const Word handle = build("uniform float TIME; uniform float TIMEDELTA;", "vec4(TIME * 4.0, TIMEDELTA * 4.0, TIME / 200.0, 1.0)");
+    // The first frame may wait for the shader check, so the time that TIME
+    // may have reached is measured, not assumed; two seconds fit a channel.
+    const auto before = std::chrono::steady_clock::now();
+    const Word handle = build("uniform float TIME; uniform float TIMEDELTA;", "vec4(TIME / 2.0, TIMEDELTA / 2.0, TIME / 200.0, 1.0)");
     frame(handle);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const Rgba moving = frame(handle);
-    EXPECT_GT(moving.r, byteOf(0.1 * 4.0) - 2) << "TIME moves with the instance's own clock";
-    EXPECT_LT(moving.r, 255);
-    EXPECT_GT(moving.g, byteOf(0.09 * 4.0)) << "TIMEDELTA is the time since the previous frame";
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_GE(moving.r, byteOf(0.1 / 2.0) - 1) << "TIME moves with the instance's own clock";
+    EXPECT_LE(moving.r, byteOf(std::min(elapsed, 2.0) / 2.0) + 1) << "TIME counts from the instance, after " << elapsed << " s";
+    EXPECT_GE(moving.g, byteOf(0.09 / 2.0)) << "TIMEDELTA is the time since the previous frame";
+    EXPECT_LE(moving.g, moving.r + 1) << "TIMEDELTA is no longer than TIME";
 
     ASSERT_TRUE(mPlugin->setTime(handle, 100.0));
     EXPECT_NEAR(frame(handle).b, byteOf(0.5), 1) << "the host's time replaces the clock";
