@@ -325,13 +325,27 @@ TEST_F(PreviewTest, SpacePausesTheTimeAndRReloads)
     Preview preview(mFolder, arguments());
     ASSERT_TRUE(preview.start()) << preview.err();
     const auto red = [&preview] { return static_cast<int>(preview.pixel(kProbeX, kProbeY).r); };
-    const int early = red();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_GT(red(), early + 3);  // a tenth a second is 25 levels
+    // The time advances a frame's worth per frame drawn, so on a loaded
+    // machine it moves slower: it is waited for, not timed.
+    const auto climbsAbove = [&preview](int pLevel) {
+        return preview.millisecondsUntil([pLevel](Rgba pPixel) { return pPixel.r > pLevel; }, Clock::now()) >= 0;
+    };
+    // The key takes effect some frames after it is typed: the level is read
+    // once it holds still.
+    const auto settled = [&red] {
+        int level = red();
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const int again = red();
+            if (near(again, level, 1)) return again;
+            level = again;
+        }
+        return level;
+    };
+    EXPECT_TRUE(climbsAbove(red() + 3));  // a tenth a second is 25 levels
 
     typeKeys(preview.window(), {"space"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const int paused = red();
+    const int paused = settled();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_TRUE(near(red(), paused, 1)) << red() << " " << paused;
 
@@ -340,8 +354,7 @@ TEST_F(PreviewTest, SpacePausesTheTimeAndRReloads)
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_TRUE(near(red(), paused, 1));  // the time survives the reload, still paused
     typeKeys(preview.window(), {"space"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_GT(red(), paused + 3);
+    EXPECT_TRUE(climbsAbove(paused + 3));
 }
 
 TEST_F(PreviewTest, IniBesideTheLibraryReloadsFromAnyFolder)
