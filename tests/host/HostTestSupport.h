@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/ScratchFolder.h"
+
 namespace host_test {
 
 // Sets (or, with nullopt, unsets) a variable for one test.
@@ -41,21 +43,7 @@ private:
     std::optional<std::string> mOld;
 };
 
-// A fresh folder removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ffgl-host-test-XXXXXX").string();
-        mPath = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(mPath); }
-    const std::filesystem::path& path() const { return mPath; }
-    std::string file(const std::string& pName) const { return (mPath / pName).string(); }
-
-private:
-    std::filesystem::path mPath;
-};
+using TempDir = test_support::ScratchFolder;
 
 // The probe plugin's trace for one test: HOST_PROBE_TRACE points into a
 // temporary folder while the object lives.

@@ -6,6 +6,7 @@
 
 #include "InstalledLayout.h"
 #include "../support/RunCommand.h"
+#include "../support/ScratchFolder.h"
 #include "ffglhost/Image.h"
 
 namespace install_test {
@@ -13,6 +14,7 @@ namespace install_test {
 using test_support::CommandRun;
 using test_support::describe;
 using test_support::runCommand;
+using test_support::ScratchFolder;
 namespace {
 
 class InstallTreeTest : public testing::Test {
@@ -33,17 +35,6 @@ protected:
 
 std::filesystem::path InstallTreeTest::sPrefix;
 CommandRun InstallTreeTest::sInstall;
-
-// A folder with nothing in it, which the tool runs in.
-struct EmptyFolder {
-    EmptyFolder()
-    {
-        char pattern[] = "/tmp/shadeweaver-elsewhere-XXXXXX";
-        mPath = mkdtemp(pattern);
-    }
-    ~EmptyFolder() { std::filesystem::remove_all(mPath); }
-    std::filesystem::path mPath;
-};
 
 TEST_F(InstallTreeTest, HoldsThePluginFolderTheToolAndTheDocumentsOnly)
 {
@@ -72,19 +63,19 @@ TEST_F(InstallTreeTest, EveryCopyIsTheStrippedLibrary)
 
 TEST_F(InstallTreeTest, InstalledToolRendersAPackEffectByNameFromAnotherFolder)
 {
-    const EmptyFolder elsewhere;
+    const ScratchFolder elsewhere;  // empty: the tool runs in it
     const std::string sample = (sPrefix / "share/doc/shadeweavergl/examples/sample.png").string();
     const std::string plugin = (sPrefix / "lib/ffgl/Invert.so").string();
     const CommandRun run = runCommand({(sPrefix / "bin/ffgl-host").string(), "render", "Invert", "-i", sample, "-o",
                                        "out.png"},
-                                      elsewhere.mPath,
+                                      elsewhere.path(),
                                       {{"FFGL_PATH", (sPrefix / "lib/ffgl").string()},
-                                       {"HOME", elsewhere.mPath.string()}});
+                                       {"HOME", elsewhere.path().string()}});
     ASSERT_EQ(run.status, 0) << describe(run);
     EXPECT_EQ(run.err, "ffgl-host: plugin Invert is " + plugin + "\n");
 
     const ffglhost::Image input = ffglhost::loadImage(sample);
-    const ffglhost::Image output = ffglhost::loadImage((elsewhere.mPath / "out.png").string());
+    const ffglhost::Image output = ffglhost::loadImage((elsewhere.path() / "out.png").string());
     ASSERT_EQ(output.pixels.size(), input.pixels.size());
     int worst = 0;
     for (std::size_t i = 0; i < input.pixels.size(); ++i)
@@ -94,12 +85,12 @@ TEST_F(InstallTreeTest, InstalledToolRendersAPackEffectByNameFromAnotherFolder)
 
 TEST_F(InstallTreeTest, EveryInstalledEffectPassesTheStrictCheckFromAnotherFolder)
 {
-    const EmptyFolder elsewhere;
+    const ScratchFolder elsewhere;  // empty: the tool runs in it
     for (const std::string& effect : packEffects()) {
         SCOPED_TRACE(effect);
         const CommandRun run = runCommand({(sPrefix / "bin/ffgl-host").string(), "check", "--strict",
                                            (sPrefix / "lib/ffgl" / (effect + ".so")).string()},
-                                          elsewhere.mPath);
+                                          elsewhere.path());
         EXPECT_EQ(run.status, 0) << describe(run);
         EXPECT_NE(run.out.find("OK: instantiated " + effect), std::string::npos) << run.out;
     }

@@ -6,6 +6,7 @@
 
 #include "InstalledLayout.h"
 #include "../support/RunCommand.h"
+#include "../support/ScratchFolder.h"
 #include "ffglhost/Image.h"
 
 namespace install_test {
@@ -13,20 +14,10 @@ namespace install_test {
 using test_support::CommandRun;
 using test_support::describe;
 using test_support::runCommand;
+using test_support::ScratchFolder;
 namespace {
 
 using ffglhost::Image;
-
-struct Folder {
-    Folder()
-    {
-        char pattern[] = "/tmp/shadeweaver-new-XXXXXX";
-        mPath = mkdtemp(pattern);
-    }
-    ~Folder() { std::filesystem::remove_all(mPath); }
-    std::string operator/(const std::string& pRelative) const { return (mPath / pRelative).string(); }
-    std::filesystem::path mPath;
-};
 
 std::string readFile(const std::string& pPath)
 {
@@ -62,12 +53,12 @@ int worstChannel(const Image& pInput, const Image& pOutput, TExpected pExpected)
 // Renders the sample through pPlugin with the tool, from an empty folder.
 Image renderFromElsewhere(const std::string& pPlugin, const std::map<std::string, std::optional<std::string>>& pEnv = {})
 {
-    const Folder elsewhere;
+    const ScratchFolder elsewhere;
     const CommandRun run = tool({"render", pPlugin, "-i", SOURCE_DIR "/examples/sample.png", "-o", "out.png"},
-                                elsewhere.mPath, pEnv);
+                                elsewhere.path(), pEnv);
     EXPECT_EQ(run.status, 0) << describe(run);
     EXPECT_EQ(run.err.find("alert"), std::string::npos) << run.err;
-    return run.status == 0 ? ffglhost::loadImage(elsewhere / "out.png") : Image{};
+    return run.status == 0 ? ffglhost::loadImage(elsewhere.file("out.png")) : Image{};
 }
 
 const Image& sample()
@@ -78,59 +69,59 @@ const Image& sample()
 
 TEST(NewEffectTest, MakesACopyAnIniAndAShaderThatRenderFromAnyFolder)
 {
-    const Folder plugins;
-    const CommandRun run = tool({"new", "Glow", "--dir", plugins.mPath.string()}, plugins.mPath);
+    const ScratchFolder plugins;
+    const CommandRun run = tool({"new", "Glow", "--dir", plugins.path().string()}, plugins.path());
     ASSERT_EQ(run.status, 0) << describe(run);
-    EXPECT_EQ(filesBelow(plugins.mPath),
+    EXPECT_EQ(filesBelow(plugins.path()),
               (std::set<std::string>{"Glow.so", "shaders/Glow.ini", "shaders/glsl/Glow/Glow.frag"}));
-    EXPECT_TRUE(readFile(plugins / "Glow.so") == readFile(PLUGIN_DIR "/ShadeWeaverGL.so"));
-    EXPECT_NE(readFile(plugins / "shaders/Glow.ini").find("fragment = shaders/glsl/Glow/Glow.frag\n"), std::string::npos);
+    EXPECT_TRUE(readFile(plugins.file("Glow.so")) == readFile(PLUGIN_DIR "/ShadeWeaverGL.so"));
+    EXPECT_NE(readFile(plugins.file("shaders/Glow.ini")).find("fragment = shaders/glsl/Glow/Glow.frag\n"), std::string::npos);
 
-    const CommandRun info = tool({"info", plugins / "Glow.so"}, "/");
+    const CommandRun info = tool({"info", plugins.file("Glow.so")}, "/");
     EXPECT_NE(info.out.find("name         Glow\n"), std::string::npos) << describe(info);
     EXPECT_NE(info.out.find("unique id    Glow\n"), std::string::npos) << describe(info);
     // The skeleton passes the input through.
-    EXPECT_LE(worstChannel(sample(), renderFromElsewhere(plugins / "Glow.so"), [](int pV) { return pV; }), 1);
+    EXPECT_LE(worstChannel(sample(), renderFromElsewhere(plugins.file("Glow.so")), [](int pV) { return pV; }), 1);
 }
 
 TEST(NewEffectTest, FromAnEffectCopiesItsShadersWhereverItsIniLies)
 {
     // Invert's INI is below the source folder, its shader paths relative to it.
-    const Folder plugins;
+    const ScratchFolder plugins;
     const CommandRun first =
-        tool({"new", "Inverse", "--from", PLUGIN_DIR "/Invert.so", "--dir", plugins.mPath.string()}, SOURCE_DIR);
+        tool({"new", "Inverse", "--from", PLUGIN_DIR "/Invert.so", "--dir", plugins.path().string()}, SOURCE_DIR);
     ASSERT_EQ(first.status, 0) << describe(first);
-    EXPECT_EQ(readFile(plugins / "shaders/glsl/Inverse/invert.frag"), readFile(SOURCE_DIR "/shaders/glsl/invert.frag"));
-    EXPECT_LE(worstChannel(sample(), renderFromElsewhere(plugins / "Inverse.so"), [](int pV) { return 255 - pV; }), 1);
+    EXPECT_EQ(readFile(plugins.file("shaders/glsl/Inverse/invert.frag")), readFile(SOURCE_DIR "/shaders/glsl/invert.frag"));
+    EXPECT_LE(worstChannel(sample(), renderFromElsewhere(plugins.file("Inverse.so")), [](int pV) { return 255 - pV; }), 1);
 
     // Inverse's INI lies beside it, its paths relative to that folder.
-    const Folder others;
+    const ScratchFolder others;
     const CommandRun second =
-        tool({"new", "Again", "--from", plugins / "Inverse.so", "--dir", others.mPath.string()}, "/");
+        tool({"new", "Again", "--from", plugins.file("Inverse.so"), "--dir", others.path().string()}, "/");
     ASSERT_EQ(second.status, 0) << describe(second);
-    EXPECT_TRUE(std::filesystem::is_regular_file(others / "shaders/glsl/Again/invert.frag"));
-    EXPECT_LE(worstChannel(sample(), renderFromElsewhere(others / "Again.so"), [](int pV) { return 255 - pV; }), 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(others.file("shaders/glsl/Again/invert.frag")));
+    EXPECT_LE(worstChannel(sample(), renderFromElsewhere(others.file("Again.so")), [](int pV) { return 255 - pV; }), 1);
 }
 
 TEST(NewEffectTest, MakesItInTheHomePluginFolderWhereANameFindsIt)
 {
-    const Folder home;
-    const std::map<std::string, std::optional<std::string>> environment = {{"HOME", home.mPath.string()},
+    const ScratchFolder home;
+    const std::map<std::string, std::optional<std::string>> environment = {{"HOME", home.path().string()},
                                                                             {"FFGL_PATH", std::nullopt}};
-    const CommandRun run = tool({"new", "Dusk"}, home.mPath, environment);
+    const CommandRun run = tool({"new", "Dusk"}, home.path(), environment);
     ASSERT_EQ(run.status, 0) << describe(run);
-    EXPECT_TRUE(std::filesystem::is_regular_file(home / ".ffgl/Dusk.so"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.file(".ffgl/Dusk.so")));
     EXPECT_NE(run.out.find("try it: ffgl-host render Dusk -i IMAGE -o out.png\n"), std::string::npos) << run.out;
     EXPECT_LE(worstChannel(sample(), renderFromElsewhere("Dusk", environment), [](int pV) { return pV; }), 1);
 }
 
 TEST(NewEffectTest, AnotherIdentifierAvoidsAClash)
 {
-    const Folder plugins;
-    writeFile(plugins / "shaders/Glow.ini", "[plugin]\nid = Glow\nname = Glow\n");
-    const CommandRun run = tool({"new", "Glowing", "--id", "Glwg", "--dir", plugins.mPath.string()}, "/");
+    const ScratchFolder plugins;
+    writeFile(plugins.file("shaders/Glow.ini"), "[plugin]\nid = Glow\nname = Glow\n");
+    const CommandRun run = tool({"new", "Glowing", "--id", "Glwg", "--dir", plugins.path().string()}, "/");
     ASSERT_EQ(run.status, 0) << describe(run);
-    EXPECT_NE(readFile(plugins / "shaders/Glowing.ini").find("\nid = Glwg\n"), std::string::npos);
+    EXPECT_NE(readFile(plugins.file("shaders/Glowing.ini")).find("\nid = Glwg\n"), std::string::npos);
 }
 
 struct RefusalCase {
@@ -148,22 +139,22 @@ class NewEffectRefusalTest : public testing::TestWithParam<RefusalCase> {};
 TEST_P(NewEffectRefusalTest, RefusesAndWritesNothing)
 {
     const RefusalCase& example = GetParam();
-    const Folder plugins;
-    for (const auto& [path, content] : example.mExisting) writeFile(plugins / path, content);
-    const std::set<std::string> before = filesBelow(plugins.mPath);
+    const ScratchFolder plugins;
+    for (const auto& [path, content] : example.mExisting) writeFile(plugins.file(path), content);
+    const std::set<std::string> before = filesBelow(plugins.path());
 
     std::vector<std::string> arguments = {"new"};
     arguments.insert(arguments.end(), example.mArguments.begin(), example.mArguments.end());
-    arguments.insert(arguments.end(), {"--dir", plugins.mPath.string()});
+    arguments.insert(arguments.end(), {"--dir", plugins.path().string()});
     const CommandRun run = tool(arguments, "/");
 
     EXPECT_EQ(run.status, example.mStatus) << describe(run);
     std::string message = example.mMessage;
-    if (const auto at = message.find('@'); at != std::string::npos) message.replace(at, 1, plugins.mPath.string());
+    if (const auto at = message.find('@'); at != std::string::npos) message.replace(at, 1, plugins.path().string());
     EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(filesBelow(plugins.mPath), before);
-    EXPECT_FALSE(std::filesystem::exists(plugins / "shaders/glsl"));
+    EXPECT_EQ(filesBelow(plugins.path()), before);
+    EXPECT_FALSE(std::filesystem::exists(plugins.file("shaders/glsl")));
 }
 
 const char* const kTaken = "[plugin]\nid = \"Glow\"  # quoted, as users write it\nname = Glow\n";
