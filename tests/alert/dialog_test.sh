@@ -32,6 +32,7 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=:$(cat "$work/display")
+root=$(xwininfo -root | awk '/Window id:/ {print $4}')
 # SDL names its windows in UTF-8, which twm shows only in a UTF-8 locale
 # (C.UTF-8 is built into the C library). It warns there about every
 # character set it has no font for; the title needs none of them.
@@ -91,17 +92,16 @@ show_and_dismiss() {  # caption text [caption of the alert that must wait]
   # may still be drawing when the window appears (twm adopts windows mapped
   # before it started, too), so the screen is read again until it shows
   # what is expected, a few times at most.
-  local root
-  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
   for _ in $(seq 20); do
     frame=$(xwininfo -children -id "$id" | awk '/Parent window id:/ {print $4}')
-    [ "$frame" != "$root" ] || { sleep 0.3; continue; }
-    read -r x y w h < <(geometry_of "$id")
-    read -r fx fy fw fh < <(geometry_of "$frame")
-    if [ "$y" -gt "$fy" ]; then
-      title=$(read_region "$1-title" "${fw}x$((y - fy))+${fx}+${fy}" 7)
-      body=$(read_region "$1-body" "${w}x${h}+${x}+${y}" 6)
-      contains "$title" "${1,,}" && contains "$body" "${2,,}" && break
+    if [ "$frame" != "$root" ]; then
+      read -r x y w h < <(geometry_of "$id")
+      read -r fx fy fw fh < <(geometry_of "$frame")
+      if [ "$y" -gt "$fy" ]; then
+        title=$(read_region "$1-title" "${fw}x$((y - fy))+${fx}+${fy}" 7)
+        body=$(read_region "$1-body" "${w}x${h}+${x}+${y}" 6)
+        contains "$title" "${1,,}" && contains "$body" "${2,,}" && break
+      fi
     fi
     sleep 0.3
   done
