@@ -21,6 +21,7 @@ main_packages=(
   libpng-dev                     # PNG sequences written a row at a time
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # video in and out of ffgl-host render
   libsdl2-dev                    # message boxes (loaded at run time) and the preview window
+  nlohmann-json3-dev             # the JSON header of ISF files
 )
 test_packages=(
   libgtest-dev libgmock-dev      # the suites

@@ -7,7 +7,8 @@
 
 namespace ffgl {
 
-PluginBase::PluginBase(const PluginDefaults& pDefaults) : mDefaults(pDefaults)
+PluginBase::PluginBase(const PluginDefaults& pDefaults)
+    : mMinInputFrames(pDefaults.mMinInputFrames), mMaxInputFrames(pDefaults.mMaxInputFrames)
 {
     std::memset(&mPluginInfo, 0, sizeof mPluginInfo);
     mPluginInfo.APIMajorVersion = 1;
@@ -26,6 +27,12 @@ PluginBase::PluginBase(const PluginDefaults& pDefaults) : mDefaults(pDefaults)
 }
 
 PluginBase::~PluginBase() = default;
+
+void PluginBase::setInputFrames(std::uint32_t pMinimum, std::uint32_t pMaximum)
+{
+    mMinInputFrames = pMinimum;
+    mMaxInputFrames = pMaximum;
+}
 
 void PluginBase::getInfo(Word* pInput)
 {
@@ -61,10 +68,10 @@ void PluginBase::getPluginCaps(Word* pInput)
         *pInput = 1;
         return;
     case Capability::MinimumInputFrames:
-        *pInput = mDefaults.mMinInputFrames;
+        *pInput = mMinInputFrames;
         return;
     case Capability::MaximumInputFrames:
-        *pInput = mDefaults.mMaxInputFrames;
+        *pInput = mMaxInputFrames;
         return;
     default:
         *pInput = 0;

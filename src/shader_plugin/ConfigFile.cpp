@@ -68,6 +68,7 @@ po::options_description describeOptions(Configuration& pValues, ShaderList& pPar
         ("shader.geometry", list(&pValues.mGeometryShaders), "geometry shaders")
         ("shader.vertex", list(&pValues.mVertexShaders), "vertex shaders")
         ("shader.fragment", list(&pValues.mFragmentShaders), "fragment shaders")
+        ("shader.isf", text(&pValues.mIsfFile), "ISF file")
         ("plugin.parameter", list(&pParameterTexts), "parameter declarations");
     return options;
 }
@@ -165,11 +166,33 @@ std::optional<std::string> readParameters(const ShaderList& pTexts, std::string_
     return std::nullopt;
 }
 
+// An ISF file brings its own shaders and parameters: a file that names one
+// and lists shaders or declares parameters too is refused at the first such
+// line.
+std::optional<std::string> findShadersBesideIsf(const Configuration& pValues, std::string_view pContent)
+{
+    if (pValues.mIsfFile.empty()) return std::nullopt;
+    const std::vector<std::size_t> isfLines = linesGivingKey(pContent, "shader.isf");
+    const std::string isfLine = isfLines.empty() ? "" : " (line " + std::to_string(isfLines.front()) + ")";
+    std::size_t first = 0;
+    std::string key;
+    for (const char* other : {"shader.geometry", "shader.vertex", "shader.fragment", "plugin.parameter"}) {
+        const std::vector<std::size_t> lines = linesGivingKey(pContent, other);
+        if (!lines.empty() && (first == 0 || lines.front() < first)) {
+            first = lines.front();
+            key = other;
+        }
+    }
+    if (first == 0) return std::nullopt;
+    return "line " + std::to_string(first) + ": " + key + " cannot be given with shader.isf" + isfLine +
+           ": an ISF file brings its own shaders and parameters; remove one of them";
+}
+
 // The keys a file may give, for suggestions.
 constexpr std::string_view kKnownKeys[] = {
     "plugin.id",          "plugin.name",       "plugin.description", "plugin.about",    "plugin.major_version",
     "plugin.minor_version", "plugin.min_frames", "plugin.max_frames", "plugin.parameter", "shader.geometry",
-    "shader.vertex",      "shader.fragment"};
+    "shader.vertex",      "shader.fragment",   "shader.isf"};
 
 std::size_t editDistance(std::string_view pA, std::string_view pB)
 {
@@ -332,6 +355,7 @@ ConfigurationResult parseConfiguration(std::string_view pContent)
         return rejected(describeFault(pError, pContent));
     }
     if (const auto reason = readParameters(parameterTexts, pContent, values.mParameters)) return rejected(*reason);
+    if (const auto reason = findShadersBesideIsf(values, pContent)) return rejected(*reason);
     return {ConfigurationStatus::Loaded, std::move(values), {}};
 }
 

@@ -48,6 +48,7 @@ FoundConfiguration findConfiguration(std::string_view pModulePath, bool pModuleP
         resolveList(values.mGeometryShaders, folder);
         resolveList(values.mVertexShaders, folder);
         resolveList(values.mFragmentShaders, folder);
+        if (!values.mIsfFile.empty()) values.mIsfFile = resolveAgainstFolder(folder, values.mIsfFile);
     }
     return found;
 }

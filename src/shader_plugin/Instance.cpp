@@ -1,6 +1,11 @@
 #include "shader_plugin/Instance.h"
 
+#include <algorithm>
 #include <string>
+
+#include "isf/LineMap.h"
+#include "isf/Translation.h"
+#include "shader_plugin/IsfParameters.h"
 
 #include "platform/Alert.h"
 #include "platform/FileRead.h"
@@ -12,11 +17,24 @@
 namespace shader_plugin {
 
 Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput)
-    : InstanceBase(pPlugin, pInput), mConfiguration(pPlugin->configuration()), mFrameErrors(pPlugin->displayName())
+    : InstanceBase(pPlugin, pInput),
+      mConfiguration(pPlugin->configuration()),
+      mIsf(pPlugin->isfEffect()),
+      mNeedsInput(pPlugin->pluginInfo().PluginType != ffgl::FF_SOURCE),
+      mFrameErrors(pPlugin->displayName())
 {
     bool built = false;
     try {
         mEventFired.assign(mParams.size(), 0);
+        // A position given in pixels starts where the file puts it in this
+        // instance's viewport, which the plugin's default could only guess.
+        const auto& parameters = mConfiguration.mParameters;
+        for (std::size_t i = 0; i < parameters.size() && i < mParams.size(); ++i) {
+            if (!parameters[i].mInPixels) continue;
+            const float size = static_cast<float>(parameters[i].mComponent == 0 ? mViewport.width : mViewport.height);
+            const float pixels = parameters[i].mDefault * kNominalRenderSize[parameters[i].mComponent];
+            if (size > 0.0f) mParams[i].mValue = std::clamp(pixels / size, 0.0f, 1.0f);
+        }
         built = build();
     } catch (...) {
         // Out of memory while reading a file or growing mShaders: the
@@ -42,6 +60,12 @@ bool Instance::build()
     // read just before its compile.
     std::vector<SourceFile> sources;
     UnreadableFile unreadable;
+    isf::Translation translation;
+    if (!lists.mIsfFile.empty()) {
+        // A refused ISF file was alerted when the plugin loaded.
+        if (mIsf == nullptr || !mIsf->readSources(translation, sources)) return false;
+        mShaders.reserve(sources.size());
+    }
     readShaderList(lists.mGeometryShaders, GL_GEOMETRY_SHADER, sources, unreadable) &&
         readShaderList(lists.mVertexShaders, GL_VERTEX_SHADER, sources, unreadable) &&
         readShaderList(lists.mFragmentShaders, GL_FRAGMENT_SHADER, sources, unreadable);
@@ -93,7 +117,9 @@ bool Instance::compileShader(const SourceFile& pSource)
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
-        const std::string log = shaderInfoLog(shader);
+        std::string log = shaderInfoLog(shader);
+        // A translated source's log names the lines of the user's file.
+        if (pSource.lines != nullptr) log = isf::mapLogLines(log, *pSource.lines);
         glDeleteShader(shader);
         platform::alert(log.c_str(), pSource.path->c_str());
         return false;
@@ -107,12 +133,16 @@ bool Instance::linkProgram()
     mProgram = glCreateProgram();
     if (mProgram == 0) return false;
     for (GLuint shader : mShaders) glAttachShader(mProgram, shader);
+    // Immediate mode's glVertex is attribute 0, which an ISF stage of a
+    // GLSL version without gl_Vertex reads under this name.
+    if (mIsf != nullptr) glBindAttribLocation(mProgram, 0, isf::kPositionAttribute);
     glLinkProgram(mProgram);
 
     GLint status = GL_FALSE;
     glGetProgramiv(mProgram, GL_LINK_STATUS, &status);
     if (status == GL_TRUE) {
-        mInputs.lookUp(mProgram, mConfiguration.mParameters, mFrameErrors.pluginName());
+        const float renderSize[2] = {static_cast<float>(mViewport.width), static_cast<float>(mViewport.height)};
+        mInputs.lookUp(mProgram, mConfiguration.mParameters, mFrameErrors.pluginName(), renderSize);
         CheckGLErrors();
         return true;
     }

@@ -25,21 +25,22 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     const auto* record = ffgl::asAddress<const ffgl::ProcessOpenGLStruct>(*pInput);
     mFrameErrors.drainHostErrors(HostCall::ProcessOpenGL);
     *pInput = ffgl::FF_FAIL;
-    const ffgl::TextureStruct* texture = acceptedInput(record);
-    if (texture == nullptr) return;
+    // A source draws without an input, whatever the host passes.
+    const ffgl::TextureStruct* texture = mNeedsInput ? acceptedInput(record) : nullptr;
+    if (mNeedsInput ? texture == nullptr : record == nullptr) return;
     if (!mDrawCheck.cleared() && !shaderSetMayBeDrawn(mDrawCheck, mFrameErrors.pluginName())) return;
 
     // Set up: the input on unit 0, our program.
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture->Handle);
+    if (texture != nullptr) glBindTexture(GL_TEXTURE_2D, texture->Handle);
     mFrameErrors.check();
     glUseProgram(mProgram);
     mFrameErrors.check();
     // The texture coordinates that take exactly the part holding the image,
     // which IMAGEEXTENT gives the shader too.
-    const double s = static_cast<double>(texture->Width) / static_cast<double>(texture->HardwareWidth);
-    const double t = static_cast<double>(texture->Height) / static_cast<double>(texture->HardwareHeight);
-    if (mInputs.hasBuiltIns()) mInputs.setBuiltIns(nextFrameValues(*texture, s, t));
+    const double s = texture ? static_cast<double>(texture->Width) / static_cast<double>(texture->HardwareWidth) : 1.0;
+    const double t = texture ? static_cast<double>(texture->Height) / static_cast<double>(texture->HardwareHeight) : 1.0;
+    if (mInputs.hasBuiltIns()) mInputs.setBuiltIns(nextFrameValues(texture, s, t));
     if (mInputs.hasParameters()) mInputs.setParameters(mParams, mEventFired);
 
     // Draw.
@@ -57,7 +58,7 @@ void Instance::processOpenGL(ffgl::Word* pInput)
 
     // Restore: unit 0 stays active, with nothing bound and no program.
     glUseProgram(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (texture != nullptr) glBindTexture(GL_TEXTURE_2D, 0);
     mFrameErrors.check();
     *pInput = ffgl::FF_SUCCESS;
 }

@@ -2,6 +2,7 @@
 // count it keeps, and the parameter values the host sets.
 #include <bit>
 #include <cstdio>
+#include <ctime>
 
 #include "shader_plugin/Instance.h"
 
@@ -30,15 +31,35 @@ void Instance::getParameterDisplay(ffgl::Word* pInput)
         *pInput = ffgl::FF_FAIL;
         return;
     }
-    // The value as the shader gets it, whatever the kind: a position in the
-    // shader's units, not in pixels; %g so that small ranges keep their
-    // digits.
     ffgl::ParamValue& value = mParams[index];
-    std::snprintf(value.mString, sizeof value.mString, "%g", static_cast<double>(value.asFloat()));
+    describeValue(index, value.mString);
     *pInput = ffgl::fromAddress(value.mString);
 }
 
-FrameValues Instance::nextFrameValues(const ffgl::TextureStruct& pTexture, double pExtentS, double pExtentT)
+void Instance::describeValue(std::uint32_t pIndex, char (&pText)[ffgl::ParamValue::kTextSize]) const
+{
+    // The value as the shader gets it, whatever the kind: a position in the
+    // shader's units (pixels only where the range is the render size); %g
+    // so that small ranges keep their digits. A step shows its label.
+    const ffgl::ParamValue& value = mParams[pIndex];
+    double shown = value.asFloat();
+    if (pIndex < mConfiguration.mParameters.size()) {
+        const ParameterDeclaration& declaration = mConfiguration.mParameters[pIndex];
+        if (declaration.mKind == ParameterKind::Long && !declaration.mSteps.empty()) {
+            const std::size_t step = stepIndex(value.asFloat(), declaration.mSteps.size());
+            if (step < declaration.mStepLabels.size()) {
+                std::snprintf(pText, sizeof pText, "%s", declaration.mStepLabels[step].c_str());
+                return;
+            }
+            shown = declaration.mSteps[step];
+        } else if (declaration.mInPixels) {
+            shown = value.mValue * static_cast<double>(declaration.mComponent == 0 ? mViewport.width : mViewport.height);
+        }
+    }
+    std::snprintf(pText, sizeof pText, "%g", shown);
+}
+
+FrameValues Instance::nextFrameValues(const ffgl::TextureStruct* pTexture, double pExtentS, double pExtentT)
 {
     FrameValues values;
     if (mInputs.needsTime()) {
@@ -52,8 +73,26 @@ FrameValues Instance::nextFrameValues(const ffgl::TextureStruct& pTexture, doubl
     values.mFrameIndex = mFramesDrawn++;
     values.mRenderSize[0] = static_cast<float>(mViewport.width);
     values.mRenderSize[1] = static_cast<float>(mViewport.height);
-    values.mImageSize[0] = static_cast<float>(pTexture.Width);
-    values.mImageSize[1] = static_cast<float>(pTexture.Height);
+    if (pTexture != nullptr) {
+        values.mImageSize[0] = static_cast<float>(pTexture->Width);
+        values.mImageSize[1] = static_cast<float>(pTexture->Height);
+    }
+    if (mInputs.needsDate()) {
+        const auto clock = std::chrono::system_clock::now();
+        const std::time_t now = std::chrono::system_clock::to_time_t(clock);
+        std::tm local{};
+#ifdef _WIN32
+        localtime_s(&local, &now);
+#else
+        localtime_r(&now, &local);
+#endif
+        const double fraction =
+            std::chrono::duration<double>(clock - std::chrono::system_clock::from_time_t(now)).count();
+        values.mDate[0] = static_cast<float>(local.tm_year + 1900);
+        values.mDate[1] = static_cast<float>(local.tm_mon + 1);
+        values.mDate[2] = static_cast<float>(local.tm_mday);
+        values.mDate[3] = static_cast<float>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + fraction);
+    }
     values.mImageExtent[0] = static_cast<float>(pExtentS);
     values.mImageExtent[1] = static_cast<float>(pExtentT);
     return values;

@@ -30,10 +30,15 @@ constexpr KindEntry kKinds[] = {
 };
 
 constexpr const char* kBuiltInNames[] = {"TIME",  "TIMEDELTA",  "FRAMEINDEX", "RENDERSIZE",  "IMAGESIZE",
-                                         "IMAGEEXTENT", "iTime", "iTimeDelta", "iFrame", "iResolution"};
+                                         "IMAGEEXTENT", "iTime", "iTimeDelta", "iFrame", "iResolution",
+                                         "DATE", "PASSINDEX"};
+
+// Only an ISF file declares a long; an INI never names it.
+constexpr KindEntry kLong = {"long", ParameterKind::Long, ffgl::FF_TYPE_STANDARD, true};
 
 const KindEntry& entryOf(ParameterKind pKind)
 {
+    if (pKind == ParameterKind::Long) return kLong;
     for (const KindEntry& entry : kKinds)
         if (entry.mKind == pKind) return entry;
     return kKinds[0];
@@ -116,7 +121,12 @@ std::optional<std::string> parseParameterDeclaration(std::string_view pText, Par
                (kind->mTakesRange && words.size() == 5 ? std::string(words[3]) + " to " + std::string(words[4])
                                                        : std::string("0 to 1"));
 
-    pDeclaration = ParameterDeclaration{kind->mKind, std::string(name), fallback, min, max};
+    pDeclaration = ParameterDeclaration{};
+    pDeclaration.mKind = kind->mKind;
+    pDeclaration.mName = std::string(name);
+    pDeclaration.mDefault = fallback;
+    pDeclaration.mMin = min;
+    pDeclaration.mMax = max;
     return std::nullopt;
 }
 

@@ -166,6 +166,7 @@ void Plugin::takeConfiguration(Configuration&& pValues, const std::string& pPath
 {
     mConfiguration = std::move(pValues);
     mConfigurationPath = pPath;
+    if (!mConfiguration.mIsfFile.empty()) takeIsfEffect();
     mParamInfos.reserve(mConfiguration.mParameters.size());
     for (const ParameterDeclaration& parameter : mConfiguration.mParameters)
         mParamInfos.push_back(ffgl::ParamInfo{
@@ -188,6 +189,20 @@ void Plugin::takeConfiguration(Configuration&& pValues, const std::string& pPath
     // The texts end in the strings' own terminators; they never change.
     mPluginExtendedInfo.Description = mConfiguration.mDescription.c_str();
     mPluginExtendedInfo.About = mConfiguration.mAbout.c_str();
+}
+
+void Plugin::takeIsfEffect()
+{
+    mIsf = IsfEffect::load(mConfiguration.mIsfFile);
+    if (!mIsf) return;
+    mConfiguration.mParameters = mIsf->parameters();
+    // The INI's texts win; the file's fill what it leaves out.
+    if (mConfiguration.mDescription.empty()) mConfiguration.mDescription = mIsf->document().mDescription;
+    if (mConfiguration.mAbout.empty()) mConfiguration.mAbout = mIsf->document().mCredit;
+    if (mIsf->isGenerator()) {
+        mPluginInfo.PluginType = ffgl::FF_SOURCE;
+        setInputFrames(0, 0);
+    }
 }
 
 }  // namespace shader_plugin

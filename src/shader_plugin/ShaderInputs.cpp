@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,10 @@ constexpr BuiltInUniform kBuiltIns[] = {
     {"RENDERSIZE", GL_FLOAT_VEC2, "vec2"}, {"IMAGESIZE", GL_FLOAT_VEC2, "vec2"}, {"IMAGEEXTENT", GL_FLOAT_VEC2, "vec2"},
     {"iTime", GL_FLOAT, "float"},        {"iTimeDelta", GL_FLOAT, "float"},      {"iFrame", GL_INT, "int"},
     {"iResolution", GL_FLOAT_VEC3, "vec3"},
+    {"_inputImage_imgSize", GL_FLOAT_VEC2, "vec2"}, {"_inputImage_imgExtent", GL_FLOAT_VEC2, "vec2"},
+    {"DATE", GL_FLOAT_VEC4, "vec4"},     {"PASSINDEX", GL_INT, "int"},
 };
+static_assert(std::size(kBuiltIns) == 14);
 
 const char* glslTypeName(GLenum pType)
 {
@@ -61,8 +65,15 @@ void note(const char* pFormat, TArguments... pArguments)
 
 }  // namespace
 
+std::size_t stepIndex(float pValue, std::size_t pSteps)
+{
+    if (pSteps == 0 || !(pValue > 0.0f)) return 0;
+    const auto index = static_cast<std::size_t>(pValue + 0.5f);
+    return index < pSteps ? index : pSteps - 1;
+}
+
 void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaration>& pParameters,
-                          const char* pPluginName)
+                          const char* pPluginName, const float (&pRenderSize)[2])
 {
     std::vector<bool> declaredUsed(pParameters.size(), false);
     GLint count = 0;
@@ -93,31 +104,66 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaratio
                      pPluginName, buffer, glslTypeName(type), kBuiltIns[builtIn].mName, kBuiltIns[builtIn].mTypeName);
             }
         }
-        for (std::size_t p = 0; p < pParameters.size() && !known; ++p) {
-            if (name != pParameters[p].mName) continue;
+        if (known) continue;
+        // The parameters that set this uniform, by component.
+        std::int32_t components[4] = {-1, -1, -1, -1};
+        for (std::size_t p = 0; p < pParameters.size(); ++p) {
+            if (name != pParameters[p].uniformName() || pParameters[p].mComponent >= 4) continue;
             known = true;
             declaredUsed[p] = true;
-            const bool event = pParameters[p].mKind == ParameterKind::Event;
-            if (type == GL_FLOAT || type == GL_BOOL)
-                mParameters.push_back(ParameterUniform{
-                    location, static_cast<std::uint32_t>(p), pParameters[p].mMin,
-                    pParameters[p].mMax - pParameters[p].mMin,
-                    type == GL_FLOAT ? (event ? Setting::EventFloat : Setting::Float)
-                                     : (event ? Setting::EventBool : Setting::Bool)});
-            else
-                note("%s: uniform %s is %s in the program, but a parameter sets only a float or bool: it is left "
-                     "alone",
-                     pPluginName, buffer, glslTypeName(type));
+            components[pParameters[p].mComponent] = static_cast<std::int32_t>(p);
         }
-        if (!known)
+        if (known)
+            bindParameters(location, type, buffer, pParameters, components, pRenderSize, pPluginName);
+        else
             note("%s: uniform %s (%s) is set by nothing: declare it with a plugin.parameter line in the INI, or it "
                  "keeps its initial value",
                  pPluginName, buffer, glslTypeName(type));
     }
     for (std::size_t p = 0; p < pParameters.size(); ++p)
-        if (!declaredUsed[p])
-            note("%s: parameter %s is declared in the INI, but no shader stage uses a uniform of that name", pPluginName,
-                 pParameters[p].mName.c_str());
+        if (!declaredUsed[p] && (p == 0 || pParameters[p].uniformName() != pParameters[p - 1].uniformName()))
+            note("%s: parameter %s is declared, but no shader stage uses a uniform %s", pPluginName,
+                 pParameters[p].mName.c_str(), pParameters[p].uniformName().c_str());
+}
+
+void ShaderInputs::bindParameters(GLint pLocation, GLenum pType, const char* pName,
+                                  const std::vector<ParameterDeclaration>& pParameters,
+                                  const std::int32_t (&pComponents)[4], const float (&pRenderSize)[2],
+                                  const char* pPluginName)
+{
+    const ParameterDeclaration& first = pParameters[static_cast<std::size_t>(pComponents[0] < 0 ? 0 : pComponents[0])];
+    int taken = 0;
+    while (taken < 4 && pComponents[taken] >= 0) ++taken;
+    const bool event = first.mKind == ParameterKind::Event;
+    Setting setting = Setting::Float;
+    const char* wanted = "float or bool";
+    bool fits = false;
+    if (first.mKind == ParameterKind::Long) {
+        setting = Setting::Step;
+        wanted = "int";
+        fits = pType == GL_INT && taken == 1 && !first.mSteps.empty();
+    } else if (taken == 2 || taken == 4) {
+        setting = taken == 2 ? Setting::Vec2 : Setting::Vec4;
+        wanted = taken == 2 ? "vec2" : "vec4";
+        fits = pType == (taken == 2 ? GL_FLOAT_VEC2 : GL_FLOAT_VEC4);
+    } else if (taken == 1 && (pType == GL_FLOAT || pType == GL_BOOL)) {
+        fits = true;
+        setting = pType == GL_FLOAT ? (event ? Setting::EventFloat : Setting::Float)
+                                    : (event ? Setting::EventBool : Setting::Bool);
+    }
+    if (!fits) {
+        note("%s: uniform %s is %s in the program, but its parameters set only a %s: it is left alone", pPluginName,
+             pName, glslTypeName(pType), wanted);
+        return;
+    }
+    ParameterUniform uniform{pLocation, setting, {}, {}, {}, &first.mSteps};
+    for (int c = 0; c < taken; ++c) {
+        const ParameterDeclaration& parameter = pParameters[static_cast<std::size_t>(pComponents[c])];
+        uniform.mIndex[c] = static_cast<std::uint32_t>(pComponents[c]);
+        uniform.mMin[c] = parameter.mMin;
+        uniform.mRange[c] = parameter.mInPixels ? pRenderSize[c % 2] : parameter.mMax - parameter.mMin;
+    }
+    mParameters.push_back(uniform);
 }
 
 void ShaderInputs::setBuiltIns(const FrameValues& pFrame) const
@@ -133,12 +179,19 @@ void ShaderInputs::setBuiltIns(const FrameValues& pFrame) const
     if (mBuiltIns[ShadertoyFrame] >= 0) glUniform1i(mBuiltIns[ShadertoyFrame], pFrame.mFrameIndex);
     if (mBuiltIns[ShadertoyResolution] >= 0)
         glUniform3f(mBuiltIns[ShadertoyResolution], pFrame.mRenderSize[0], pFrame.mRenderSize[1], 1.0f);
+    if (mBuiltIns[InputImageSize] >= 0) glUniform2fv(mBuiltIns[InputImageSize], 1, pFrame.mImageSize);
+    if (mBuiltIns[InputImageExtent] >= 0) glUniform2fv(mBuiltIns[InputImageExtent], 1, pFrame.mImageExtent);
+    if (mBuiltIns[Date] >= 0) glUniform4fv(mBuiltIns[Date], 1, pFrame.mDate);
+    if (mBuiltIns[PassIndex] >= 0) glUniform1i(mBuiltIns[PassIndex], 0);
 }
 
 void ShaderInputs::setParameters(const std::vector<ffgl::ParamValue>& pValues, std::vector<char>& pFired) const
 {
     for (const ParameterUniform& uniform : mParameters) {
-        const float value = uniform.mMin + pValues[uniform.mIndex].mValue * uniform.mRange;
+        const auto component = [&](int pComponent) {
+            return uniform.mMin[pComponent] + pValues[uniform.mIndex[pComponent]].mValue * uniform.mRange[pComponent];
+        };
+        const float value = component(0);
         switch (uniform.mSetting) {
         case Setting::Float:
             glUniform1f(uniform.mLocation, value);
@@ -147,12 +200,21 @@ void ShaderInputs::setParameters(const std::vector<ffgl::ParamValue>& pValues, s
             glUniform1i(uniform.mLocation, value > 0.5f ? 1 : 0);
             break;
         case Setting::EventFloat:
-            glUniform1f(uniform.mLocation, pFired[uniform.mIndex] != 0 ? 1.0f : 0.0f);
-            pFired[uniform.mIndex] = 0;
+            glUniform1f(uniform.mLocation, pFired[uniform.mIndex[0]] != 0 ? 1.0f : 0.0f);
+            pFired[uniform.mIndex[0]] = 0;
             break;
         case Setting::EventBool:
-            glUniform1i(uniform.mLocation, pFired[uniform.mIndex] != 0 ? 1 : 0);
-            pFired[uniform.mIndex] = 0;
+            glUniform1i(uniform.mLocation, pFired[uniform.mIndex[0]] != 0 ? 1 : 0);
+            pFired[uniform.mIndex[0]] = 0;
+            break;
+        case Setting::Step:
+            glUniform1i(uniform.mLocation, (*uniform.mSteps)[stepIndex(value, uniform.mSteps->size())]);
+            break;
+        case Setting::Vec2:
+            glUniform2f(uniform.mLocation, value, component(1));
+            break;
+        case Setting::Vec4:
+            glUniform4f(uniform.mLocation, value, component(1), component(2), component(3));
             break;
         }
     }

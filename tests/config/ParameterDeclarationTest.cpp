@@ -16,6 +16,17 @@ using shader_plugin::ParameterKind;
 using shader_plugin::parseConfiguration;
 using testing::HasSubstr;
 
+ParameterDeclaration declared(ParameterKind pKind, const char* pName, float pDefault, float pMin, float pMax)
+{
+    ParameterDeclaration declaration;
+    declaration.mKind = pKind;
+    declaration.mName = pName;
+    declaration.mDefault = pDefault;
+    declaration.mMin = pMin;
+    declaration.mMax = pMax;
+    return declaration;
+}
+
 TEST(ParameterDeclarationTest, DeclaresEachKindInFileOrderWithRangeAndDefaultInShaderUnits)
 {
     const ConfigurationResult result = parseConfiguration(
@@ -33,10 +44,10 @@ TEST(ParameterDeclarationTest, DeclaresEachKindInFileOrderWithRangeAndDefaultInS
         "parameter = ypos y 2e-1\n");
     ASSERT_EQ(result.mStatus, ConfigurationStatus::Loaded) << result.mReason;
     const std::vector<ParameterDeclaration> expected = {
-        {ParameterKind::Float, "size", 8.0f, 1.0f, 64.0f}, {ParameterKind::Bool, "round", 1.0f, 0.0f, 1.0f},
-        {ParameterKind::Event, "flash", 0.0f, 0.0f, 1.0f}, {ParameterKind::XPos, "centre_x", 0.5f, 0.0f, 1.0f},
-        {ParameterKind::Float, "amount", 0.0f, 0.0f, 1.0f}, {ParameterKind::Red, "r", 0.25f, 0.0f, 1.0f},
-        {ParameterKind::Alpha, "a", -1.0f, -2.0f, 0.0f},  {ParameterKind::YPos, "y", 0.2f, 0.0f, 1.0f},
+        declared(ParameterKind::Float, "size", 8.0f, 1.0f, 64.0f), declared(ParameterKind::Bool, "round", 1.0f, 0.0f, 1.0f),
+        declared(ParameterKind::Event, "flash", 0.0f, 0.0f, 1.0f), declared(ParameterKind::XPos, "centre_x", 0.5f, 0.0f, 1.0f),
+        declared(ParameterKind::Float, "amount", 0.0f, 0.0f, 1.0f), declared(ParameterKind::Red, "r", 0.25f, 0.0f, 1.0f),
+        declared(ParameterKind::Alpha, "a", -1.0f, -2.0f, 0.0f),  declared(ParameterKind::YPos, "y", 0.2f, 0.0f, 1.0f),
     };
     EXPECT_EQ(result.mValues.mParameters, expected);
 }

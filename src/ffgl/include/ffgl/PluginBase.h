@@ -75,6 +75,10 @@ protected:
     virtual void checkInfoRecord();
     void checkTypeOfInfoRecord();
 
+    // What code 10 answers for the input frames; the defaults' until a
+    // plugin that learns its kind later (a source takes none) sets them.
+    void setInputFrames(std::uint32_t pMinimum, std::uint32_t pMaximum);
+
     PluginInfoStruct mPluginInfo;
     PluginExtendedInfoStruct mPluginExtendedInfo;
 
@@ -82,7 +86,8 @@ private:
     // The definition at pIndex, or null when the index is out of range.
     const ParamInfo* findParam(std::uint32_t pIndex) const;
 
-    const PluginDefaults& mDefaults;
+    std::uint32_t mMinInputFrames;
+    std::uint32_t mMaxInputFrames;
     InstanceRegistry mLiveInstances;
 };
 

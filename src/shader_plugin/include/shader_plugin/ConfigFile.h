@@ -29,6 +29,9 @@ struct Configuration {
     ShaderList mGeometryShaders;     // shader.geometry, one entry per line, in file order
     ShaderList mVertexShaders;       // shader.vertex
     ShaderList mFragmentShaders;     // shader.fragment
+    // shader.isf: an ISF file, which brings its shaders and parameters
+    // itself; the three lists are empty then.
+    std::string mIsfFile;
     std::vector<ParameterDeclaration> mParameters;  // plugin.parameter, one per line, in file order
 
     bool operator==(const Configuration&) const = default;

@@ -37,7 +37,8 @@ private:
     // The built-in uniforms' values for a frame of pTexture, whose image
     // ends at texture coordinates (pExtentS, pExtentT), and the clock moved
     // on to it.
-    FrameValues nextFrameValues(const ffgl::TextureStruct& pTexture, double pExtentS, double pExtentT);
+    // A source's frames have no texture: pTexture is null.
+    FrameValues nextFrameValues(const ffgl::TextureStruct* pTexture, double pExtentS, double pExtentT);
 
     // A shader file that could not be read, and why.
     struct UnreadableFile {
@@ -54,6 +55,8 @@ private:
     bool linkProgram();
 
     const Configuration& mConfiguration;  // the plugin's, which outlives its instances
+    const IsfEffect* mIsf;                // the plugin's too; null for an INI's own shaders
+    bool mNeedsInput;                     // an effect; a source draws without one
     GLuint mProgram = 0;
     std::vector<GLuint> mShaders;  // compiled, in compilation order
     GLenum mPrimitive = GL_QUADS;  // a fan while a geometry shader takes triangles
@@ -68,6 +71,9 @@ private:
     double mPreviousFrameTime = 0.0;
     std::int32_t mFramesDrawn = 0;
     std::vector<char> mEventFired;  // per parameter: triggered since the last frame
+
+    // The parameter's value as code 7 shows it.
+    void describeValue(std::uint32_t pIndex, char (&pText)[ffgl::ParamValue::kTextSize]) const;
 };
 
 }  // namespace shader_plugin

@@ -8,17 +8,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shader_plugin {
 
-enum class ParameterKind { Float, Bool, Event, Red, Green, Blue, Alpha, XPos, YPos };
+// Long is a choice among steps, which only an ISF file declares.
+enum class ParameterKind { Float, Bool, Event, Red, Green, Blue, Alpha, XPos, YPos, Long };
 
 struct ParameterDeclaration {
     ParameterKind mKind = ParameterKind::Float;
-    std::string mName;  // a GLSL identifier of at most 16 characters
+    std::string mName;  // what hosts show; for an INI's, a GLSL identifier of at most 16 characters
     float mDefault = 0.0f;
     float mMin = 0.0f;
     float mMax = 1.0f;
+
+    // The uniform the parameter sets when it is not mName, and which of its
+    // components: an ISF point sets x and y of one vec2, a colour r, g, b
+    // and a of one vec4, each from a parameter of its own.
+    std::string mUniform;
+    std::uint8_t mComponent = 0;
+    // A Long's steps: the int uniform gets mSteps[i] for the step i that
+    // the value from mMin = 0 to mMax = steps - 1 rounds to; code 7 shows
+    // mStepLabels[i] where there is one.
+    std::vector<int> mSteps;
+    std::vector<std::string> mStepLabels;
+    // A position whose range is the render size in pixels: the value from 0
+    // to 1 times the viewport's width or height.
+    bool mInPixels = false;
+
+    const std::string& uniformName() const { return mUniform.empty() ? mName : mUniform; }
 
     bool operator==(const ParameterDeclaration&) const = default;
 };

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ffgl/PluginBase.h"
 #include "shader_plugin/ConfigFile.h"
+#include "shader_plugin/IsfEffect.h"
 
 namespace shader_plugin {
 
@@ -38,6 +40,9 @@ public:
     // 9 and 15 from their definitions. It never changes after construction:
     // the records and the definitions point into it.
     const Configuration& configuration() const { return mConfiguration; }
+    // The ISF file that shader.isf names, when it was taken; its inputs are
+    // then the configuration's parameters.
+    const IsfEffect* isfEffect() const { return mIsf ? &*mIsf : nullptr; }
     const ffgl::ParamInfo* getParamInfo() const override;
     std::uint32_t getParamCount() const override;
 
@@ -51,9 +56,13 @@ private:
     // Moves the accepted values in and writes the identity over the
     // built-in one in both records.
     void takeConfiguration(Configuration&& pValues, const std::string& pPath);
+    // Loads the ISF file and takes its parameters, kind and texts; the
+    // configuration keeps no shaders when it is refused.
+    void takeIsfEffect();
 
     Configuration mConfiguration;
     std::string mConfigurationPath;  // of the file taken; empty when none was
+    std::optional<IsfEffect> mIsf;
     std::vector<ffgl::ParamInfo> mParamInfos;
     bool mIdentityChecked = false;
 };

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "isf/LineMap.h"
+
 namespace shader_plugin {
 
 // One shader file of a source set, read already.
@@ -24,6 +26,9 @@ struct SourceFile {
     const std::string* path;  // as the INI gives it
     GLenum type;
     std::string text;
+    // For a translated source, where its lines came from in the file at
+    // path; null when the text is the file's own.
+    const isf::LineMap* lines = nullptr;
 };
 
 struct GuardState;  // the process's, shared by every copy of the library

@@ -23,7 +23,12 @@ struct FrameValues {
     float mRenderSize[2] = {};   // viewport, in pixels
     float mImageSize[2] = {};    // input image, in texels
     float mImageExtent[2] = {};  // texture coordinates of the image's far corner
+    float mDate[4] = {};         // local year, month, day and seconds into the day
 };
+
+// The step a Long's value (from 0 to pSteps - 1) stands for: the nearest,
+// within the steps.
+std::size_t stepIndex(float pValue, std::size_t pSteps);
 
 class ShaderInputs {
 public:
@@ -31,16 +36,20 @@ public:
     // know (a built-in of the wrong type, a declared parameter no stage uses,
     // a uniform nothing sets) goes to the diagnostic stream, named after
     // pPluginName. Needs the context current.
-    void lookUp(GLuint pProgram, const std::vector<ParameterDeclaration>& pParameters, const char* pPluginName);
+    // pRenderSize is the viewport's, which the positions given in pixels
+    // span.
+    void lookUp(GLuint pProgram, const std::vector<ParameterDeclaration>& pParameters, const char* pPluginName,
+                const float (&pRenderSize)[2]);
 
     // Whether the program has any built-in uniform, and any parameter's: a
     // frame skips what it has none of.
     bool hasBuiltIns() const { return mAnyBuiltIn; }
     bool hasParameters() const { return !mParameters.empty(); }
 
-    // Whether any uniform that needs the time is set: the clock is read only
-    // then.
+    // Whether any uniform that needs the time, or the date, is set: the
+    // clocks are read only then.
     bool needsTime() const { return mNeedsTime; }
+    bool needsDate() const { return mBuiltIns[Date] >= 0; }
 
     // Set the uniforms found, with the program in use. pValues holds the
     // instance's parameter values in declaration order; an event is 1 only
@@ -50,22 +59,33 @@ public:
     void setParameters(const std::vector<ffgl::ParamValue>& pValues, std::vector<char>& pFired) const;
 
 private:
+    // The ISF names of the input image's size and extent, and DATE and
+    // PASSINDEX, are the plugin's too.
     enum BuiltIn { Time, TimeDelta, FrameIndex, RenderSize, ImageSize, ImageExtent,
-                   ShadertoyTime, ShadertoyTimeDelta, ShadertoyFrame, ShadertoyResolution, kBuiltInCount };
+                   ShadertoyTime, ShadertoyTimeDelta, ShadertoyFrame, ShadertoyResolution,
+                   InputImageSize, InputImageExtent, Date, PassIndex, kBuiltInCount };
 
-    enum class Setting : std::uint8_t { Float, Bool, EventFloat, EventBool };
+    enum class Setting : std::uint8_t { Float, Bool, EventFloat, EventBool, Step, Vec2, Vec4 };
 
-    // The range is kept here, so that a frame computes MIN + value x range
-    // without looking at the definition.
+    // The ranges are kept here, so that a frame computes MIN + value x range
+    // without looking at the definition. A vector takes one parameter per
+    // component.
     struct ParameterUniform {
         GLint mLocation;
-        std::uint32_t mIndex;
-        float mMin;
-        float mRange;
         Setting mSetting;  // a bool uniform is true above 0.5
+        std::uint32_t mIndex[4];
+        float mMin[4];
+        float mRange[4];
+        const std::vector<int>* mSteps;  // a Step's, in the configuration that outlives the instance
     };
 
-    GLint mBuiltIns[kBuiltInCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // Adds the uniform that the parameters in pComponents (by component)
+    // set, when its type is theirs; notes it otherwise.
+    void bindParameters(GLint pLocation, GLenum pType, const char* pName,
+                        const std::vector<ParameterDeclaration>& pParameters, const std::int32_t (&pComponents)[4],
+                        const float (&pRenderSize)[2], const char* pPluginName);
+
+    GLint mBuiltIns[kBuiltInCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     bool mAnyBuiltIn = false;
     bool mNeedsTime = false;
     std::vector<ParameterUniform> mParameters;

@@ -1,0 +1,208 @@
+#include "isf/Translation.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "isf/SourceScan.h"
+
+namespace isf {
+namespace {
+
+enum class Stage { Vertex, Fragment };
+
+// The GLSL dialect a stage is written in, from its #version line.
+struct Dialect {
+    int mVersion = 110;
+    bool mCore = false;  // 1.40 and later without "compatibility": no gl_Vertex
+
+    bool modern() const { return mVersion >= 130; }
+};
+
+Dialect dialectOf(const std::optional<Directive>& pVersion)
+{
+    Dialect dialect;
+    if (!pVersion) return dialect;
+    const std::string& text = pVersion->mText;
+    const std::size_t number = text.find_first_of("0123456789");
+    if (number == std::string::npos) return dialect;
+    dialect.mVersion = std::atoi(text.c_str() + number);
+    const bool es = text.find(" es") != std::string::npos;
+    dialect.mCore = !es && dialect.mVersion >= 140 && text.find("compatibility") == std::string::npos;
+    return dialect;
+}
+
+const char* glslType(InputType pType)
+{
+    switch (pType) {
+    case InputType::Event:
+    case InputType::Bool: return "bool";
+    case InputType::Long: return "int";
+    case InputType::Float: return "float";
+    case InputType::Point2D: return "vec2";
+    case InputType::Color: return "vec4";
+    case InputType::Image:
+    case InputType::Audio:
+    case InputType::AudioFFT: return "sampler2D";
+    }
+    return "float";
+}
+
+std::vector<std::string> imageNames(const Document& pDocument)
+{
+    std::vector<std::string> names;
+    for (const Input& input : pDocument.mInputs)
+        if (input.mType == InputType::Image || input.mType == InputType::Audio || input.mType == InputType::AudioFFT)
+            names.push_back(input.mName);
+    return names;
+}
+
+// Builds a stage's text line by line, recording where each line came from.
+class StageWriter {
+public:
+    void generated(const std::string& pLines)
+    {
+        std::size_t start = 0;
+        while (start < pLines.size()) {
+            const std::size_t end = pLines.find('\n', start);
+            line(pLines.substr(start, end - start), 0);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+
+    void line(std::string_view pText, int pFileLine)
+    {
+        mStage.mText.append(pText);
+        mStage.mText += '\n';
+        mStage.mLines.mFileLine.push_back(pFileLine);
+    }
+
+    // The file's text after its changes, each of its lines mapped to itself.
+    void body(std::string_view pText)
+    {
+        int fileLine = 1;
+        std::size_t start = 0;
+        while (start <= pText.size()) {
+            const std::size_t end = pText.find('\n', start);
+            if (end == std::string_view::npos) {
+                if (start < pText.size()) line(pText.substr(start), fileLine);
+                break;
+            }
+            line(pText.substr(start, end - start), fileLine++);
+            start = end + 1;
+        }
+    }
+
+    TranslatedStage take() { return std::move(mStage); }
+
+private:
+    TranslatedStage mStage;
+};
+
+std::string declarations(const Document& pDocument, Stage pStage, const Dialect& pDialect)
+{
+    const bool fragment = pStage == Stage::Fragment;
+    const char* varying = pDialect.modern() ? (fragment ? "in" : "out") : "varying";
+    const char* sample = pDialect.modern() ? "texture" : "texture2D";
+    std::string text =
+        "uniform float TIME;\n"
+        "uniform float TIMEDELTA;\n"
+        "uniform int FRAMEINDEX;\n"
+        "uniform vec4 DATE;\n"
+        "uniform vec2 RENDERSIZE;\n"
+        "uniform int PASSINDEX;\n";
+    text += std::string(varying) + " vec2 isf_FragNormCoord;\n";
+    text += "#define vv_FragNormCoord isf_FragNormCoord\n";
+    for (const Input& input : pDocument.mInputs) {
+        text += std::string("uniform ") + glslType(input.mType) + " " + input.mName + ";\n";
+        if (input.mType == InputType::Image || input.mType == InputType::Audio || input.mType == InputType::AudioFFT)
+            text += "uniform vec2 _" + input.mName + "_imgSize;\nuniform vec2 _" + input.mName + "_imgExtent;\n";
+    }
+    // The image's texels from (0, 0) to its extent, never the padding of a
+    // larger texture, and half a texel in from its edges, as a texture
+    // clamped to its edge shows it.
+    text += std::string(
+                "vec4 isf_norm_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord) {\n"
+                "    vec2 isf_half = 0.5 * isf_extent / isf_size;\n"
+                "    return ") + sample + "(isf_image, clamp(isf_coord * isf_extent, isf_half, isf_extent - isf_half));\n"
+            "}\n"
+            "vec4 isf_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord) {\n"
+            "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_coord / isf_size);\n"
+            "}\n"
+            "vec4 isf_this_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent) {\n"
+            "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_FragNormCoord);\n"
+            "}\n"
+            "vec2 isf_size(vec2 isf_size) { return isf_size; }\n";
+    // Only a fragment shader may bias a lookup.
+    if (fragment)
+        text += std::string(
+                    "vec4 isf_norm_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord, float isf_bias) {\n"
+                    "    vec2 isf_half = 0.5 * isf_extent / isf_size;\n"
+                    "    return ") + sample + "(isf_image, clamp(isf_coord * isf_extent, isf_half, isf_extent - isf_half), isf_bias);\n"
+                "}\n"
+                "vec4 isf_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord, float isf_bias) {\n"
+                "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_coord / isf_size, isf_bias);\n"
+                "}\n"
+                "vec4 isf_this_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, float isf_bias) {\n"
+                "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_FragNormCoord, isf_bias);\n"
+                "}\n";
+    if (!fragment) {
+        // The quad's corners run from -1 to 1 over the viewport, whatever
+        // matrices the host left set.
+        std::string position = "gl_Vertex";
+        if (pDialect.mCore) {
+            text += std::string("in vec4 ") + kPositionAttribute + ";\n";
+            position = kPositionAttribute;
+        }
+        text += "void isf_vertShaderInit() {\n"
+                "    gl_Position = vec4(" + position + ".xy, 0.0, 1.0);\n"
+                "    isf_FragNormCoord = " + position + ".xy * 0.5 + 0.5;\n"
+                "}\n"
+                "#define vv_vertShaderInit isf_vertShaderInit\n";
+    }
+    return text;
+}
+
+// One stage: the file's #version and #extension lines first, then the
+// declarations, then the file's text, lines in place.
+TranslatedStage writeStage(const Document& pDocument, Stage pStage, const ScannedSource& pScanned,
+                           const std::optional<Directive>& pVersion)
+{
+    StageWriter writer;
+    if (pVersion) writer.line(pVersion->mText, pScanned.mVersion ? pVersion->mLine : 0);
+    for (const Directive& extension : pScanned.mExtensions) writer.line(extension.mText, extension.mLine);
+    writer.generated(declarations(pDocument, pStage, dialectOf(pVersion)));
+    writer.body(pScanned.mText);
+    return writer.take();
+}
+
+}  // namespace
+
+std::optional<TranslationFault> translate(const Document& pDocument, std::string_view pFragmentText,
+                                          std::optional<std::string_view> pVertexText, Translation& pTranslation)
+{
+    const std::vector<std::string> images = imageNames(pDocument);
+    ScannedSource fragment;
+    if (auto fault = scanSource(pFragmentText, images, fragment))
+        return TranslationFault{false, fault->mLine, std::move(fault->mReason)};
+    pTranslation.mFragment = writeStage(pDocument, Stage::Fragment, fragment, fragment.mVersion);
+    pTranslation.mFragment.mFromFile = true;
+
+    ScannedSource vertex;
+    if (pVertexText) {
+        if (auto fault = scanSource(*pVertexText, images, vertex))
+            return TranslationFault{true, fault->mLine, std::move(fault->mReason)};
+        pTranslation.mVertex = writeStage(pDocument, Stage::Vertex, vertex, vertex.mVersion);
+        pTranslation.mVertex.mFromFile = true;
+    } else {
+        // The default vertex shader speaks the fragment shader's version.
+        vertex.mText = "void main() {\n    isf_vertShaderInit();\n}\n";
+        std::optional<Directive> version = fragment.mVersion;
+        pTranslation.mVertex = writeStage(pDocument, Stage::Vertex, vertex, version);
+        for (int& line : pTranslation.mVertex.mLines.mFileLine) line = 0;
+        pTranslation.mVertex.mFromFile = false;
+    }
+    return std::nullopt;
+}
+
+}  // namespace isf
