@@ -112,7 +112,8 @@ int runRender(const Arguments& pArguments)
 
     std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs = openInputs(options);
     const ffglhost::InputInfo* first = inputs.empty() ? nullptr : &inputs.front()->info();
-    const Size size = options.size ? *options.size : first ? Size{first->width, first->height} : Size{0, 0};
+    // A source without an input draws at the preview's default size.
+    const Size size = options.size ? *options.size : first ? Size{first->width, first->height} : Size{640, 360};
     const ffglhost::FrameRate rate = options.fps                       ? *options.fps
                                      : first && first->rate.known() ? first->rate
                                                                      : ffglhost::FrameRate{30, 1};
@@ -121,7 +122,6 @@ int runRender(const Arguments& pArguments)
         playlist = std::make_unique<ffglhost::InputPlaylist>(std::move(inputs), options.frames, rate, options.fps.has_value());
 
     std::vector<std::unique_ptr<ffglhost::HostSession>> sessions = loadChain(options, host, playlist != nullptr);
-    if (size.width == 0) throw HostError(ErrorKind::Usage, "a source plugin needs --size WxH");
     std::vector<ffglhost::ChainLink> links = instantiateChain(sessions, options, size);
     ffglhost::GLContext& context = sessions.front()->context();
     ffglhost::EffectChain chain(context, std::move(links), size.width, size.height);

@@ -79,7 +79,7 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
          "repeat to play several one after the other")
         ("output,o", po::value(&pOptions.output)->value_name("OUT"), "where to write; its name chooses the format")
         ("format", po::value(&formatText)->value_name("NAME"), "png, jpg, mp4, mkv, mov, y4m or rgba, whatever the name")
-        ("size", po::value(&sizeText)->value_name("WxH"), "viewport and output size (default: the first input's)")
+        ("size", po::value(&sizeText)->value_name("WxH"), "viewport and output size (default: the first input's, or 640x360 for a source without one)")
         ("input-size", po::value(&inputSizeText)->value_name("WxH"),
          "standard input carries raw RGBA frames of this size (default: Y4M)")
         ("frames", po::value(&frames)->value_name("N"),
