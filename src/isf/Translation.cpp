@@ -18,6 +18,20 @@ struct Dialect {
     bool modern() const { return mVersion >= 130; }
 };
 
+// A file without a #version line is compiled as GLSL 1.20, which ISF files
+// are written for: its array constructors and const arrays are not 1.10's,
+// and everything of 1.10 they use is 1.20's too. One that uses what only
+// later versions have (unsigned integers mixed with ints and floats, bitwise
+// operators) was written for the 4.x compilers of today's ISF hosts, and is
+// compiled as 4.00 of the compatibility profile, which still has
+// gl_FragColor, texture2D and varying. 1.20 stays the rule, since later
+// versions forbid redefining built-in functions, which older files do.
+std::optional<Directive> versionFor(const ScannedSource& pScanned)
+{
+    if (pScanned.mVersion) return pScanned.mVersion;
+    return Directive{0, pScanned.mNeedsGlsl130 ? "#version 400 compatibility" : "#version 120"};
+}
+
 Dialect dialectOf(const std::optional<Directive>& pVersion)
 {
     Dialect dialect;
@@ -169,7 +183,7 @@ TranslatedStage writeStage(const Document& pDocument, Stage pStage, const Scanne
                            const std::optional<Directive>& pVersion)
 {
     StageWriter writer;
-    if (pVersion) writer.line(pVersion->mText, pScanned.mVersion ? pVersion->mLine : 0);
+    if (pVersion) writer.line(pVersion->mText, pVersion->mLine);
     for (const Directive& extension : pScanned.mExtensions) writer.line(extension.mText, extension.mLine);
     writer.generated(declarations(pDocument, pStage, dialectOf(pVersion)));
     writer.body(pScanned.mText);
@@ -185,20 +199,20 @@ std::optional<TranslationFault> translate(const Document& pDocument, std::string
     ScannedSource fragment;
     if (auto fault = scanSource(pFragmentText, images, fragment))
         return TranslationFault{false, fault->mLine, std::move(fault->mReason)};
-    pTranslation.mFragment = writeStage(pDocument, Stage::Fragment, fragment, fragment.mVersion);
+    const std::optional<Directive> fragmentVersion = versionFor(fragment);
+    pTranslation.mFragment = writeStage(pDocument, Stage::Fragment, fragment, fragmentVersion);
     pTranslation.mFragment.mFromFile = true;
 
     ScannedSource vertex;
     if (pVertexText) {
         if (auto fault = scanSource(*pVertexText, images, vertex))
             return TranslationFault{true, fault->mLine, std::move(fault->mReason)};
-        pTranslation.mVertex = writeStage(pDocument, Stage::Vertex, vertex, vertex.mVersion);
+        pTranslation.mVertex = writeStage(pDocument, Stage::Vertex, vertex, versionFor(vertex));
         pTranslation.mVertex.mFromFile = true;
     } else {
         // The default vertex shader speaks the fragment shader's version.
         vertex.mText = "void main() {\n    isf_vertShaderInit();\n}\n";
-        std::optional<Directive> version = fragment.mVersion;
-        pTranslation.mVertex = writeStage(pDocument, Stage::Vertex, vertex, version);
+        pTranslation.mVertex = writeStage(pDocument, Stage::Vertex, vertex, fragmentVersion);
         for (int& line : pTranslation.mVertex.mLines.mFileLine) line = 0;
         pTranslation.mVertex.mFromFile = false;
     }

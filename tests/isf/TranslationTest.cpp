@@ -149,6 +149,30 @@ TEST(IsfTranslationTest, PutsTheVersionAndExtensionsFirstAndKeepsEveryLineInTheM
     EXPECT_THAT(translation.mVertex.mText, HasSubstr("gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0);"));
 }
 
+TEST(IsfTranslationTest, ChoosesAVersionForAFileWithoutOne)
+{
+    const struct {
+        const char* mBody;
+        const char* mVersion;
+    } cases[] = {
+        {"const float a[2] = float[2](1.0, 2.0);\nvoid main() { gl_FragColor = vec4(a[0]); }\n", "#version 120\n"},
+        {"// uint in a comment, 1 << 2 too\nvoid main() { gl_FragColor = vec4(1e-3, 0x1F, 2.0, 1.0); }\n",
+         "#version 120\n"},
+        {"void main() { bool b = true && false || true ^^ false; gl_FragColor = vec4(b); }\n", "#version 120\n"},
+        {"void main() { uint c = 3u; gl_FragColor = vec4(float(c)); }\n", "#version 400 compatibility\n"},
+        {"void main() { int c = 7 % 2; gl_FragColor = vec4(float(c)); }\n", "#version 400 compatibility\n"},
+        {"void main() { int c = 7 >> 1; gl_FragColor = vec4(float(c)); }\n", "#version 400 compatibility\n"},
+        {"void main() { int c = 6 & 3; gl_FragColor = vec4(float(c)); }\n", "#version 400 compatibility\n"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.mBody);
+        const isf::Translation translation = translated(kFilterHeader + entry.mBody);
+        EXPECT_TRUE(translation.mFragment.mText.starts_with(entry.mVersion));
+        EXPECT_TRUE(translation.mVertex.mText.starts_with(entry.mVersion));
+        EXPECT_EQ(translation.mFragment.mLines.mFileLine[0], 0);
+    }
+}
+
 TEST(IsfTranslationTest, GivesAFilesVertexShaderTheInitFunctionAndTheInputs)
 {
     const std::string vertex =

@@ -21,6 +21,9 @@ struct ScannedSource {
     std::string mText;                 // the file with the changes above
     std::optional<Directive> mVersion;
     std::vector<Directive> mExtensions;
+    // Whether the text uses what GLSL has only from 1.30 on: unsigned
+    // integers, bitwise operators, %, texelFetch, textureSize, switch.
+    bool mNeedsGlsl130 = false;
 };
 
 struct ScanFault {
