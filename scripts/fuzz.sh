@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the two libFuzzer targets with clang into build-fuzz/ (the "fuzz"
+# Builds the three libFuzzer targets with clang into build-fuzz/ (the "fuzz"
 # preset) and runs both for a bounded time, FUZZ_SECONDS (60 by default),
 # from their seed corpus in fuzz/corpus/<target>/:
 #   ini       arbitrary bytes as the INI file, through the configuration loading
+#   isf       arbitrary bytes as an ISF file, through its header and translation
 #   plugmain  host call sequences through plugMain, on a real Mesa context
 # Fails on any crash, hang (an input running over 30 s), leak, sanitizer
 # report or broken invariant. What libFuzzer finds is kept in
@@ -51,15 +52,16 @@ run_fuzzer() {  # target
     >"$build/$target.log" 2>&1
 }
 
-# Both at once: each is single-threaded, llvmpipe's threads aside.
+# All at once: each is single-threaded, llvmpipe's threads aside.
+targets=(ini isf plugmain)
 pids=()
-for target in ini plugmain; do
+for target in "${targets[@]}"; do
   run_fuzzer "$target" &
   pids+=($!)
 done
 failed=0
-for i in 0 1; do
-  target=$([ "$i" -eq 0 ] && echo ini || echo plugmain)
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
   if ! wait "${pids[$i]}" || compgen -G "$build/artifacts/$target/*" >/dev/null; then
     tail -n 80 "$build/$target.log"
     echo "fuzz: $target found a failure; the log is $build/$target.log, the input in $build/artifacts/$target/" >&2

@@ -140,13 +140,14 @@ private:
         word.remove_prefix(std::min(word.find_first_not_of(" \t"), word.size()));
         const bool version = word.starts_with("version") && (word.size() == 7 || !isIdentifierPart(word[7]));
         const bool extension = word.starts_with("extension") && (word.size() == 9 || !isIdentifierPart(word[9]));
-        if (!version && !extension) {
+        // A second #version stays where it is, for the compiler to refuse.
+        if ((!version && !extension) || (version && mOut.mVersion)) {
             copyUntil("\n");
             return;
         }
         Directive kept{mLine, std::string(line)};
-        if (version && !mOut.mVersion) mOut.mVersion = std::move(kept);
-        else if (extension) mOut.mExtensions.push_back(std::move(kept));
+        if (version) mOut.mVersion = std::move(kept);
+        else mOut.mExtensions.push_back(std::move(kept));
         mAt = lineEnd;  // the line end itself is copied as usual
     }
 

@@ -1,5 +1,6 @@
 #include "isf/Translation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -91,18 +92,23 @@ public:
         mStage.mLines.mFileLine.push_back(pFileLine);
     }
 
-    // The file's text after its changes, each of its lines mapped to itself.
-    void body(std::string_view pText)
+    // The file's text after its changes, each of its lines mapped to itself
+    // but those in pMoved, whose text stands before the declarations and
+    // which are left blank here.
+    void body(std::string_view pText, const std::vector<int>& pMoved)
     {
         int fileLine = 1;
         std::size_t start = 0;
+        const auto mapped = [&pMoved](int pLine) {
+            return std::find(pMoved.begin(), pMoved.end(), pLine) == pMoved.end() ? pLine : 0;
+        };
         while (start <= pText.size()) {
             const std::size_t end = pText.find('\n', start);
             if (end == std::string_view::npos) {
-                if (start < pText.size()) line(pText.substr(start), fileLine);
+                if (start < pText.size()) line(pText.substr(start), mapped(fileLine));
                 break;
             }
-            line(pText.substr(start, end - start), fileLine++);
+            line(pText.substr(start, end - start), mapped(fileLine++));
             start = end + 1;
         }
     }
@@ -186,7 +192,10 @@ TranslatedStage writeStage(const Document& pDocument, Stage pStage, const Scanne
     if (pVersion) writer.line(pVersion->mText, pVersion->mLine);
     for (const Directive& extension : pScanned.mExtensions) writer.line(extension.mText, extension.mLine);
     writer.generated(declarations(pDocument, pStage, dialectOf(pVersion)));
-    writer.body(pScanned.mText);
+    std::vector<int> moved;
+    if (pScanned.mVersion) moved.push_back(pScanned.mVersion->mLine);
+    for (const Directive& extension : pScanned.mExtensions) moved.push_back(extension.mLine);
+    writer.body(pScanned.mText, moved);
     return writer.take();
 }
 

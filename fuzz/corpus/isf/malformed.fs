@@ -1,0 +1,6 @@
+/*{
+ "INPUTS": [
+  {"NAME": "a" "TYPE": "float"}
+ ]
+}*/
+void main() {}
