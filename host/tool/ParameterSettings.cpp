@@ -1,5 +1,7 @@
 #include "ParameterSettings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -46,6 +48,32 @@ float normalisedFor(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::u
     return static_cast<float>((pValue - *atZero) / (*atOne - *atZero));
 }
 
+// FreeFrame lists no steps of a parameter: a value that the plugin shows as
+// a word ("green"), or one that the linear map misses because the steps are
+// not evenly spaced (2, 3, 4, 6, 8), is looked for among the displays of
+// normalised values tried in order. The nearest display to the linear guess
+// wins, so that a smooth range is still set exactly where asked.
+constexpr int kProbes = 1024;
+
+std::optional<float> normalisedShowing(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex,
+                                       const std::string& pShown, float pGuess)
+{
+    std::optional<float> best;
+    for (int i = 0; i <= kProbes; ++i) {
+        const float value = static_cast<float>(i) / kProbes;
+        if (!pPlugin.setParameter(pHandle, pIndex, value)) return std::nullopt;
+        if (pPlugin.getParameterDisplay(pHandle, pIndex) != pShown) continue;
+        if (!best || std::abs(value - pGuess) < std::abs(*best - pGuess)) best = value;
+    }
+    return best;
+}
+
+bool showsNumber(const std::string& pShown, float pNumber)
+{
+    const std::optional<double> shown = numberIn(pShown);
+    return shown && std::abs(*shown - pNumber) <= 1e-4 * std::max(1.0, std::abs(*shown));
+}
+
 }  // namespace
 
 DisplayedEnds displayedEnds(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex)
@@ -76,11 +104,19 @@ void applyParameters(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, const
         } else {
             char* end = nullptr;
             const float number = std::strtof(value.c_str(), &end);
-            if (value.empty() || *end != '\0')
-                throw HostError(ErrorKind::Usage, "--param " + key + ": '" + value +
-                                                      "' is not a number; give a value in the units the plugin "
-                                                      "shows, such as 0.5");
-            accepted = pPlugin.setParameter(pHandle, index, normalisedFor(pPlugin, pHandle, index, number));
+            const bool isNumber = !value.empty() && *end == '\0';
+            const float guess = isNumber ? normalisedFor(pPlugin, pHandle, index, number) : 0.0f;
+            accepted = pPlugin.setParameter(pHandle, index, guess);
+            // A display that is not the number asked for: a word, or a step.
+            const std::string shown = pPlugin.getParameterDisplay(pHandle, index);
+            if (accepted && (isNumber ? numberIn(shown) && !showsNumber(shown, number) : shown != value)) {
+                const std::optional<float> found = normalisedShowing(pPlugin, pHandle, index, value, guess);
+                if (!found && !isNumber)
+                    throw HostError(ErrorKind::Usage, "--param " + key + ": '" + value +
+                                                          "' is neither a number nor a value the plugin shows; give "
+                                                          "a value in the units the plugin shows, such as 0.5");
+                accepted = pPlugin.setParameter(pHandle, index, found.value_or(guess));
+            }
         }
         if (!accepted)
             throw HostError(ErrorKind::PluginFailed, "the plugin answered FF_FAIL to set parameter (code 8) for " +
