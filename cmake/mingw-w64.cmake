@@ -8,7 +8,8 @@
 # Boost.Program_options have no mingw build in Debian: scripts/windows-deps.sh
 # builds them from their source packages into SHADEWEAVER_WINDOWS_DEPS (by
 # default deps/ in the build folder) the first time the project is
-# configured, and find_package finds them there.
+# configured, and find_package finds them there. The ISF reader's
+# nlohmann-json, headers alone, is linked there from the machine's package.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

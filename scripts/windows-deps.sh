@@ -9,15 +9,37 @@
 # headers, which match the source package), lib/libglew32s.a,
 # lib/libboost_program_options.a and CMake package files for
 # find_package(GLEW) and find_package(Boost COMPONENTS program_options).
-# Debian ships no mingw builds of either. A second run finds its stamp and
-# returns at once; cmake/mingw-w64.cmake runs this when configuring.
+# Debian ships no mingw builds of either. It also holds include/nlohmann, the
+# machine's nlohmann-json headers, with that package's own CMake files for
+# find_package(nlohmann_json). A second run finds its stamp and only renews
+# the nlohmann-json part; cmake/mingw-w64.cmake runs this when configuring.
 set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 PREFIX" >&2; exit 2; }
 mkdir -p "$1"
 prefix=$(cd "$1" && pwd)
 stamp=$prefix/.complete
-[ -f "$stamp" ] && exit 0
+
+# nlohmann-json is headers alone, the same for every target, so nothing is
+# built: the cross build cannot be given /usr/include itself, whose C library
+# headers would hide mingw's. Debian's CMake files find the headers relative
+# to themselves, so copied into PREFIX they point at include/ here. Renewed
+# on every run: a prefix made before the ISF reader needs it as well, and
+# the files follow the installed package.
+link_json_headers() {
+  local headers=/usr/include/nlohmann config
+  [ -f "$headers/json.hpp" ] || { echo "windows-deps: no nlohmann-json headers in $headers; run scripts/setup.sh" >&2; exit 1; }
+  config=$(dpkg-query -L nlohmann-json3-dev 2>/dev/null | grep '/nlohmann_jsonConfig\.cmake$' || true)
+  [ -n "$config" ] || { echo "windows-deps: nlohmann-json3-dev has no CMake files here; run scripts/setup.sh" >&2; exit 1; }
+  config=$(dirname "$config")
+  mkdir -p "$prefix/include" "$prefix/${config#/usr/}"
+  ln -sfn "$headers" "$prefix/include/nlohmann"
+  cp "$config/"*.cmake "$prefix/${config#/usr/}/"
+}
+if [ -f "$stamp" ]; then
+  link_json_headers
+  exit 0
+fi
 
 cc=x86_64-w64-mingw32-gcc-posix
 cxx=x86_64-w64-mingw32-g++-posix
@@ -183,5 +205,6 @@ else()
 endif()
 EOF
 
+link_json_headers
 touch "$stamp"
-echo "windows-deps: GLEW $glew_version and Boost.Program_options $boost_version ready in $prefix"
+echo "windows-deps: GLEW $glew_version, Boost.Program_options $boost_version and the nlohmann-json headers ready in $prefix"

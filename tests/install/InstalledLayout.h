@@ -41,6 +41,11 @@ inline std::set<std::string> expectedLayout()
         }
     for (const auto& entry : std::filesystem::directory_iterator(source / "shaders" / "glsl"))
         files.insert("lib/ffgl/shaders/glsl/" + entry.path().filename().string());
+    // The pack's ISF files, one folder each.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(source / "shaders" / "isf"))
+        if (entry.is_regular_file())
+            files.insert("lib/ffgl/shaders/isf/" +
+                         entry.path().lexically_relative(source / "shaders" / "isf").generic_string());
     return files;
 }
 

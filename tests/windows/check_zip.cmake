@@ -1,6 +1,7 @@
 # The Windows zip as CPack makes it from this build: the layout of an install
-# (lib/ffgl with the DLL, one copy per pack INI and shaders/; the documents),
-# nothing else, and DLLs without debugging sections.
+# (lib/ffgl with the DLL, one copy per pack INI and shaders/, the ISF files'
+# folders included; the documents), nothing else, and DLLs without debugging
+# sections.
 #
 #   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DOBJDUMP=... -P check_zip.cmake
 set(scratch ${BINARY_DIR}/tests/windows/zip-check)
@@ -25,6 +26,8 @@ set(expected share/doc/shadeweavergl/README.md share/doc/shadeweavergl/copyright
   share/doc/shadeweavergl/examples/sample.png lib/ffgl/shadeweaver-shader-check.exe)
 file(GLOB inis RELATIVE ${SOURCE_DIR}/shaders ${SOURCE_DIR}/shaders/*.ini)
 file(GLOB sources RELATIVE ${SOURCE_DIR}/shaders ${SOURCE_DIR}/shaders/glsl/*)
+file(GLOB_RECURSE isf_sources RELATIVE ${SOURCE_DIR}/shaders ${SOURCE_DIR}/shaders/isf/*.fs ${SOURCE_DIR}/shaders/isf/*.vs)
+list(APPEND sources ${isf_sources})
 foreach(ini IN LISTS inis)
   string(REGEX REPLACE "\\.ini$" "" effect ${ini})
   list(APPEND expected lib/ffgl/${effect}.dll lib/ffgl/shaders/${ini})
