@@ -95,7 +95,10 @@ public:
     // The file's text after its changes, each of its lines mapped to itself
     // but those in pMoved, whose text stands before the declarations and
     // which are left blank here.
-    void body(std::string_view pText, const std::vector<int>& pMoved)
+    // pFileLines is the file's count: an IMG_ call whose image's name
+    // stood on the file's last line, without a line end, took that line's
+    // text into the line of the call, and the last line is left blank.
+    void body(std::string_view pText, const std::vector<int>& pMoved, int pFileLines)
     {
         int fileLine = 1;
         std::size_t start = 0;
@@ -111,6 +114,7 @@ public:
             line(pText.substr(start, end - start), mapped(fileLine++));
             start = end + 1;
         }
+        while (fileLine <= pFileLines) line("", mapped(fileLine++));
     }
 
     TranslatedStage take() { return std::move(mStage); }
@@ -185,8 +189,14 @@ std::string declarations(const Document& pDocument, Stage pStage, const Dialect&
 
 // One stage: the file's #version and #extension lines first, then the
 // declarations, then the file's text, lines in place.
+int linesOf(std::string_view pText)
+{
+    if (pText.empty()) return 0;
+    return static_cast<int>(std::count(pText.begin(), pText.end(), '\n')) + (pText.back() == '\n' ? 0 : 1);
+}
+
 TranslatedStage writeStage(const Document& pDocument, Stage pStage, const ScannedSource& pScanned,
-                           const std::optional<Directive>& pVersion)
+                           const std::optional<Directive>& pVersion, int pFileLines)
 {
     StageWriter writer;
     if (pVersion) writer.line(pVersion->mText, pVersion->mLine);
@@ -195,7 +205,7 @@ TranslatedStage writeStage(const Document& pDocument, Stage pStage, const Scanne
     std::vector<int> moved;
     if (pScanned.mVersion) moved.push_back(pScanned.mVersion->mLine);
     for (const Directive& extension : pScanned.mExtensions) moved.push_back(extension.mLine);
-    writer.body(pScanned.mText, moved);
+    writer.body(pScanned.mText, moved, pFileLines);
     return writer.take();
 }
 
@@ -209,19 +219,19 @@ std::optional<TranslationFault> translate(const Document& pDocument, std::string
     if (auto fault = scanSource(pFragmentText, images, fragment))
         return TranslationFault{false, fault->mLine, std::move(fault->mReason)};
     const std::optional<Directive> fragmentVersion = versionFor(fragment);
-    pTranslation.mFragment = writeStage(pDocument, Stage::Fragment, fragment, fragmentVersion);
+    pTranslation.mFragment = writeStage(pDocument, Stage::Fragment, fragment, fragmentVersion, linesOf(pFragmentText));
     pTranslation.mFragment.mFromFile = true;
 
     ScannedSource vertex;
     if (pVertexText) {
         if (auto fault = scanSource(*pVertexText, images, vertex))
             return TranslationFault{true, fault->mLine, std::move(fault->mReason)};
-        pTranslation.mVertex = writeStage(pDocument, Stage::Vertex, vertex, versionFor(vertex));
+        pTranslation.mVertex = writeStage(pDocument, Stage::Vertex, vertex, versionFor(vertex), linesOf(*pVertexText));
         pTranslation.mVertex.mFromFile = true;
     } else {
         // The default vertex shader speaks the fragment shader's version.
         vertex.mText = "void main() {\n    isf_vertShaderInit();\n}\n";
-        pTranslation.mVertex = writeStage(pDocument, Stage::Vertex, vertex, fragmentVersion);
+        pTranslation.mVertex = writeStage(pDocument, Stage::Vertex, vertex, fragmentVersion, 0);
         for (int& line : pTranslation.mVertex.mLines.mFileLine) line = 0;
         pTranslation.mVertex.mFromFile = false;
     }
