@@ -108,7 +108,7 @@ public:
         while (start <= pText.size()) {
             const std::size_t end = pText.find('\n', start);
             if (end == std::string_view::npos) {
-                if (start < pText.size()) line(pText.substr(start), mapped(fileLine));
+                if (start < pText.size()) line(pText.substr(start), mapped(fileLine++));
                 break;
             }
             line(pText.substr(start, end - start), mapped(fileLine++));
