@@ -186,6 +186,8 @@ private:
         if (std::find(mImages.begin(), mImages.end(), image) == mImages.end())
             return ScanFault{callLine, std::string(call->mName) + "(" + image + ", ...): " + image +
                                            " is not an image of this file" + imagesNamed()};
+        if (std::find(mOut.mFunctions.begin(), mOut.mFunctions.end(), call->mReplacement) == mOut.mFunctions.end())
+            mOut.mFunctions.push_back(call->mReplacement);
         std::string replacement = std::string(call->mReplacement) + "(";
         if (call->mPassesSampler) replacement += image + ", ";
         replacement += "_" + image + "_imgSize";

@@ -123,11 +123,60 @@ private:
     TranslatedStage mStage;
 };
 
-std::string declarations(const Document& pDocument, Stage pStage, const Dialect& pDialect)
+bool uses(const std::vector<std::string>& pFunctions, const char* pName)
+{
+    return std::find(pFunctions.begin(), pFunctions.end(), pName) != pFunctions.end();
+}
+
+// The functions the IMG_ calls became, those of pFunctions and what they
+// call. The image's texels from (0, 0) to its extent, never the padding of
+// a larger texture, and half a texel in from its edges, as a texture clamped
+// to its edge shows it. Only a fragment shader may bias a lookup.
+std::string imageFunctions(const std::vector<std::string>& pFunctions, bool pFragment, const std::string& pSample)
+{
+    const bool pixel = uses(pFunctions, "isf_pixel");
+    const bool thisPixel = uses(pFunctions, "isf_this_pixel");
+    const bool norm = pixel || thisPixel || uses(pFunctions, "isf_norm_pixel");
+    std::string text;
+    if (norm) {
+        text += "vec4 isf_norm_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord) {\n"
+                "    vec2 isf_half = 0.5 * isf_extent / isf_size;\n"
+                "    return " + pSample + "(isf_image, clamp(isf_coord * isf_extent, isf_half, isf_extent - isf_half));\n"
+                "}\n";
+        if (pFragment)
+            text += "vec4 isf_norm_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord, float isf_bias) {\n"
+                    "    vec2 isf_half = 0.5 * isf_extent / isf_size;\n"
+                    "    return " + pSample + "(isf_image, clamp(isf_coord * isf_extent, isf_half, isf_extent - isf_half), isf_bias);\n"
+                    "}\n";
+    }
+    if (pixel) {
+        text += "vec4 isf_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord) {\n"
+                "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_coord / isf_size);\n"
+                "}\n";
+        if (pFragment)
+            text += "vec4 isf_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord, float isf_bias) {\n"
+                    "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_coord / isf_size, isf_bias);\n"
+                    "}\n";
+    }
+    if (thisPixel) {
+        text += "vec4 isf_this_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent) {\n"
+                "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_FragNormCoord);\n"
+                "}\n";
+        if (pFragment)
+            text += "vec4 isf_this_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, float isf_bias) {\n"
+                    "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_FragNormCoord, isf_bias);\n"
+                    "}\n";
+    }
+    if (uses(pFunctions, "isf_size")) text += "vec2 isf_size(vec2 isf_size) { return isf_size; }\n";
+    return text;
+}
+
+std::string declarations(const Document& pDocument, Stage pStage, const Dialect& pDialect,
+                         const std::vector<std::string>& pFunctions)
 {
     const bool fragment = pStage == Stage::Fragment;
     const char* varying = pDialect.modern() ? (fragment ? "in" : "out") : "varying";
-    const char* sample = pDialect.modern() ? "texture" : "texture2D";
+    const std::string sample = pDialect.modern() ? "texture" : "texture2D";
     std::string text =
         "uniform float TIME;\n"
         "uniform float TIMEDELTA;\n"
@@ -142,34 +191,7 @@ std::string declarations(const Document& pDocument, Stage pStage, const Dialect&
         if (input.mType == InputType::Image || input.mType == InputType::Audio || input.mType == InputType::AudioFFT)
             text += "uniform vec2 _" + input.mName + "_imgSize;\nuniform vec2 _" + input.mName + "_imgExtent;\n";
     }
-    // The image's texels from (0, 0) to its extent, never the padding of a
-    // larger texture, and half a texel in from its edges, as a texture
-    // clamped to its edge shows it.
-    text += std::string(
-                "vec4 isf_norm_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord) {\n"
-                "    vec2 isf_half = 0.5 * isf_extent / isf_size;\n"
-                "    return ") + sample + "(isf_image, clamp(isf_coord * isf_extent, isf_half, isf_extent - isf_half));\n"
-            "}\n"
-            "vec4 isf_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord) {\n"
-            "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_coord / isf_size);\n"
-            "}\n"
-            "vec4 isf_this_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent) {\n"
-            "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_FragNormCoord);\n"
-            "}\n"
-            "vec2 isf_size(vec2 isf_size) { return isf_size; }\n";
-    // Only a fragment shader may bias a lookup.
-    if (fragment)
-        text += std::string(
-                    "vec4 isf_norm_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord, float isf_bias) {\n"
-                    "    vec2 isf_half = 0.5 * isf_extent / isf_size;\n"
-                    "    return ") + sample + "(isf_image, clamp(isf_coord * isf_extent, isf_half, isf_extent - isf_half), isf_bias);\n"
-                "}\n"
-                "vec4 isf_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, vec2 isf_coord, float isf_bias) {\n"
-                "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_coord / isf_size, isf_bias);\n"
-                "}\n"
-                "vec4 isf_this_pixel(sampler2D isf_image, vec2 isf_size, vec2 isf_extent, float isf_bias) {\n"
-                "    return isf_norm_pixel(isf_image, isf_size, isf_extent, isf_FragNormCoord, isf_bias);\n"
-                "}\n";
+    text += imageFunctions(pFunctions, fragment, sample);
     if (!fragment) {
         // The quad's corners run from -1 to 1 over the viewport, whatever
         // matrices the host left set.
@@ -201,7 +223,7 @@ TranslatedStage writeStage(const Document& pDocument, Stage pStage, const Scanne
     StageWriter writer;
     if (pVersion) writer.line(pVersion->mText, pVersion->mLine);
     for (const Directive& extension : pScanned.mExtensions) writer.line(extension.mText, extension.mLine);
-    writer.generated(declarations(pDocument, pStage, dialectOf(pVersion)));
+    writer.generated(declarations(pDocument, pStage, dialectOf(pVersion), pScanned.mFunctions));
     std::vector<int> moved;
     if (pScanned.mVersion) moved.push_back(pScanned.mVersion->mLine);
     for (const Directive& extension : pScanned.mExtensions) moved.push_back(extension.mLine);

@@ -24,6 +24,10 @@ struct ScannedSource {
     // Whether the text uses what GLSL has only from 1.30 on: unsigned
     // integers, bitwise operators, %, texelFetch, textureSize, switch.
     bool mNeedsGlsl130 = false;
+    // The translation's functions that the rewritten calls use
+    // ("isf_pixel", ...), so that a stage declares only those: a vertex
+    // stage that declared isf_this_pixel unasked would read its own output.
+    std::vector<std::string> mFunctions;
 };
 
 struct ScanFault {
