@@ -1,12 +1,13 @@
 // ffgl-host check: what a host does up to a first instance (and, for a
-// plugin that lists shaders in an INI, its first frame), and every alert
-// the plugin raises on the way. Meant for CI runs over a shader pack: the
-// exit status is 1 when the plugin cannot be instantiated (or, with
+// plugin whose INI lists shaders or an ISF file, its first frame), and every
+// alert the plugin raises on the way. Meant for CI runs over a shader pack:
+// the exit status is 1 when the plugin cannot be instantiated (or, with
 // --strict, when it raised any alert). Several plugins, or folders of them,
 // are checked one after the other and then warned about together.
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "CommonOptions.h"
 #include "PluginSet.h"
@@ -55,12 +56,15 @@ private:
     int mCount = 0;
 };
 
-// One frame of a grey input through the instance, as a host's first.
+// One frame of a grey input through the instance, as a host's first; a
+// source gets none, as hosts give it.
 bool drawsAFrame(ffglhost::HostSession& pSession, ffgl::Word pHandle, const Size& pSize)
 {
     pSession.context().makeCurrent();
-    const ffglhost::InputTexture input(ffglhost::Image::filled(pSize.width, pSize.height, {128, 128, 128, 255}));
     ffglhost::FrameRenderer renderer(pSession.context(), pSize.width, pSize.height);
+    if (pSession.info().PluginType == ffgl::FF_SOURCE)
+        return renderer.renderFrame(pSession.plugin(), pHandle, std::span<const ffgl::TextureStruct>());
+    const ffglhost::InputTexture input(ffglhost::Image::filled(pSize.width, pSize.height, {128, 128, 128, 255}));
     return renderer.renderFrame(pSession.plugin(), pHandle, input);
 }
 
@@ -85,12 +89,13 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
             result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
         } else {
             outcome = "OK: instantiated " + ffglhost::pluginNameText(session.info()) + " at " + pSizeText;
-            // Only a plugin of ours lists shaders in an INI; any other is
-            // asked nothing more than to be instantiated. Ours draws a
-            // frame too, which its shader check needs before it lets the
-            // sources draw.
+            // Only a plugin of ours lists shaders or an ISF file in an INI;
+            // any other is asked nothing more than to be instantiated. Ours
+            // draws a frame too, which its shader check needs before it
+            // lets the sources draw.
             const PluginSources sources = findPluginSources(pPath);
-            if (!sources.shaders.empty() && !drawsAFrame(session, handle, pSize)) {
+            const bool ours = !sources.shaders.empty() || !sources.isf.empty();
+            if (ours && !drawsAFrame(session, handle, pSize)) {
                 outcome = "FAILED: " + ffglhost::pluginNameText(session.info()) +
                           " answered FF_FAIL to process OpenGL (code 17) at " + pSizeText;
                 result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
@@ -99,7 +104,7 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
                 outcome += ", but it answered FF_FAIL to deinstantiate GL (code 19)";
                 result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
             }
-            if (!sources.shaders.empty()) {
+            if (ours) {
                 std::vector<std::string> parameters;
                 const std::uint32_t count = session.plugin().getNumParameters();
                 for (std::uint32_t i = 0; count != ffgl::FF_FAIL && i < count; ++i)

@@ -15,6 +15,7 @@ int runRender(const Arguments& pArguments);
 int runCheck(const Arguments& pArguments);
 int runBench(const Arguments& pArguments);
 int runNew(const Arguments& pArguments);
+int runImportIsf(const Arguments& pArguments);
 int runPreview(const Arguments& pArguments);
 // render with --watch: renders again after every save (WatchCommand.cpp).
 int runRenderWatch(const Arguments& pArguments);

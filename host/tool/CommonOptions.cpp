@@ -159,6 +159,12 @@ bool parseOneOperand(const char* pCommand, const char* pOperand, const char* pSu
     return true;
 }
 
+bool parseOperandList(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
+                      po::options_description& pOptions, std::vector<std::string>& pValues, po::variables_map& pMap)
+{
+    return parseOperands(pCommand, pOperand, pSummary, pArguments, pOptions, pValues, pMap);
+}
+
 bool parseArguments(const char* pCommand, const char* pSummary, const Arguments& pArguments,
                     po::options_description& pOptions, std::string& pPlugin, po::variables_map& pValues)
 {

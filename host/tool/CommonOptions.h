@@ -61,6 +61,11 @@ private:
 bool parseOneOperand(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
                      po::options_description& pOptions, std::string& pValue, po::variables_map& pValues);
 
+// The same with one or more operands, none of them looked up.
+bool parseOperandList(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
+                      po::options_description& pOptions, std::vector<std::string>& pValues,
+                      po::variables_map& pMap);
+
 // Parses pArguments with one positional PLUGIN, a path or a name found in
 // the plugin folders (findPlugin); prints help and returns false for
 // --help. Throws HostError (Usage) for bad or missing arguments.

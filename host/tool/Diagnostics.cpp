@@ -4,6 +4,8 @@
 #include <map>
 #include <regex>
 
+#include "IsfFile.h"
+
 namespace ffgl_host_tool {
 namespace {
 
@@ -71,6 +73,11 @@ std::vector<std::string> explainedAlertLines(const ffglhost::Alert& pAlert, cons
         std::string linked;
         for (const ShaderSource& shader : pSources.shaders)
             linked += (linked.empty() ? "" : ", ") + shader.path + " (" + shader.kind + ")";
+        if (!pSources.isf.empty()) {
+            const std::string vertex = findIsfVertexShader(pSources.isf);
+            linked = (vertex.empty() ? "the ISF default vertex shader" : vertex + " (vertex)") + ", " + pSources.isf +
+                     " (fragment)";
+        }
         if (!linked.empty()) lines.push_back("linked: " + linked);
         return lines;
     }

@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "CommonOptions.h"
+#include "IsfFile.h"
 #include "ParameterSettings.h"
 #include "PluginSet.h"
+#include "PluginSources.h"
 #include "ffglhost/GLContext.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PluginLibrary.h"
@@ -37,6 +39,22 @@ const char* typeName(ffgl::Word pType)
 
 const char* yesNo(std::uint32_t pAnswer) { return pAnswer == 1 ? "yes" : pAnswer == 0 ? "no" : "?"; }
 
+// For a plugin of ours made from an ISF file: what kind of file, read from
+// its header as the plugin reads it, and which file.
+void printFormat(const std::string& pLibrary)
+{
+    const PluginSources sources = findPluginSources(pLibrary);
+    if (sources.isf.empty()) return;
+    const IsfHeader header = readIsfHeader(sources.isf);
+    std::cout << "format       ";
+    if (header.document)
+        std::cout << isfKindText(header.document->kind()) << " (" << sources.isf << ")\n";
+    else if (!header.read)
+        std::cout << "ISF file, which cannot be read (" << sources.isf << ")\n";
+    else
+        std::cout << "ISF file whose header is refused (" << sources.isf << ", " << header.fault << ")\n";
+}
+
 const ffgl::PluginInfoStruct& printRecords(ffglhost::PluginLibrary& pPlugin)
 {
     const ffgl::PluginInfoStruct* info = pPlugin.getInfo();
@@ -50,8 +68,9 @@ const ffgl::PluginInfoStruct& printRecords(ffglhost::PluginLibrary& pPlugin)
               << (info->PluginType == ffgl::FF_EFFECT   ? "effect"
                   : info->PluginType == ffgl::FF_SOURCE ? "source"
                                                         : "invalid")
-              << " (" << info->PluginType << ")\n"
-              << "API version  " << info->APIMajorVersion << "." << info->APIMinorVersion << "\n";
+              << " (" << info->PluginType << ")\n";
+    printFormat(pPlugin.path());
+    std::cout << "API version  " << info->APIMajorVersion << "." << info->APIMinorVersion << "\n";
 
     if (const ffgl::PluginExtendedInfoStruct* extended = pPlugin.getExtendedInfo()) {
         std::cout << "version      " << extended->PluginMajorVersion << "." << extended->PluginMinorVersion << "\n"

@@ -49,6 +49,8 @@ IniSummary readIniSummary(const std::string& pPath)
             summary.id = value;
         else if (key == "shader.geometry" || key == "shader.vertex" || key == "shader.fragment")
             summary.shaders.emplace_back(key.substr(7), value);
+        else if (key == "shader.isf")
+            summary.isf = value;
     }
     return summary;
 }

@@ -1,5 +1,5 @@
-// What ffgl-host new needs to know of a plugin's INI file without the
-// plugin's own reader: its identifier and its shader lists. It reads the
+// What the tool needs to know of a plugin's INI file without the plugin's
+// own reader: its identifier, its shader lists and its ISF file. It reads the
 // lines the way the plugin does ([section] prefixes, '#' comments, blanks
 // and one pair of enclosing quotes removed) but checks nothing: a line it
 // does not understand is passed over, since the plugin will judge the file
@@ -17,6 +17,7 @@ struct IniSummary {
     // shader.geometry, shader.vertex and shader.fragment lines in file
     // order: the key without "shader." and the path as written.
     std::vector<std::pair<std::string, std::string>> shaders;
+    std::string isf;  // shader.isf as written, or empty
 };
 
 // Throws HostError (PluginFile) when the file cannot be read.

@@ -175,7 +175,7 @@ bool LiveEffect::reloadLibrary()
     ffglhost::HostSession* previous = mSession;
     const ffgl::Word previousHandle = mHandle;
     mSession = nullptr;
-    if (!buildOn(*fresh, "the reload of its INI")) {
+    if (!buildOn(*fresh, "the reload of the library")) {
         mSession = previous;
         mHandle = previousHandle;
         // With nothing good to keep, the new load is the one to build on.

@@ -1,6 +1,6 @@
 // The effect a preview shows, rebuilt while it runs: a new instance when a
-// shader was saved, the library loaded afresh when its INI was (the plugin
-// reads its INI once per load). A build that fails leaves the last good
+// shader was saved, the library loaded afresh when its INI or ISF file was
+// (the plugin reads its INI, and an ISF file's header, once per load). A build that fails leaves the last good
 // instance drawing and keeps the failure for the overlay.
 //
 // The loader gives the same copy of a library for the same path until every
@@ -50,7 +50,8 @@ public:
 
     // A new instance from the shader files as they are now.
     bool rebuildInstance();
-    // The library loaded afresh (its INI read again), then a new instance.
+    // The library loaded afresh (its INI and ISF header read again), then a
+    // new instance.
     bool reloadLibrary();
 
     bool hasInstance() const { return mHandle != 0; }

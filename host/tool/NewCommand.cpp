@@ -1,21 +1,19 @@
 // ffgl-host new: a new effect in a plugin folder, made the way the example
 // pack is made: a copy of the library under the effect's name, its INI in
-// shaders/ beside it and its shaders in shaders/glsl/<name>/, with relative
-// paths, so that the plugin finds them from whatever directory the host runs
+// shaders/ beside it and its shaders in shaders/glsl/<name>/ (an ISF file in
+// shaders/isf/<name>/), with relative paths, so that the plugin finds them from whatever directory the host runs
 // in. Everything is checked before the first file is written, and nothing
 // that exists is overwritten.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <map>
 #include <system_error>
 
 #include "CommonOptions.h"
 #include "IniSummary.h"
+#include "IsfFile.h"
+#include "PluginFolder.h"
 #include "PluginSearch.h"
 #include "ffglhost/HostError.h"
 
@@ -25,16 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using ffglhost::ErrorKind;
 using ffglhost::HostError;
-
-// Hosts show 16 characters of a name; the plugin takes its INI's name from
-// the file name cut at the first full stop, so a longer or dotted name
-// would read another INI, or show a different name than the file has.
-constexpr std::size_t kNameLimit = 16;
-
-bool isPlainCharacter(char pC)
-{
-    return (pC >= 'A' && pC <= 'Z') || (pC >= 'a' && pC <= 'z') || (pC >= '0' && pC <= '9') || pC == '_' || pC == '-';
-}
 
 void checkName(const std::string& pName)
 {
@@ -52,15 +40,6 @@ void checkName(const std::string& pName)
                                                   "a file name and a value in the INI.");
 }
 
-// The first four characters of the name, '_' filled: what hosts tell
-// plugins apart by.
-std::string identifierFor(const std::string& pName)
-{
-    std::string id = pName.substr(0, 4);
-    id.resize(4, '_');
-    return id;
-}
-
 void checkIdentifier(const std::string& pId)
 {
     bool plain = pId.size() == 4;
@@ -71,52 +50,19 @@ void checkIdentifier(const std::string& pId)
 
 void refuseExisting(const fs::path& pPath, const std::string& pWhat)
 {
-    std::error_code error;
-    if (fs::symlink_status(pPath, error).type() != fs::file_type::not_found)
+    if (existsAtAll(pPath))
         throw HostError(ErrorKind::Usage, pPath.string() + " exists already, " + pWhat +
                                               ": choose another name, or remove it first.");
 }
 
-// Every INI of the folder's shaders/ that uses pId; hosts keep one plugin
-// per identifier, so a second one would hide the first.
+// Hosts keep one plugin per identifier, so a second one would hide the first.
 void refuseIdentifierInUse(const fs::path& pShaders, const std::string& pId)
 {
-    std::error_code error;
-    for (fs::directory_iterator entry(pShaders, error), end; !error && entry != end; entry.increment(error)) {
-        if (entry->path().extension() != ".ini") continue;
-        std::string id;
-        try {
-            id = readIniSummary(entry->path().string()).id;
-        } catch (const HostError&) {
-            continue;  // unreadable: it is no plugin a host shows either
-        }
-        if (id.substr(0, 4) == pId)
-            throw HostError(ErrorKind::Usage, "the identifier " + pId + " is used by " + entry->path().string() +
-                                                  " already, and hosts show only one plugin per identifier: "
-                                                  "give another with --id XXXX, or choose another name.");
-    }
-}
-
-std::string toolFolder()
-{
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.parent_path().string();
-}
-
-// The plain library: beside this ffgl-host first (../lib/ffgl installed,
-// ../plugins in a build tree), so that a tool makes copies of its own
-// version; then in the plugin folders.
-std::string findPlainLibrary()
-{
-    const std::string tool = toolFolder();
-    std::error_code error;
-    for (const char* relative : {"/../lib/ffgl/ShadeWeaverGL.so", "/../plugins/ShadeWeaverGL.so"}) {
-        const std::string candidate = tool + relative;
-        if (!tool.empty() && fs::is_regular_file(candidate, error)) return fs::path(candidate).lexically_normal().string();
-    }
-    std::ostringstream ignored;
-    return findPlugin("ShadeWeaverGL", ignored);
+    const std::map<std::string, std::string> used = identifiersInUse(pShaders);
+    if (const auto found = used.find(pId); found != used.end())
+        throw HostError(ErrorKind::Usage, "the identifier " + pId + " is used by " + found->second +
+                                              " already, and hosts show only one plugin per identifier: "
+                                              "give another with --id XXXX, or choose another name.");
 }
 
 const char* const kSkeletonFragment =
@@ -139,10 +85,39 @@ std::string replaced(std::string pText, const std::string& pName)
 }
 
 struct ShaderCopy {
-    std::string key;     // geometry, vertex or fragment
+    std::string key;     // geometry, vertex, fragment or isf; empty for a file the INI does not name
     fs::path source;     // empty: the skeleton
     std::string target;  // relative to the plugin folder, as the INI names it
 };
+
+fs::path openedPath(const std::string& pPath, const std::string& pBase)
+{
+    fs::path source(pPath);
+    if (source.is_relative() && !pBase.empty()) source = fs::path(pBase) / source;
+    return source;
+}
+
+void refuseMissing(const fs::path& pSource, const std::string& pFromIni, const std::string& pPath)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(pSource, error))
+        throw HostError(ErrorKind::PluginFile, pFromIni + " lists " + pPath + ", but " + pSource.string() +
+                                                   " is no file to copy: correct that INI, or start without --from");
+}
+
+// The ISF file as shaders/isf/<name>/<name>.fs, and its vertex shader
+// beside it under the same name, where the plugin looks for it.
+std::vector<ShaderCopy> planIsfCopy(const std::string& pName, const std::string& pFromIni, const std::string& pIsf,
+                                    const std::string& pBase)
+{
+    const std::string folder = "shaders/isf/" + pName + "/" + pName;
+    const fs::path source = openedPath(pIsf, pBase);
+    refuseMissing(source, pFromIni, pIsf);
+    std::vector<ShaderCopy> plan{{"isf", source, folder + ".fs"}};
+    if (const std::string vertex = findIsfVertexShader(source.string()); !vertex.empty())
+        plan.push_back({"", vertex, folder + fs::path(vertex).extension().string()});
+    return plan;
+}
 
 // Each source file under its own file name in shaders/glsl/<name>/; a name
 // that comes twice gets a number in front.
@@ -154,16 +129,14 @@ std::vector<ShaderCopy> planShaders(const std::string& pName, const std::string&
         plan.push_back({"fragment", {}, folder + pName + ".frag"});
         return plan;
     }
-    for (const auto& [key, path] : readIniSummary(pFromIni).shaders) {
-        fs::path source(path);
-        if (source.is_relative() && !pBase.empty()) source = fs::path(pBase) / source;
+    const IniSummary summary = readIniSummary(pFromIni);
+    if (!summary.isf.empty()) return planIsfCopy(pName, pFromIni, summary.isf, pBase);
+    for (const auto& [key, path] : summary.shaders) {
+        const fs::path source = openedPath(path, pBase);
         std::string target = folder + source.filename().string();
         for (int n = 2; std::any_of(plan.begin(), plan.end(), [&](const ShaderCopy& c) { return c.target == target; }); ++n)
             target = folder + std::to_string(n) + "-" + source.filename().string();
-        std::error_code error;
-        if (!fs::is_regular_file(source, error))
-            throw HostError(ErrorKind::PluginFile, pFromIni + " lists " + path + ", but " + source.string() +
-                                                       " is no file to copy: correct that INI, or start without --from");
+        refuseMissing(source, pFromIni, path);
         plan.push_back({key, source, target});
     }
     return plan;
@@ -184,24 +157,9 @@ std::string iniText(const std::string& pName, const std::string& pId, const std:
                        "minor_version = 0\n"
                        "\n"
                        "[shader]\n";
-    for (const ShaderCopy& shader : pShaders) text += shader.key + " = " + shader.target + "\n";
+    for (const ShaderCopy& shader : pShaders)
+        if (!shader.key.empty()) text += shader.key + " = " + shader.target + "\n";
     return text;
-}
-
-void writeFile(const fs::path& pPath, const std::string& pContent)
-{
-    std::ofstream file(pPath, std::ios::binary);
-    file << pContent;
-    file.close();
-    if (!file) throw HostError(ErrorKind::PluginFile, "could not write " + pPath.string() + ": check that the folder may be written");
-}
-
-bool onSearchPath(const fs::path& pFolder)
-{
-    std::error_code error;
-    for (const std::string& folder : pluginSearchFolders())
-        if (fs::equivalent(folder, pFolder, error)) return true;
-    return false;
 }
 
 }  // namespace
@@ -228,18 +186,13 @@ int runNew(const Arguments& pArguments)
     checkName(name);
     if (id.empty()) id = identifierFor(name);
     checkIdentifier(id);
-    if (folderText.empty()) {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || *home == '\0')
-            throw HostError(ErrorKind::Usage, "HOME is not set, so there is no ~/.ffgl: give the folder with --dir");
-        folderText = std::string(home) + "/.ffgl";
-    }
-    const fs::path folder(folderText);
+    const fs::path folder = pluginFolder(folderText);
     const fs::path library = folder / (name + ".so");
     const fs::path ini = folder / "shaders" / (name + ".ini");
     refuseExisting(library, "a plugin of that name");
     refuseExisting(ini, "the INI of that name");
     refuseExisting(folder / "shaders" / "glsl" / name, "the shader folder of that name");
+    refuseExisting(folder / "shaders" / "isf" / name, "the ISF folder of that name");
     refuseIdentifierInUse(folder / "shaders", id);
 
     std::string source;
@@ -254,29 +207,37 @@ int runNew(const Arguments& pArguments)
     const std::vector<ShaderCopy> shaders = planShaders(name, fromIni, base);
 
     std::error_code error;
-    fs::create_directories(folder / "shaders" / "glsl" / name, error);
+    const fs::path shaderFolder =
+        shaders.empty() ? folder / "shaders" / "glsl" / name : (folder / shaders.front().target).parent_path();
+    fs::create_directories(shaderFolder, error);
     if (error)
-        throw HostError(ErrorKind::PluginFile, "could not make " + (folder / "shaders" / "glsl" / name).string() +
-                                                   ": " + error.message());
+        throw HostError(ErrorKind::PluginFile, "could not make " + shaderFolder.string() + ": " + error.message());
     if (!fs::copy_file(source, library, error))
         throw HostError(ErrorKind::PluginFile, "could not copy " + source + " to " + library.string() + ": " +
                                                    error.message());
     for (const ShaderCopy& shader : shaders) {
         const fs::path target = folder / shader.target;
         if (shader.source.empty())
-            writeFile(target, replaced(kSkeletonFragment, name));
+            writeWholeFile(target, replaced(kSkeletonFragment, name));
         else if (!fs::copy_file(shader.source, target, error))
             throw HostError(ErrorKind::PluginFile, "could not copy " + shader.source.string() + " to " +
                                                        target.string() + ": " + error.message());
     }
-    writeFile(ini, iniText(name, id, from, shaders));
+    writeWholeFile(ini, iniText(name, id, from, shaders));
+    std::string helper;
+    try {
+        helper = provideShaderCheck(folder, source);
+    } catch (const HostError& error) {
+        std::cerr << "ffgl-host new: " << error.what()
+                  << "; the plugin runs without it, compiling new shaders in the host's own process\n";
+    }
 
     std::cout << "made " << name << " (identifier " << id << ") in " << folder.string() << ":\n"
               << "  " << library.string() << "  a copy of " << source << "\n"
               << "  " << ini.string() << "\n";
     for (const ShaderCopy& shader : shaders) std::cout << "  " << (folder / shader.target).string() << "\n";
-    std::cout << "try it: ffgl-host render " << (onSearchPath(folder) ? name : library.string())
-              << " -i IMAGE -o out.png\n";
+    if (!helper.empty()) std::cout << "  " << helper << "  which the plugin checks new shaders with\n";
+    std::cout << "try it: ffgl-host render " << commandLineName(folder, name) << " -i IMAGE -o out.png\n";
     return 0;
 }
 

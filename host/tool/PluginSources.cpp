@@ -1,6 +1,9 @@
 #include "PluginSources.h"
 
+#include <algorithm>
+
 #include "IniSummary.h"
+#include "IsfFile.h"
 #include "ffglhost/HostError.h"
 
 namespace ffgl_host_tool {
@@ -10,7 +13,15 @@ std::vector<std::string> PluginSources::allFiles() const
     std::vector<std::string> files;
     if (!ini.empty()) files.push_back(ini);
     for (const ShaderSource& shader : shaders) files.push_back(shader.path);
+    if (!isf.empty()) files.push_back(isf);
+    files.insert(files.end(), isfVertexCandidates.begin(), isfVertexCandidates.end());
     return files;
+}
+
+bool PluginSources::readOncePerLoad(const std::string& pFile) const
+{
+    return pFile == ini || (!isf.empty() && pFile == isf) ||
+           std::find(isfVertexCandidates.begin(), isfVertexCandidates.end(), pFile) != isfVertexCandidates.end();
 }
 
 PluginSources findPluginSources(const std::string& pLibrary)
@@ -18,11 +29,16 @@ PluginSources findPluginSources(const std::string& pLibrary)
     PluginSources sources;
     std::string base;
     sources.ini = locatePluginIni(pLibrary, base);
+    const auto opened = [&base](const std::string& pPath) {
+        const bool relative = !pPath.empty() && pPath.front() != '/';
+        return relative && !base.empty() ? base + "/" + pPath : pPath;
+    };
     try {
         const IniSummary summary = readIniSummary(sources.ini);
-        for (const auto& [kind, path] : summary.shaders) {
-            const bool relative = !path.empty() && path.front() != '/';
-            sources.shaders.push_back({kind, relative && !base.empty() ? base + "/" + path : path});
+        for (const auto& [kind, path] : summary.shaders) sources.shaders.push_back({kind, opened(path)});
+        if (!summary.isf.empty()) {
+            sources.isf = opened(summary.isf);
+            sources.isfVertexCandidates = isfVertexCandidates(sources.isf);
         }
     } catch (const ffglhost::HostError&) {
         // The plugin reports an unreadable INI itself.

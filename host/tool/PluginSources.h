@@ -1,5 +1,6 @@
 // The files a plugin of ours builds from, found as the plugin finds them:
-// its INI and every shader the INI lists, with the paths the plugin opens.
+// its INI and every shader the INI lists, or the ISF file it names, with the
+// paths the plugin opens.
 #pragma once
 
 #include <string>
@@ -15,9 +16,18 @@ struct ShaderSource {
 struct PluginSources {
     std::string ini;                    // empty when no INI is found
     std::vector<ShaderSource> shaders;  // in the INI's order
+    std::string isf;                    // shader.isf as the plugin opens it; empty when the INI names none
+    // Both names its vertex shader may have (NAME.vs, NAME.vert), whether
+    // they exist or not, so that a watcher sees one appear.
+    std::vector<std::string> isfVertexCandidates;
 
-    // The INI and the shaders, for a file watcher.
+    // The INI, the shaders and the ISF files, for a file watcher.
     std::vector<std::string> allFiles() const;
+    // Whether a save of pFile takes the library loaded afresh, not just a
+    // new instance: the plugin reads its INI, and an ISF file's header (the
+    // parameters a host learns) and which vertex shader it has, once per
+    // load.
+    bool readOncePerLoad(const std::string& pFile) const;
 };
 
 // Never throws: an INI that cannot be read gives its path and no shaders,

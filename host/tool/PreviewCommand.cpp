@@ -1,8 +1,9 @@
 // ffgl-host preview: a window showing the plugin's output at the host's
-// frame rate, rebuilt on every save of its INI or shaders, so that a shader
-// author edits, saves and looks without restarting anything.
+// frame rate, rebuilt on every save of its INI, shaders or ISF file, so that
+// a shader author edits, saves and looks without restarting anything.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -135,11 +136,11 @@ int runPreview(const Arguments& pArguments)
     std::string path;
     po::variables_map values;
     if (!parseArguments("preview",
-                        "Shows the plugin's output in a window and rebuilds it whenever its INI or a\n"
-                        "shader it lists is saved; a build that fails leaves the last good one drawing\n"
-                        "and shows the error. Keys: space pauses the time, S saves the frame as PNG,\n"
-                        "R reloads, Up/Down choose a parameter, Left/Right change it (Shift: faster),\n"
-                        "Q or Escape quits.",
+                        "Shows the plugin's output in a window and rebuilds it whenever its INI, a\n"
+                        "shader it lists or its ISF file is saved; a build that fails leaves the last\n"
+                        "good one drawing and shows the error. Keys: space pauses the time, S saves\n"
+                        "the frame as PNG, R reloads, Up/Down choose a parameter, Left/Right change it\n"
+                        "(Shift: faster), Q or Escape quits.",
                         pArguments, options, path, values))
         return 0;
     if (fps <= 0) throw HostError(ErrorKind::Usage, "--fps must be above 0");
@@ -221,13 +222,16 @@ int runPreview(const Arguments& pArguments)
         const std::set<std::string> changed = watcher.waitForChanges(std::max(wait, std::chrono::milliseconds(0)));
         if (!changed.empty() || forceReload) {
             const Clock::time_point seen = forceReload ? Clock::now() : watcher.firstEventTime();
-            const bool iniChanged = forceReload || changed.contains(effect.sources().ini);
+            const bool freshLoad =
+                forceReload || std::any_of(changed.begin(), changed.end(), [&effect](const std::string& pFile) {
+                    return effect.sources().readOncePerLoad(pFile);
+                });
             saveWhat = forceReload ? std::string("R") : *changed.begin();
-            const bool built = iniChanged ? effect.reloadLibrary() : effect.rebuildInstance();
+            const bool built = freshLoad ? effect.reloadLibrary() : effect.rebuildInstance();
             watcher.watch(effect.sources().allFiles());
             if (built) {
                 if (selected >= effect.parameters().size()) selected = 0;
-                std::cout << "preview: " << (iniChanged ? "reloaded " : "rebuilt ") << effect.name() << " after "
+                std::cout << "preview: " << (freshLoad ? "reloaded " : "rebuilt ") << effect.name() << " after "
                           << saveWhat << " (build " << fixed(millisecondsSince(seen), 1) << " ms)\n" << std::flush;
             } else {
                 std::cout << "preview: the build after " << saveWhat << " failed; still showing the last good one\n"

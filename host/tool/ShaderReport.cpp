@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
 #include <sstream>
 
 #include "Diagnostics.h"
+#include "IsfFile.h"
+#include "isf/LineMap.h"
+#include "isf/Translation.h"
 
 namespace ffgl_host_tool {
 namespace {
@@ -23,7 +28,8 @@ GLenum shaderType(const std::string& pKind)
 bool isBuiltIn(const std::string& pName)
 {
     for (const char* name : {"TIME", "TIMEDELTA", "FRAMEINDEX", "RENDERSIZE", "IMAGESIZE", "IMAGEEXTENT", "iTime",
-                             "iTimeDelta", "iFrame", "iResolution"})
+                             "iTimeDelta", "iFrame", "iResolution", "DATE", "PASSINDEX", "_inputImage_imgSize",
+                             "_inputImage_imgExtent"})
         if (pName == name) return true;
     return false;
 }
@@ -37,23 +43,65 @@ bool isSampler(GLenum pType)
     }
 }
 
-std::string whoSets(const std::string& pName, GLenum pType, const std::vector<std::string>& pParameters)
+// Who sets a uniform from a parameter, by the uniform's name.
+using ParameterUniforms = std::map<std::string, std::string>;
+
+std::string whoSets(const std::string& pName, GLenum pType, const ParameterUniforms& pFromParameters)
 {
     if (pName.starts_with("gl_")) return "OpenGL (fixed-function state)";
     if (isSampler(pType)) return "the host's input texture (unit 0; the plugin never sets a sampler)";
     if (isBuiltIn(pName)) return "the plugin, every frame (built-in)";
-    for (std::size_t i = 0; i < pParameters.size(); ++i)
-        if (pParameters[i] == pName) return "the plugin, from parameter " + std::to_string(i) + " (plugin.parameter)";
+    if (const auto found = pFromParameters.find(pName); found != pFromParameters.end()) return found->second;
     return "nothing: it keeps its initial value (0)";
 }
 
-std::string readWhole(const std::string& pPath, bool& pRead)
+ParameterUniforms iniParameterUniforms(const std::vector<std::string>& pParameters)
 {
-    std::ifstream file(pPath, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    pRead = static_cast<bool>(file);
-    return text.str();
+    ParameterUniforms uniforms;
+    for (std::size_t i = 0; i < pParameters.size(); ++i)
+        uniforms.emplace(pParameters[i], "the plugin, from parameter " + std::to_string(i) + " (plugin.parameter)");
+    return uniforms;
+}
+
+// An ISF input gives the host as many parameters as it has values: two for
+// a point, four for a colour, none for an image.
+ParameterUniforms isfParameterUniforms(const isf::Document& pDocument)
+{
+    ParameterUniforms uniforms;
+    std::size_t next = 0;
+    for (const isf::Input& input : pDocument.mInputs) {
+        std::size_t count = 1;
+        if (input.mType == isf::InputType::Point2D) count = 2;
+        if (input.mType == isf::InputType::Color) count = 4;
+        if (input.mType == isf::InputType::Image || input.mType == isf::InputType::Audio ||
+            input.mType == isf::InputType::AudioFFT)
+            continue;
+        uniforms.emplace(input.mName, count == 1 ? "the plugin, from parameter " + std::to_string(next) + " (INPUTS)"
+                                                 : "the plugin, from parameters " + std::to_string(next) + " to " +
+                                                       std::to_string(next + count - 1) + " (INPUTS)");
+        next += count;
+    }
+    return uniforms;
+}
+
+// A message about a line the translation wrote (a declaration the format
+// promises, a function a stage never calls) is nothing the file's author
+// can change: only messages about the file's own lines are reported.
+std::string withoutTranslationLines(const std::string& pLog, const isf::LineMap& pLines)
+{
+    // Mesa's form, "0:12(7): warning: ...", as the alerts quote it.
+    static const std::regex kWhere(R"(^\s*\d+:(\d{1,9})\(\d+\):)");
+    std::string kept;
+    std::istringstream lines(pLog);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, kWhere)) {
+            const std::size_t number = std::stoul(match[1]);
+            if (number >= 1 && number <= pLines.mFileLine.size() && pLines.mFileLine[number - 1] == 0) continue;
+        }
+        kept += line + "\n";
+    }
+    return kept;
 }
 
 std::string runMark()
@@ -63,26 +111,79 @@ std::string runMark()
     return mark;
 }
 
+// One shader to compile again: its text as the plugin compiles it, and for
+// an ISF file the map from that text's lines back to the file's.
+struct Stage {
+    std::string path;  // what the compiler's messages are about
+    GLenum type;
+    std::string kind;  // as the report names it
+    std::string text;
+    const isf::LineMap* lines = nullptr;
+};
+
+struct StagesToCheck {
+    std::vector<Stage> stages;
+    bool complete = false;  // every file read (and translated): the plugin has alerted what was not
+    ParameterUniforms fromParameters;
+    isf::Translation translation;  // what an ISF file's stages point into
+};
+
+void readListedShaders(const PluginSources& pSources, const std::vector<std::string>& pParameters,
+                       StagesToCheck& pProgram)
+{
+    pProgram.complete = !pSources.shaders.empty();
+    for (const ShaderSource& source : pSources.shaders) {
+        Stage stage{source.path, shaderType(source.kind), source.kind, {}, nullptr};
+        if (readWholeText(source.path, stage.text))
+            pProgram.stages.push_back(std::move(stage));
+        else
+            pProgram.complete = false;
+    }
+    pProgram.fromParameters = iniParameterUniforms(pParameters);
+}
+
+// Translated as the plugin translates it; the default vertex shader's
+// messages are shown under the ISF file's name, as the plugin shows them.
+void readIsfShaders(const PluginSources& pSources, StagesToCheck& pProgram)
+{
+    std::string fragment;
+    const IsfHeader header = readIsfHeader(pSources.isf, &fragment);
+    if (!header.document) return;
+    const std::string vertexPath = findIsfVertexShader(pSources.isf);
+    std::optional<std::string> vertex;
+    if (!vertexPath.empty() && !readWholeText(vertexPath, vertex.emplace())) return;
+    if (isf::translate(*header.document, fragment, vertex, pProgram.translation)) return;
+    const isf::TranslatedStage& vertexStage = pProgram.translation.mVertex;
+    pProgram.stages.push_back(Stage{vertexStage.mFromFile ? vertexPath : pSources.isf, GL_VERTEX_SHADER,
+                                    vertexStage.mFromFile ? "vertex" : "the ISF default vertex shader",
+                                    vertexStage.mText, &vertexStage.mLines});
+    const isf::TranslatedStage& fragmentStage = pProgram.translation.mFragment;
+    pProgram.stages.push_back(
+        Stage{pSources.isf, GL_FRAGMENT_SHADER, "fragment", fragmentStage.mText, &fragmentStage.mLines});
+    pProgram.complete = true;
+    pProgram.fromParameters = isfParameterUniforms(*header.document);
+}
+
 }  // namespace
 
 ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl, const PluginSources& pSources,
                            const std::vector<std::string>& pParameters)
 {
     ShaderReport report;
+    StagesToCheck checked;
+    if (pSources.isf.empty())
+        readListedShaders(pSources, pParameters, checked);
+    else
+        readIsfShaders(pSources, checked);
     std::vector<GLuint> shaders;
-    bool allCompiled = !pSources.shaders.empty();
-    for (const ShaderSource& source : pSources.shaders) {
-        bool read = false;
+    bool allCompiled = checked.complete;
+    for (const Stage& stage : checked.stages) {
         // Mesa gives a source it has compiled before (the plugin's, a moment
         // ago, or any run's: the cache is on disk) from its cache, without a
         // log. A line of this run's own at the end makes it a new source and
         // moves no line number.
-        const std::string text = readWhole(source.path, read) + "\n// compiled again by ffgl-host check " + runMark() + "\n";
-        if (!read) {
-            allCompiled = false;
-            continue;  // the plugin has alerted it
-        }
-        const GLuint shader = pGl.CreateShader(shaderType(source.kind));
+        const std::string text = stage.text + "\n// compiled again by ffgl-host check " + runMark() + "\n";
+        const GLuint shader = pGl.CreateShader(stage.type);
         const char* pointer = text.c_str();
         pGl.ShaderSource(shader, 1, &pointer, nullptr);
         pGl.CompileShader(shader);
@@ -92,11 +193,12 @@ ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl,
         std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
         pGl.GetShaderInfoLog(shader, length, nullptr, log.data());
         log.resize(log.find('\0'));
+        if (stage.lines != nullptr) log = isf::mapLogLines(withoutTranslationLines(log, *stage.lines), *stage.lines);
         // A failed compile is the plugin's alert already; warnings of a
         // successful one are what the plugin never shows.
         if (compiled == GL_TRUE && log.find_first_not_of(" \n") != std::string::npos) {
-            pOut << "compiler warnings for " << source.path << " (" << source.kind << "):\n";
-            for (const std::string& line : explainedAlertLines(ffglhost::Alert{source.path, log}, pSources)) {
+            pOut << "compiler warnings for " << stage.path << " (" << stage.kind << "):\n";
+            for (const std::string& line : explainedAlertLines(ffglhost::Alert{stage.path, log}, pSources)) {
                 pOut << "    " << line << "\n";
                 if (line.find("warning") != std::string::npos) ++report.warnings;
             }
@@ -124,7 +226,7 @@ ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl,
                 pGl.GetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
                 std::string shown = name;
                 if (shown.ends_with("[0]")) shown.resize(shown.size() - 3);
-                pOut << "  " << shown << "  set by " << whoSets(shown, type, pParameters) << "\n";
+                pOut << "  " << shown << "  set by " << whoSets(shown, type, checked.fromParameters) << "\n";
             }
         }
         pGl.DeleteProgram(program);

@@ -1,7 +1,8 @@
 // What ffgl-host check adds to the plugin's own alerts: the compiler's
 // warnings, which the plugin drops when a build succeeds, and the uniforms
-// the linked program reads, each with who sets it. The listed files are
-// compiled again by the host, in the check's own context.
+// the linked program reads, each with who sets it. The listed files, or the
+// ISF file translated as the plugin translates it, are compiled again by the
+// host, in the check's own context.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,8 @@ struct ShaderReport {
     int warnings = 0;  // lines of compiler warnings printed
 };
 
-// pParameters: the names of the plugin's parameters, in order. Needs the
-// context of pGl current.
+// pParameters: the names of the plugin's parameters, in order (an ISF
+// file's are told from its INPUTS). Needs the context of pGl current.
 ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl, const PluginSources& pSources,
                            const std::vector<std::string>& pParameters);
 

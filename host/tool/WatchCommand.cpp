@@ -1,7 +1,8 @@
 // ffgl-host render --watch: render as usual, then again after every save of
-// the INI or a listed shader of any plugin of the chain, for authors without
-// a display.
-// Each run loads the library afresh, so an INI change takes effect too.
+// the INI, a listed shader or the ISF file of any plugin of the chain, for
+// authors without a display.
+// Each run loads the library afresh, so a change of the INI or of an ISF
+// file's INPUTS takes effect too.
 #include <iostream>
 #include <set>
 #include <vector>

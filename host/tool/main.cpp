@@ -21,15 +21,17 @@ struct Command {
 const Command kCommands[] = {
     {"info", runInfo, "show the plugin's records, capabilities and parameters"},
     {"render", runRender, "run the plugin, or a chain, on images or video and write what it draws"},
-    {"preview", runPreview, "show the plugin in a window, rebuilt on every save of its INI or shaders"},
+    {"preview", runPreview, "show the plugin in a window, rebuilt on every save of its INI, shaders or ISF file"},
     {"check", runCheck, "instantiate the plugin and report every alert (for CI)"},
     {"bench", runBench, "frames per second of the plugin against the host's own draw"},
     {"new", runNew, "make a new effect (library copy, INI, shader) in a plugin folder"},
+    {"import-isf", runImportIsf, "make a plugin of each ISF file (library copy, INI, the file) in a plugin folder"},
 };
 
 void printUsage(std::ostream& pOut)
 {
-    pOut << "Usage: ffgl-host COMMAND PLUGIN [options]\n       ffgl-host new NAME [options]\n\nCommands:\n";
+    pOut << "Usage: ffgl-host COMMAND PLUGIN [options]\n       ffgl-host new NAME [options]\n"
+            "       ffgl-host import-isf PATH... [options]\n\nCommands:\n";
     for (const Command& command : kCommands) pOut << "  " << command.name << "\t" << command.summary << "\n";
     pOut << "\nffgl-host COMMAND --help shows a command's options. A PLUGIN given by name alone\n"
             "(Invert) is looked for in $FFGL_PATH, ~/.ffgl, /usr/local/lib/ffgl and /usr/lib/ffgl.\n"
@@ -61,8 +63,8 @@ int main(int pArgc, char** pArgv)
             // cannot list it.
             if (command.run == runRender && (given("--help") || given("-h"))) {
                 const int status = runRender(arguments);
-                std::cout << "\nWatching:\n  --watch  render again after every save of the plugin's INI or of a "
-                             "shader it lists\n";
+                std::cout << "\nWatching:\n  --watch  render again after every save of the plugin's INI, of a "
+                             "shader it lists or of its ISF file\n";
                 return status;
             }
             if (command.run == runRender && given("--watch")) return runRenderWatch(arguments);

@@ -5,7 +5,7 @@
 
 #include "../support/RunCommand.h"
 #include "LiveFolder.h"
-#include "Spawned.h"
+#include "../support/Spawned.h"
 #include "ffglhost/Image.h"
 
 // Xlib defines None, Bool and Status, which GoogleTest's headers use: last.

@@ -10,7 +10,7 @@
 
 #include "../support/RunCommand.h"
 #include "LiveFolder.h"
-#include "Spawned.h"
+#include "../support/Spawned.h"
 #include "ffglhost/Image.h"
 
 namespace {

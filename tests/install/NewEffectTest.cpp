@@ -1,7 +1,7 @@
 // ffgl-host new as a shader author uses it: a new effect made in a plugin
 // folder renders at once from any folder, starts from another effect's
-// shaders with --from, and a name or identifier that would clash is refused
-// with nothing written.
+// shaders or ISF file with --from, and a name or identifier that would clash
+// is refused with nothing written.
 #include <gtest/gtest.h>
 
 #include "InstalledLayout.h"
@@ -72,8 +72,9 @@ TEST(NewEffectTest, MakesACopyAnIniAndAShaderThatRenderFromAnyFolder)
     const ScratchFolder plugins;
     const CommandRun run = tool({"new", "Glow", "--dir", plugins.path().string()}, plugins.path());
     ASSERT_EQ(run.status, 0) << describe(run);
-    EXPECT_EQ(filesBelow(plugins.path()),
-              (std::set<std::string>{"Glow.so", "shaders/Glow.ini", "shaders/glsl/Glow/Glow.frag"}));
+    EXPECT_EQ(filesBelow(plugins.path()), (std::set<std::string>{"Glow.so", "shaders/Glow.ini",
+                                                                  "shaders/glsl/Glow/Glow.frag",
+                                                                  "shadeweaver-shader-check"}));
     EXPECT_TRUE(readFile(plugins.file("Glow.so")) == readFile(PLUGIN_DIR "/ShadeWeaverGL.so"));
     EXPECT_NE(readFile(plugins.file("shaders/Glow.ini")).find("fragment = shaders/glsl/Glow/Glow.frag\n"), std::string::npos);
 
@@ -101,6 +102,23 @@ TEST(NewEffectTest, FromAnEffectCopiesItsShadersWhereverItsIniLies)
     ASSERT_EQ(second.status, 0) << describe(second);
     EXPECT_TRUE(std::filesystem::is_regular_file(others.file("shaders/glsl/Again/invert.frag")));
     EXPECT_LE(worstChannel(sample(), renderFromElsewhere(others.file("Again.so")), [](int pV) { return 255 - pV; }), 1);
+}
+
+TEST(NewEffectTest, FromAnIsfEffectCopiesItsFileUnderTheNewName)
+{
+    const ScratchFolder plugins;
+    const CommandRun run =
+        tool({"new", "Poster", "--from", PLUGIN_DIR "/Posterize.so", "--dir", plugins.path().string()}, SOURCE_DIR);
+    ASSERT_EQ(run.status, 0) << describe(run);
+    EXPECT_EQ(readFile(plugins.file("shaders/isf/Poster/Poster.fs")),
+              readFile(SOURCE_DIR "/shaders/isf/Posterize/Posterize.fs"));
+    EXPECT_NE(readFile(plugins.file("shaders/Poster.ini")).find("\nisf = shaders/isf/Poster/Poster.fs\n"),
+              std::string::npos);
+    const CommandRun info = tool({"info", plugins.file("Poster.so")}, "/");
+    EXPECT_NE(info.out.find("\nformat       ISF filter (" + plugins.file("shaders/isf/Poster/Poster.fs") + ")\n"),
+              std::string::npos)
+        << describe(info);
+    EXPECT_EQ(renderFromElsewhere(plugins.file("Poster.so")).pixels.size(), sample().pixels.size());
 }
 
 TEST(NewEffectTest, MakesItInTheHomePluginFolderWhereANameFindsIt)

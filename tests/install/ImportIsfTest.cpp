@@ -1,0 +1,317 @@
+// ffgl-host import-isf as a user runs it: a plugin made of each ISF file,
+// which renders from any folder and which info tells as a filter or a
+// generator; the files it cannot make refused with the reason while the
+// others are made; nothing that exists written over; and every file of the
+// public collection either made into a plugin that check passes, or refused
+// for what a later version runs.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "InstalledLayout.h"
+#include "IsfFixtures.h"
+#include "../support/RunCommand.h"
+#include "../support/ScratchFolder.h"
+#include "ffglhost/Image.h"
+
+namespace install_test {
+namespace {
+
+namespace fs = std::filesystem;
+using ffglhost::Image;
+using ffglhost::Rgba;
+using test_support::CommandRun;
+using test_support::describe;
+using test_support::runCommand;
+using test_support::ScratchFolder;
+
+constexpr auto npos = std::string::npos;
+
+std::string readFile(const fs::path& pPath)
+{
+    std::ifstream in(pPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+CommandRun tool(std::vector<std::string> pArguments, const fs::path& pFolder)
+{
+    pArguments.insert(pArguments.begin(), FFGL_HOST_PATH);
+    return runCommand(pArguments, pFolder);
+}
+
+CommandRun importInto(const ScratchFolder& pPlugins, const std::vector<std::string>& pPaths)
+{
+    std::vector<std::string> arguments = {"import-isf"};
+    arguments.insert(arguments.end(), pPaths.begin(), pPaths.end());
+    arguments.insert(arguments.end(), {"--dir", pPlugins.path().string()});
+    return tool(arguments, "/");
+}
+
+void writeFixtures(const ScratchFolder& pFolder, const std::vector<IsfFixture>& pFixtures)
+{
+    for (const IsfFixture& fixture : pFixtures) pFolder.write(fixture.mFile, fixture.mText);
+}
+
+// Every file below pRoot with what it holds: what "nothing was written"
+// is held against.
+std::map<std::string, std::string> contentsBelow(const fs::path& pRoot)
+{
+    std::map<std::string, std::string> contents;
+    for (const std::string& file : filesBelow(pRoot)) contents.emplace(file, readFile(pRoot / file));
+    return contents;
+}
+
+// The whole line of pText that starts with pStart, or empty.
+std::string lineStarting(const std::string& pText, const std::string& pStart)
+{
+    const std::size_t at = pText.find("\n" + pStart);
+    if (at == npos) return {};
+    return pText.substr(at + 1, pText.find('\n', at + 1) - at - 1);
+}
+
+std::string identifierIn(const fs::path& pIni)
+{
+    static const std::regex kId(R"(\nid = (\S+)\n)");
+    std::smatch match;
+    const std::string text = readFile(pIni);
+    return std::regex_search(text, match, kId) ? match[1].str() : std::string();
+}
+
+const Image& sample()
+{
+    static const Image image = ffglhost::loadImage(SOURCE_DIR "/examples/sample.png");
+    return image;
+}
+
+TEST(ImportIsfTest, MakesAPluginOfEachFileAndRefusesTheOthersWithTheirReasons)
+{
+    const ScratchFolder sources;
+    writeFixtures(sources, kAllFixtures);
+    const ScratchFolder plugins;
+    // The identifier that Levels_Tint's first four characters would give.
+    plugins.write("shaders/Taken.ini", "[plugin]\nid = Leve\nname = Taken\n");
+
+    const CommandRun run = importInto(plugins, {sources.path().string()});
+    EXPECT_EQ(run.status, 1) << describe(run);  // two files refused
+
+    EXPECT_EQ(filesBelow(plugins.path()),
+              (std::set<std::string>{"shaders/Taken.ini", "shadeweaver-shader-check", "Levels_Tint.so",
+                                     "shaders/Levels_Tint.ini", "shaders/isf/Levels_Tint/Levels_Tint.fs", "Solid.so",
+                                     "shaders/Solid.ini", "shaders/isf/Solid/Solid.fs", "Shifted.so",
+                                     "shaders/Shifted.ini", "shaders/isf/Shifted/Shifted.fs",
+                                     "shaders/isf/Shifted/Shifted.vs"}));
+    const std::string library = readFile(PLUGIN_DIR "/ShadeWeaverGL.so");
+    std::set<std::string> identifiers = {"Leve"};
+    for (const std::string name : {"Levels_Tint", "Solid", "Shifted"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(readFile(plugins.file(name + ".so")) == library);
+        const std::string ini = readFile(plugins.file("shaders/" + name + ".ini"));
+        EXPECT_NE(ini.find("\nname = " + name + "\n"), npos) << ini;
+        EXPECT_NE(ini.find("\nisf = shaders/isf/" + name + "/" + name + ".fs\n"), npos) << ini;
+        identifiers.insert(identifierIn(plugins.file("shaders/" + name + ".ini")));
+    }
+    EXPECT_EQ(identifiers.size(), 4u);  // none shared, none of Taken's
+    EXPECT_EQ(readFile(plugins.file("shaders/isf/Levels_Tint/Levels_Tint.fs")), kScaleFilter.mText);
+    EXPECT_EQ(readFile(plugins.file("shaders/isf/Shifted/Shifted.vs")), kVertexShader.mText);
+
+    // The summary: each plugin made, with its kind and source, then each
+    // file refused with its reason.
+    EXPECT_NE(run.out.find("made 3 plugins in " + plugins.path().string() + ":\n"), npos) << run.out;
+    const std::string scale = lineStarting(run.out, "  Levels_Tint.so  ");
+    EXPECT_NE(scale.find("ISF filter, identifier " + identifierIn(plugins.file("shaders/Levels_Tint.ini")) +
+                         ", from " + sources.file("Levels Tint.fs")),
+              npos)
+        << run.out;
+    EXPECT_NE(lineStarting(run.out, "  Shifted.so").find("ISF generator, identifier Shif, from " +
+                                                          sources.file("Shifted.fs") + " and Shifted.vs"),
+              npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nrefused 2 files:\n"), npos) << run.out;
+    EXPECT_NE(lineStarting(run.out, "  " + sources.file("Broken.fs") + ": ")
+                  .find("its header is refused: line 4, column 5: "),
+              npos)
+        << run.out;
+    EXPECT_NE(lineStarting(run.out, "  " + sources.file("Trails.fs") + ": ")
+                  .find("it uses PERSISTENT buffers, which this version does not run"),
+              npos)
+        << run.out;
+    EXPECT_EQ(run.out.find(sources.file("Shifted.vs") + ":"), npos) << "a vertex shader is no file to refuse";
+}
+
+struct RenderCase {
+    const char* mTitle;
+    const char* mPlugin;
+    std::vector<std::string> mOptions;  // -i for a filter, -p
+    std::function<Rgba(Rgba)> mShows;   // the pixel made of an input pixel; a generator's is given none
+};
+
+TEST(ImportIsfTest, MadePluginsRenderFromAnyFolderAndInfoTellsTheirKind)
+{
+    const ScratchFolder sources;
+    writeFixtures(sources, {kScaleFilter, kSolidGenerator, kVertexGenerator, kVertexShader});
+    const ScratchFolder plugins;
+    const CommandRun made = importInto(plugins, {sources.path().string()});
+    ASSERT_EQ(made.status, 0) << describe(made);
+
+    const auto near = [](Rgba pA, Rgba pB) {
+        return std::abs(pA.r - pB.r) <= 1 && std::abs(pA.g - pB.g) <= 1 && std::abs(pA.b - pB.b) <= 1;
+    };
+    const std::string input = SOURCE_DIR "/examples/sample.png";
+    const RenderCase cases[] = {
+        {"a float at its default", "Levels_Tint", {"-i", input},
+         [](Rgba pIn) {
+             const auto half = [](int pV) { return static_cast<std::uint8_t>((pV + 1) / 2); };
+             return Rgba{half(pIn.r), half(pIn.g), half(pIn.b), pIn.a};
+         }},
+        {"a long set to its last value", "Levels_Tint", {"-i", input, "-p", "Mode=1"},
+         [](Rgba pIn) {
+             return Rgba{std::uint8_t(255 - pIn.r), std::uint8_t(255 - pIn.g), std::uint8_t(255 - pIn.b), pIn.a};
+         }},
+        {"a generator", "Solid", {}, [](Rgba) { return Rgba{64, 0, 0, 255}; }},
+        {"a generator with its vertex shader", "Shifted", {}, [](Rgba) { return Rgba{0, 255, 0, 255}; }},
+    };
+    for (const RenderCase& example : cases) {
+        SCOPED_TRACE(example.mTitle);
+        const ScratchFolder elsewhere;
+        std::vector<std::string> arguments = {"render", plugins.file(std::string(example.mPlugin) + ".so"), "-o",
+                                              "out.png"};
+        arguments.insert(arguments.end(), example.mOptions.begin(), example.mOptions.end());
+        const CommandRun run = tool(arguments, elsewhere.path());
+        ASSERT_EQ(run.status, 0) << describe(run);
+        EXPECT_EQ(run.err.find("alert"), npos) << run.err;
+        const Image drawn = ffglhost::loadImage(elsewhere.file("out.png"));
+        const bool filter = !example.mOptions.empty();
+        if (filter) {
+            ASSERT_EQ(drawn.pixels.size(), sample().pixels.size());
+        }
+        int differing = 0;
+        for (std::uint32_t y = 0; y < drawn.height; ++y)
+            for (std::uint32_t x = 0; x < drawn.width; ++x)
+                if (!near(drawn.at(x, y), example.mShows(filter ? sample().at(x, y) : Rgba{})))
+                    ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+
+    const std::pair<const char*, const char*> kinds[] = {
+        {"Levels_Tint", "ISF filter"}, {"Solid", "ISF generator"}, {"Shifted", "ISF generator"}};
+    for (const auto& [name, kind] : kinds) {
+        SCOPED_TRACE(name);
+        const CommandRun info = tool({"info", plugins.file(std::string(name) + ".so")}, "/");
+        EXPECT_EQ(info.status, 0) << describe(info);
+        EXPECT_NE(info.out.find(std::string("\nformat       ") + kind + " (" +
+                                plugins.file("shaders/isf/" + std::string(name) + "/" + name + ".fs") + ")\n"),
+                  npos)
+            << info.out;
+    }
+    const CommandRun info = tool({"info", plugins.file("Levels_Tint.so")}, "/");
+    EXPECT_NE(info.out.find("type         effect (0)\n"), npos) << info.out;
+    EXPECT_NE(info.out.find("parameters   2\n  0  Amount  (standard, default 0.5)"), npos) << info.out;
+    EXPECT_NE(info.out.find("\n  1  Mode  "), npos) << info.out;
+}
+
+TEST(ImportIsfTest, WritesOverNothingThatExists)
+{
+    const ScratchFolder sources;
+    writeFixtures(sources, {kScaleFilter, kSolidGenerator, kVertexGenerator, kVertexShader});
+    const ScratchFolder plugins;
+    plugins.write("Solid.so", "kept");
+
+    // Solid's name is taken: it alone is refused, the others are made.
+    const CommandRun first = importInto(plugins, {sources.path().string()});
+    EXPECT_EQ(first.status, 1) << describe(first);
+    EXPECT_EQ(readFile(plugins.file("Solid.so")), "kept");
+    EXPECT_FALSE(fs::exists(plugins.file("shaders/Solid.ini")));
+    EXPECT_FALSE(fs::exists(plugins.file("shaders/isf/Solid")));
+    EXPECT_NE(lineStarting(first.out, "  " + sources.file("Solid.fs") + ": ")
+                  .find("its plugin name would be Solid, and " + plugins.file("Solid.so") + " exists already"),
+              npos)
+        << first.out;
+    EXPECT_NE(first.out.find("made 2 plugins"), npos) << first.out;
+
+    // Everything again: every name is taken now, and not a byte changes.
+    const std::map<std::string, std::string> before = contentsBelow(plugins.path());
+    const CommandRun second = importInto(plugins, {sources.path().string()});
+    EXPECT_EQ(second.status, 1) << describe(second);
+    EXPECT_NE(second.out.find("made 0 plugins in " + plugins.path().string() + "\nrefused 3 files:\n"), npos)
+        << second.out;
+    EXPECT_TRUE(contentsBelow(plugins.path()) == before);
+}
+
+TEST(ImportIsfTest, NamesEachPluginAfterItsFileInCharactersHostsTake)
+{
+    // Name of the file: the plugin's, or empty for a refusal with that reason.
+    const std::pair<const char*, const char*> cases[] = {
+        {"3d Rotate.fs", "3d_Rotate"},
+        {"3d_Rotate.fs", ""},  // after "3d Rotate.fs", whose plugin name it would have
+        {"v1.2 glow.fs", "v1_2_glow"},
+        {"it's: \"odd\".fs", "it_s_odd"},
+        {"A very long name for a shader.fs", "A_very_long_name"},
+        {"\xC3\x9C" "ber-Glow.fs", "ber-Glow"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.fs", ""},
+    };
+    const std::map<std::string, std::string> refusals = {
+        {"3d_Rotate.fs", "its plugin name would be 3d_Rotate, as that of "},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.fs", "its name has no letter or digit to name a plugin by"}};
+    const ScratchFolder sources;
+    for (const auto& [file, name] : cases) sources.write(file, solidText("0.5"));
+    const ScratchFolder plugins;
+    const CommandRun run = importInto(plugins, {sources.path().string()});
+    EXPECT_EQ(run.status, 1) << describe(run);
+    for (const auto& [file, name] : cases) {
+        SCOPED_TRACE(file);
+        if (*name != '\0') {
+            EXPECT_TRUE(fs::is_regular_file(plugins.file(std::string(name) + ".so")));
+            EXPECT_NE(lineStarting(run.out, "  " + std::string(name) + ".so ").find(sources.file(file)), npos)
+                << run.out;
+        } else {
+            EXPECT_NE(lineStarting(run.out, "  " + sources.file(file) + ": ").find(refusals.at(file)), npos)
+                << run.out;
+        }
+    }
+}
+
+// The public collection, when ../shared/isf is beside the project (a user's
+// clone has none): what this version runs is made and passes check without
+// an alert; the rest is refused for a feature of a later version, never for
+// a header it misreads.
+TEST(ImportIsfCorpusTest, MakesEveryFileThisVersionRunsAndEachPassesCheck)
+{
+    const fs::path corpus = fs::path(SOURCE_DIR) / ".." / "shared" / "isf" / "corpus";
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << corpus.string() << " is not there";
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) files += entry.path().extension() == ".fs" ? 1 : 0;
+    const ScratchFolder plugins;
+    const CommandRun run = importInto(plugins, {corpus.string()});
+
+    std::size_t made = 0;
+    std::size_t refused = 0;
+    std::istringstream lines(run.out);
+    static const std::regex kMade(R"(  \S+\.so +ISF (filter|generator), identifier .{4}, from .*)");
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_match(line, kMade)) ++made;
+        if (!line.starts_with("  " + corpus.string() + "/")) continue;
+        ++refused;
+        EXPECT_NE(line.find("which this version does not run"), npos) << line;
+    }
+    std::cout << "[ corpus   ] " << files << " files: " << made << " made, " << refused << " refused\n";
+    RecordProperty("made", std::to_string(made));
+    RecordProperty("refused", std::to_string(refused));
+    EXPECT_EQ(made + refused, files) << run.out;
+    EXPECT_GT(made, files / 4) << run.out;
+    EXPECT_EQ(run.status, refused == 0 ? 0 : 1) << describe(run);
+
+    const CommandRun check = tool({"check", plugins.path().string()}, "/");
+    EXPECT_EQ(check.status, 0) << describe(check);
+    std::size_t passed = 0;
+    std::istringstream checked(check.out);
+    for (std::string line; std::getline(checked, line);)
+        if (line.starts_with("OK: instantiated ") && line.find("; 0 alerts raised") != npos) ++passed;
+    EXPECT_EQ(passed, made) << check.out;
+    EXPECT_EQ(check.out.find("\nalert "), npos) << check.out;
+}
+
+}  // namespace
+}  // namespace install_test

@@ -1,0 +1,93 @@
+// ISF effects through ffgl-host as a user runs it: a generator rendered
+// without an input, and --param taking a long by its label or a number.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../host/RunTool.h"
+#include "PipelineFixture.h"
+
+namespace pipeline_test {
+namespace {
+
+using host_test::runTool;
+using host_test::ToolRun;
+
+class IsfToolTest : public PipelineTest {
+protected:
+    void SetUp() override
+    {
+        PipelineTest::SetUp();
+        writeFile("steps.fs",
+                  "/*{\"INPUTS\": [{\"NAME\": \"inputImage\", \"TYPE\": \"image\"},\n"
+                  "  {\"NAME\": \"steps\", \"LABEL\": \"Steps\", \"TYPE\": \"long\", \"VALUES\": [2, 3, 4, 6, 8],"
+                  " \"LABELS\": [\"two\", \"three\", \"four\", \"six\", \"eight\"], \"DEFAULT\": 4},\n"
+                  "  {\"NAME\": \"count\", \"TYPE\": \"long\", \"VALUES\": [10, 20, 40, 80], \"DEFAULT\": 10}]}*/\n"
+                  "void main() { gl_FragColor = vec4(float(steps) / 8.0, float(count) / 80.0, 0.0, 1.0); }\n");
+        writeFile("shaders/Steps.ini", "plugin.id = TSTP\nplugin.name = Steps\nshader.isf = steps.fs\n");
+        std::filesystem::copy_file(PLUGIN_PATH, mDir / ("Steps" + std::string(test_support::kLibrarySuffix)));
+        placeShaderCheckHelper(mDir);
+        ffglhost::savePng(Image::filled(8, 8, Rgba{0, 0, 0, 255}), (mDir / "in.png").string());
+    }
+
+    // The colour of a render with pSettings, or a failed run.
+    ToolRun render(std::vector<std::string> pSettings)
+    {
+        std::vector<std::string> arguments = {"render", (mDir / "Steps.so").string(), "-i", (mDir / "in.png").string(),
+                                              "-o", (mDir / "out.png").string()};
+        for (const std::string& setting : pSettings) {
+            arguments.push_back("-p");
+            arguments.push_back(setting);
+        }
+        return runTool(arguments);
+    }
+
+    Rgba rendered() { return ffglhost::loadImage((mDir / "out.png").string()).at(4, 4); }
+};
+
+TEST_F(IsfToolTest, ParamTakesALongByItsLabelOrByItsValue)
+{
+    const struct {
+        std::vector<std::string> mSettings;
+        int mSteps;
+        int mCount;
+    } cases[] = {
+        {{}, 4, 10},
+        {{"Steps=two"}, 2, 10},
+        {{"Steps=six"}, 6, 10},
+        {{"Steps=eight", "count=40"}, 8, 40},
+        // Its values are not evenly spaced: 40 is a step of its own.
+        {{"count=40"}, 4, 40},
+        {{"count=80"}, 4, 80},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.mSettings.empty() ? "defaults" : entry.mSettings.front());
+        const ToolRun run = render(entry.mSettings);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Rgba colour = rendered();
+        EXPECT_EQ(colour.r, static_cast<int>(std::lround(entry.mSteps / 8.0 * 255)));
+        EXPECT_EQ(colour.g, static_cast<int>(std::lround(entry.mCount / 80.0 * 255)));
+    }
+    const ToolRun refused = render({"Steps=nine"});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("--param Steps: 'nine' is neither a number nor a value the plugin shows"), std::string::npos)
+        << refused.err;
+}
+
+TEST_F(IsfToolTest, RendersAGeneratorWithoutAnInputAtTheDefaultSize)
+{
+    writeFile("flat.fs", "/*{\"INPUTS\": []}*/\nvoid main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+    writeFile("shaders/Flat.ini", "plugin.id = TFLT\nplugin.name = Flat\nshader.isf = flat.fs\n");
+    std::filesystem::copy_file(PLUGIN_PATH, mDir / ("Flat" + std::string(test_support::kLibrarySuffix)));
+    const ToolRun run = runTool({"render", (mDir / "Flat.so").string(), "-o", (mDir / "flat.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Image image = ffglhost::loadImage((mDir / "flat.png").string());
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 360u);
+    EXPECT_EQ(image.at(639, 359), (Rgba{0, 255, 0, 255}));
+}
+
+}  // namespace
+}  // namespace pipeline_test
