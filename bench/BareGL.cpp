@@ -2,10 +2,12 @@
 
 #include <boost/program_options.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "BareIsf.h"
 #include "BenchEnvironment.h"
 #include "BenchSupport.h"
 #include "ffglhost/HostError.h"
@@ -33,18 +35,32 @@ std::vector<std::string> readAll(const std::vector<std::string>& pPaths)
     return sources;
 }
 
+// The vertex shader of an ISF file, which the plugin finds beside it under
+// the same name.
+std::optional<std::string> readIsfVertexShader(const std::string& pPath)
+{
+    for (const char* extension : {".vs", ".vert"}) {
+        const std::filesystem::path vertex = std::filesystem::path(pPath).replace_extension(extension);
+        std::error_code error;
+        if (std::filesystem::exists(vertex, error)) return readWhole(vertex.string());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 EffectSources readEffectSources(const std::string& pEffect)
 {
-    // Only the three lists matter here; the plugin's own reader settles
+    // Only the shader keys matter here; the plugin's own reader settles
     // everything else a file may hold.
     std::vector<std::string> geometry, vertex, fragment;
+    std::string isfPath;
     po::options_description lists;
     lists.add_options()
         ("shader.geometry", po::value(&geometry))
         ("shader.vertex", po::value(&vertex))
-        ("shader.fragment", po::value(&fragment));
+        ("shader.fragment", po::value(&fragment))
+        ("shader.isf", po::value(&isfPath));
     const std::string path = "shaders/" + pEffect + ".ini";
     try {
         po::variables_map values;
@@ -53,7 +69,15 @@ EffectSources readEffectSources(const std::string& pEffect)
     } catch (const po::error& pError) {
         throw HostError(ErrorKind::Usage, "cannot read the shader lists of " + path + ": " + pError.what());
     }
-    return EffectSources{readAll(geometry), readAll(vertex), readAll(fragment)};
+    // The plugin refuses an INI that gives shader lists beside an ISF file.
+    if (isfPath.empty()) return EffectSources{readAll(geometry), readAll(vertex), readAll(fragment), std::nullopt};
+    const std::string text = readWhole(isfPath);
+    const std::optional<std::string> vertexText = readIsfVertexShader(isfPath);
+    TranslatedIsf translated = translateIsf(text, vertexText, isfPath);
+    return EffectSources{{},
+                         {std::move(translated.mTranslation.mVertex.mText)},
+                         {std::move(translated.mTranslation.mFragment.mText)},
+                         std::move(translated.mDocument)};
 }
 
 BareProgram::BareProgram(const ffglhost::GLFunctions& pGl, const EffectSources& pSources) : mGl(pGl)
@@ -65,7 +89,8 @@ BareProgram::BareProgram(const ffglhost::GLFunctions& pGl, const EffectSources& 
         compileAll(pSources.mFragment, GL_FRAGMENT_SHADER);
         if (!pSources.mGeometry.empty()) mPrimitive = GL_TRIANGLE_FAN;
 
-        mProgram = ffglhost::linkProgram(mGl, mShaders, "the bare reference's program");
+        mProgram = pSources.mIsf ? linkIsfProgram(mGl, mShaders, "the bare reference's ISF program")
+                                 : ffglhost::linkProgram(mGl, mShaders, "the bare reference's program");
     } catch (...) {
         release();
         throw;

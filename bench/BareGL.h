@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,25 +16,29 @@
 #include "ffglhost/GLFunctions.h"
 #include "ffglhost/PluginLibrary.h"
 #include "ffglhost/PassThroughDraw.h"
+#include "isf/Document.h"
 
 namespace shadeweaver_bench {
 
 // The GLSL sources of one effect, read from the files its INI lists, in the
-// order the plugin compiles them.
+// order the plugin compiles them; for an ISF file, its translation.
 struct EffectSources {
     std::vector<std::string> mGeometry;
     std::vector<std::string> mVertex;
     std::vector<std::string> mFragment;
+    std::optional<isf::Document> mIsf;  // the ISF file's header, when the INI names one
 };
 
 // Reads shaders/<pEffect>.ini below the current directory and every file it
-// lists. Throws ffglhost::HostError naming the file that cannot be read.
+// lists, translating an ISF file as the plugin does (BareIsf.h). Throws
+// ffglhost::HostError naming the file that cannot be read or translated.
 EffectSources readEffectSources(const std::string& pEffect);
 
 // One program compiled and linked from sources held in memory: the OpenGL
-// work of an instance build and nothing else. The shaders stay until the
-// program goes, as an instance keeps its own. Throws ffglhost::HostError
-// with the log when a source does not compile or the program does not link.
+// work of an instance build and nothing else, an ISF file's linked as the
+// plugin links it. The shaders stay until the program goes, as an instance
+// keeps its own. Throws ffglhost::HostError with the log when a source does
+// not compile or the program does not link.
 class BareProgram {
 public:
     BareProgram(const ffglhost::GLFunctions& pGl, const EffectSources& pSources);

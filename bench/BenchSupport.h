@@ -103,6 +103,31 @@ void timeInPairs(benchmark::State& pState, TPlugin pPlugin, TBare pBare, TTidy p
     times.publish(pState);
 }
 
+// Frames timed in pairs (timeInPairs), each call of pPluginFrame and
+// pBareFrame one whole frame, glFinish included: pWarmUp frames of each side
+// first, untimed, since llvmpipe builds a program's code for the draw at its
+// first use; then one block of pBlock frames of each side a pair, whose first
+// frame goes untimed too, as llvmpipe takes milliseconds for the first draw
+// after the fragment shader changed, which a host running one effect never
+// sees. The times published are a frame's.
+template <class TPlugin, class TBare>
+void timeFrameBlocks(benchmark::State& pState, int pBlock, int pWarmUp, TPlugin pPluginFrame, TBare pBareFrame)
+{
+    const auto blockOf = [pBlock](auto& pFrame) {
+        pFrame();
+        return millisecondsOf([&] {
+                   for (int i = 0; i < pBlock; ++i) pFrame();
+               }) /
+               pBlock;
+    };
+    for (int i = 0; i < pWarmUp; ++i) {
+        pPluginFrame();
+        pBareFrame();
+    }
+    timeInPairs(
+        pState, [&] { return blockOf(pPluginFrame); }, [&] { return blockOf(pBareFrame); }, [] {});
+}
+
 // An instance of a loaded plugin for the object's lifetime: code 18 with a
 // viewport of pWidth x pHeight, code 19 at the end. Needs the context current.
 class ScopedInstance {

@@ -1,18 +1,20 @@
 // Frames: code 17 on the Invert effect against the same texture binding,
 // program selection and quad drawn directly with the same shader, timed in
 // pairs (BenchSupport.h). Both end every frame with glFinish, so that a frame
-// is the whole drawing and not commands queued for later.
+// is the whole drawing and not commands queued for later. The same for the
+// five parameters' effect and for an ISF effect, whose bare draws set the
+// same uniforms as the plugin.
 //
-// A pair is a block of frames of each side. llvmpipe takes milliseconds for
-// the first draw after the fragment shader changed, which a host running one
-// effect never sees, so the first frame of every block goes untimed.
+// A pair is a block of frames of each side (BenchSupport.h's
+// timeFrameBlocks).
 //
-// The control pairs the bare draw with itself, through a second program of
-// the same shader in the plugin's place: its ratio is what the machine's
+// The controls pair the bare draw with itself, through a second program of
+// the same shader in the plugin's place: their ratios are what the machine's
 // noise alone makes of two equal frames.
 #include <string>
 
 #include "BareGL.h"
+#include "BareIsf.h"
 #include "BenchEnvironment.h"
 #include "BenchSupport.h"
 #include "FrameTarget.h"
@@ -25,8 +27,9 @@ using ffglhost::ErrorKind;
 using ffglhost::HostError;
 
 constexpr const char* kEffect = "Invert";
-// Untimed frames first: llvmpipe compiles a program's code for the draw at
-// its first use, and each run builds its programs anew.
+// A one-pass ISF filter with a long, a colour and a float: six parameters.
+constexpr const char* kIsfEffect = "Posterize";
+// Untimed frames first (timeFrameBlocks): each run builds its programs anew.
 constexpr int kWarmUpFrames = 3;
 
 enum class FirstSide { Plugin, BareControl };
@@ -67,20 +70,42 @@ void frames(benchmark::State& pState, std::uint32_t pWidth, std::uint32_t pHeigh
             drawBareFrame(gl, program, target.mRecord, uniforms);
             glFinish();
         };
-        const auto blockOf = [pBlock](auto& pFrame) {
-            pFrame();  // after the other side's shader: untimed
-            return millisecondsOf([&] {
-                       for (int i = 0; i < pBlock; ++i) pFrame();
-                   }) /
-                   pBlock;
-        };
-        for (int i = 0; i < kWarmUpFrames; ++i) {
-            pluginFrame();
-            bareFrame();
-        }
-        timeInPairs(
-            pState, [&] { return blockOf(pluginFrame); }, [&] { return blockOf(bareFrame); }, [] {});
+        timeFrameBlocks(pState, pBlock, kWarmUpFrames, pluginFrame, bareFrame);
         if (!drawn) throw HostError(ErrorKind::PluginFailed, effect + ".so answered FF_FAIL to code 17");
+    });
+}
+
+// The ISF effect's frames: code 17 against the same file translated and
+// linked here, drawn with the uniforms the plugin sets (BareIsf.h).
+void isfFrames(benchmark::State& pState, std::uint32_t pWidth, std::uint32_t pHeight, int pBlock, FirstSide pSide)
+{
+    reportingFailures(pState, [&] {
+        BenchEnvironment& environment = BenchEnvironment::current();
+        const ffglhost::GLFunctions& gl = environment.context().gl();
+        ffglhost::PluginLibrary& plugin = environment.packPlugin(kIsfEffect);
+        const ScopedInstance instance(plugin, pWidth, pHeight);
+        const EffectSources sources = readEffectSources(kIsfEffect);
+        const BareProgram program(gl, sources);
+        const BareProgram control(gl, sources);
+        FrameTarget target(environment.context(), pWidth, pHeight);
+        const std::vector<IsfUniformValue> uniforms = isfUniforms(gl, program.name(), *sources.mIsf, target.mRecord);
+        const std::vector<IsfUniformValue> controlUniforms =
+            isfUniforms(gl, control.name(), *sources.mIsf, target.mRecord);
+
+        bool drawn = true;
+        const auto pluginFrame = [&] {
+            if (pSide == FirstSide::Plugin)
+                drawn = plugin.processOpenGL(instance.handle(), target.mFrame) && drawn;
+            else
+                drawBareIsfFrame(gl, control.name(), target.mRecord, controlUniforms);
+            glFinish();
+        };
+        const auto bareFrame = [&] {
+            drawBareIsfFrame(gl, program.name(), target.mRecord, uniforms);
+            glFinish();
+        };
+        timeFrameBlocks(pState, pBlock, kWarmUpFrames, pluginFrame, bareFrame);
+        if (!drawn) throw HostError(ErrorKind::PluginFailed, std::string(kIsfEffect) + ".so answered FF_FAIL to code 17");
     });
 }
 
@@ -106,6 +131,12 @@ bool registerFrameBenchmarks()
         ->MinTime(0.5)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    for (const FirstSide side : {FirstSide::Plugin, FirstSide::BareControl})
+        benchmark::RegisterBenchmark(side == FirstSide::Plugin ? "frame/1920x1080/isf" : "frame/1920x1080/isf/control",
+                                     isfFrames, 1920u, 1080u, 4, side)
+            ->MinTime(0.5)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BareGL.h"
+#include "BareIsf.h"
 #include "BenchEnvironment.h"
 #include "BenchSupport.h"
 #include "FrameTarget.h"
@@ -23,6 +24,7 @@ using ffglhost::ErrorKind;
 using ffglhost::HostError;
 
 constexpr const char* kEffect = "Invert";
+constexpr const char* kIsfEffect = "Posterize";
 constexpr int kInfoCalls = 10000;
 constexpr int kPackBuilds = 3;
 constexpr std::uint32_t kBuildViewport = 640;
@@ -37,22 +39,36 @@ void dumpCollected(const std::string& pName, benchmark::State& pState)
     CALLGRIND_DUMP_STATS_AT(label.c_str());
 }
 
-// The effect of a frame benchmark: Invert, which sets no uniform, or the
-// five parameters' effect.
-ffglhost::PluginLibrary& frameEffect(bool pParameters)
+// The effect of a frame benchmark: Invert, which sets no uniform, the five
+// parameters' effect, or the ISF effect, which sets its six parameters'
+// three uniforms and the input image's size and extent.
+enum class FrameEffect { Invert, FiveParameters, Isf };
+
+// Its name; the five parameters' files are written first.
+std::string preparedEffect(FrameEffect pEffect)
+{
+    switch (pEffect) {
+    case FrameEffect::Invert: return kEffect;
+    case FrameEffect::FiveParameters: writeParametersEffect(); return kParametersEffect;
+    case FrameEffect::Isf: return kIsfEffect;
+    }
+    return kEffect;
+}
+
+ffglhost::PluginLibrary& frameEffect(FrameEffect pEffect)
 {
     BenchEnvironment& environment = BenchEnvironment::current();
-    if (!pParameters) return environment.packPlugin(kEffect);
-    writeParametersEffect();
-    return environment.scratchPlugin(kParametersEffect);
+    const std::string effect = preparedEffect(pEffect);
+    return pEffect == FrameEffect::FiveParameters ? environment.scratchPlugin(effect)
+                                                  : environment.packPlugin(effect);
 }
 
 void pluginFrameInstructions(benchmark::State& pState, const std::string& pName, std::uint32_t pWidth,
-                             std::uint32_t pHeight, int pWarmUp, bool pParameters)
+                             std::uint32_t pHeight, int pWarmUp, FrameEffect pEffect)
 {
     reportingFailures(pState, [&] {
         BenchEnvironment& environment = BenchEnvironment::current();
-        ffglhost::PluginLibrary& plugin = frameEffect(pParameters);
+        ffglhost::PluginLibrary& plugin = frameEffect(pEffect);
         const ScopedInstance instance(plugin, pWidth, pHeight);
         FrameTarget frame(environment.context(), pWidth, pHeight);
 
@@ -71,22 +87,32 @@ void pluginFrameInstructions(benchmark::State& pState, const std::string& pName,
 }
 
 void bareFrameInstructions(benchmark::State& pState, const std::string& pName, std::uint32_t pWidth,
-                           std::uint32_t pHeight, int pWarmUp, bool pParameters)
+                           std::uint32_t pHeight, int pWarmUp, FrameEffect pEffect)
 {
     reportingFailures(pState, [&] {
         BenchEnvironment& environment = BenchEnvironment::current();
         const ffglhost::GLFunctions& gl = environment.context().gl();
-        if (pParameters) writeParametersEffect();
-        const BareProgram program(gl, readEffectSources(pParameters ? kParametersEffect : kEffect));
-        const std::vector<ffglhost::UniformValue> uniforms =
-            pParameters ? parameterUniforms(gl, program) : std::vector<ffglhost::UniformValue>{};
+        const EffectSources sources = readEffectSources(preparedEffect(pEffect));
+        const BareProgram program(gl, sources);
+        const std::vector<ffglhost::UniformValue> uniforms = pEffect == FrameEffect::FiveParameters
+                                                                 ? parameterUniforms(gl, program)
+                                                                 : std::vector<ffglhost::UniformValue>{};
         FrameTarget frame(environment.context(), pWidth, pHeight);
+        const std::vector<IsfUniformValue> isfValues = pEffect == FrameEffect::Isf
+                                                           ? isfUniforms(gl, program.name(), *sources.mIsf, frame.mRecord)
+                                                           : std::vector<IsfUniformValue>{};
+        const auto draw = [&] {
+            if (pEffect == FrameEffect::Isf)
+                drawBareIsfFrame(gl, program.name(), frame.mRecord, isfValues);
+            else
+                drawBareFrame(gl, program, frame.mRecord, uniforms);
+        };
 
-        for (int i = 0; i < pWarmUp; ++i) drawBareFrame(gl, program, frame.mRecord, uniforms);
+        for (int i = 0; i < pWarmUp; ++i) draw();
         glFinish();
         for (auto _ : pState) {
             CALLGRIND_TOGGLE_COLLECT;
-            drawBareFrame(gl, program, frame.mRecord, uniforms);
+            draw();
             glFinish();
             CALLGRIND_TOGGLE_COLLECT;
         }
@@ -166,17 +192,21 @@ bool registerInstructionBenchmarks()
         std::uint32_t mHeight;
         int mFrames;
         int mWarmUp;
-        bool mParameters;
-    } sizes[] = {{64, 64, 100, kWarmUpCalls, false}, {64, 64, 100, kWarmUpCalls, true}, {1920, 1080, 3, 2, false}};
+        FrameEffect mEffect;
+        const char* mSuffix;
+    } sizes[] = {{64, 64, 100, kWarmUpCalls, FrameEffect::Invert, ""},
+                 {64, 64, 100, kWarmUpCalls, FrameEffect::FiveParameters, "-5-parameters"},
+                 {64, 64, 100, kWarmUpCalls, FrameEffect::Isf, "-isf"},
+                 {1920, 1080, 3, 2, FrameEffect::Invert, ""}};
     for (const auto& size : sizes) {
         const std::string name = "instructions/frame-" + std::to_string(size.mWidth) + "x" +
-                                 std::to_string(size.mHeight) + (size.mParameters ? "-5-parameters" : "");
+                                 std::to_string(size.mHeight) + size.mSuffix;
         benchmark::RegisterBenchmark((name + "/plugin").c_str(), pluginFrameInstructions, name + "/plugin",
-                                     size.mWidth, size.mHeight, size.mWarmUp, size.mParameters)
+                                     size.mWidth, size.mHeight, size.mWarmUp, size.mEffect)
             ->Iterations(size.mFrames)
             ->UseRealTime();
         benchmark::RegisterBenchmark((name + "/bare").c_str(), bareFrameInstructions, name + "/bare", size.mWidth,
-                                     size.mHeight, size.mWarmUp, size.mParameters)
+                                     size.mHeight, size.mWarmUp, size.mEffect)
             ->Iterations(size.mFrames)
             ->UseRealTime();
     }

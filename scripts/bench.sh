@@ -7,6 +7,7 @@
 #   BENCH_REPETITIONS=N   repetitions of each timing, interleaved at random (10)
 #   RENDER_PAIRS=N        runs of each side of the ffgl-host render comparisons (3)
 #   BENCH_ONLY=render     only the render table: its pipeline timing and the ffgl-host runs
+#   BENCH_ONLY=isf        only the ISF rows: the effect's frames and instructions, translation
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
@@ -30,10 +31,13 @@ rm -rf "$results"
 mkdir -p "$results"
 
 only=${BENCH_ONLY:-}
+# Timings, instruction counts (a filter of each) and the render runs.
+counted=. rendering=yes
 case "$only" in
   "") filter=. ;;
-  render) filter=^render/ ;;
-  *) say "BENCH_ONLY takes render, not '$only'"; exit 2 ;;
+  render) filter=^render/ counted= ;;
+  isf) filter='^(frame/[^/]*/isf|isf/)' counted='^instructions/frame-[^/]*-isf/' rendering=no ;;
+  *) say "BENCH_ONLY takes render or isf, not '$only'"; exit 2 ;;
 esac
 
 # Google Benchmark: frames, instance builds, configuration loading.
@@ -46,12 +50,12 @@ say "timing frames, instance builds and configuration loading ($repetitions repe
 # LP_NUM_THREADS=0 llvmpipe rasterises in the calling thread, where the
 # benchmarks switch collection, and the counts repeat exactly.
 say "counting instructions under callgrind"
-if [ -n "$only" ]; then
+if [ -z "$counted" ]; then
   : >"$results/instructions.tsv"
 elif command -v valgrind >/dev/null; then
   (cd "$results" && LP_NUM_THREADS=0 valgrind --tool=callgrind --collect-atstart=no \
      --callgrind-out-file="$results/callgrind.out" "$bin/shadeweaver_instructions" --benchmark_repetitions=1 \
-     >"$results/instructions.txt" 2>&1) || status=1
+     --benchmark_filter="$counted" >"$results/instructions.txt" 2>&1) || status=1
   for dump in "$results"/callgrind.out.*; do
     [ -e "$dump" ] && awk -v own='/plugins/[^/]*\\.so$' -f "$root/bench/own_instructions.awk" "$dump"
   done >"$results/instructions.tsv" || status=1
@@ -64,7 +68,6 @@ fi
 # ffgl-host render, run as a user runs it, 300 frames of 1280x720 each time.
 # The plugins read ./shaders/. Each comparison runs its two sides in turn,
 # $RENDER_PAIRS times (3), and takes the median of each side.
-say "rendering 300 frames of 1280x720 with ffgl-host (PNG threads, H.264 against ffmpeg)"
 work=$(mktemp -d /tmp/shadeweaver-bench-render-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$root"
@@ -82,6 +85,8 @@ timed() {
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 fps_of() { calc "printf \"%.1f\", 300 / $1"; }
 
+if [ "$rendering" = yes ]; then
+say "rendering 300 frames of 1280x720 with ffgl-host (PNG threads, H.264 against ffmpeg)"
 "$bin/ffgl-host" render "$plugins/ShadeWeaverGL.so" -i examples/sample.png --size 1280x720 -o "$work/still.png" \
   >/dev/null || status=1
 mkdir -p "$work/png"
@@ -109,6 +114,7 @@ for _ in $(seq "$pairs"); do
   timed ffmpeg-h264 ffmpeg -v error -y -i "$work/input.mp4" -c:v libx264 -crf 23 "$work/ffmpeg.mp4"
   h264_ffmpeg+=("$seconds")
 done
+fi
 
 # --- the table -------------------------------------------------------------
 
@@ -155,19 +161,48 @@ counted_row() {
   fi
 }
 
+# The ISF effect (Posterize: a long, a colour and a float, 6 parameters)
+# against its translation drawn directly, and translating files against
+# compiling and linking the translation.
+isf_rows() {
+  paired_row "Frame 1920x1080, ISF effect (Posterize, 6 parameters): code 17 / its translation drawn directly, same uniforms" \
+    frame/1920x1080/isf
+  paired_row "Frame 1920x1080, ISF effect, control: the bare draw against itself" frame/1920x1080/isf/control
+  counted_row "Instructions per frame in the plugin's own code, ISF effect (6 parameters)" instructions/frame-64x64-isf 3
+  counted_row "Instructions per frame, all code, 64x64, ISF effect" instructions/frame-64x64-isf 4
+  local name label translate compile
+  for name in Posterize 16-layers; do
+    label=$([ "$name" = Posterize ] && echo "Posterize.fs" || echo "a file of 16 layers, 5 inputs each")
+    translate=$(median_of "isf/translate/$name" plugin_ms); compile=$(median_of "isf/translate/$name" bare_ms)
+    row "ISF translation, $label ($(thousands "$(fixed "$(median_of "isf/translate/$name" file_bytes)" 0)") bytes): parseDocument + translate / glCompileShader + glLinkProgram of it" \
+      "$([ -n "$translate" ] && calc "printf \"%.1f µs\", 1000 * $translate" || printf 'n/a')" "$(ms "$compile")" \
+      "$(fixed "$(median_of "isf/translate/$name" ratio)" 3)"
+  done
+}
+
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 renderer=$(sed -n 's/^renderer: //p' "$results/timings.txt" | head -n 1)
 os=$( (. /etc/os-release && echo "$PRETTY_NAME") 2>/dev/null || uname -s)
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 
+timing_header() {
+  echo "Measured $(date -u +%Y-%m-%d) on $cpu, $(nproc) hardware threads, $os; $renderer;"
+  echo "load average $load at the end. Times are medians of $repetitions repetitions, each the median of its"
+  echo "pairs; ratios are ShadeWeaverGL over the reference (for throughput, of the time a frame takes)."
+  echo
+  row "Benchmark" "ShadeWeaverGL" "Bare reference" "Ratio"
+  row "---" "---:" "---:" "---:"
+}
+if [ "$only" = isf ]; then
+  echo
+  timing_header
+  isf_rows
+  echo
+fi
+
 if [ -z "$only" ]; then
 echo
-echo "Measured $(date -u +%Y-%m-%d) on $cpu, $(nproc) hardware threads, $os; $renderer;"
-echo "load average $load at the end. Times are medians of $repetitions repetitions, each the median of its"
-echo "pairs; ratios are ShadeWeaverGL over the reference (for throughput, of the time a frame takes)."
-echo
-row "Benchmark" "ShadeWeaverGL" "Bare reference" "Ratio"
-row "---" "---:" "---:" "---:"
+timing_header
 paired_row "Frame 64x64: code 17 + glFinish / bind, program, quad + glFinish" frame/64x64
 paired_row "Frame 64x64, control: the bare draw against itself" frame/64x64/control
 paired_row "Frame 1920x1080: code 17 + glFinish / the same, drawn directly" frame/1920x1080
@@ -183,6 +218,7 @@ five=$(instructions instructions/frame-64x64-5-parameters/plugin 3)
 row "Instructions per uniform set in the plugin's own code (5 parameters against none, / 5)" \
   "$([ -n "$none" ] && [ -n "$five" ] && calc "printf \"%.0f\", ($five - $none) / 5" || printf 'n/a')" "" ""
 counted_row "Instructions per code 0 call in the plugin's own code" instructions/get-info 3
+isf_rows
 effects=$(ls "$root"/shaders/*.ini | wc -l)
 paired_row "Instance build, all $effects effects, sets checked already: code 18 / compile + link from memory" build/pack
 paired_row "Instance build, all $effects effects, sets new to the shader check: code 18 / compile + link from memory" build/pack-first
@@ -200,6 +236,7 @@ echo
 fi
 # render's throughput in a table of its own: frames per second, and ratios
 # of frames per second, as its targets are stated.
+if [ "$rendering" = yes ]; then
 [ -z "$only" ] || echo "Measured $(date -u +%Y-%m-%d) on $cpu, $(nproc) hardware threads, $os; load average $load at the end."
 echo "ffgl-host render, 300 frames of 1280x720; the pipeline row is the median of $repetitions repetitions of"
 echo "2 pairs in one process, the others the medians of $pairs runs of each side; ratios are frames per second"
@@ -223,6 +260,7 @@ fps_row "Invert to PNG files, --threads 8 / ffgl-host bench's bare draw (no uplo
 fps_row "Pass-through, H.264 to H.264 (libx264, crf 23) / ffmpeg transcoding the same" \
   "$(fps_of "$(median "${h264_render[@]}")")" "$(fps_of "$(median "${h264_ffmpeg[@]}")")"
 echo
+fi
 
 if [ "$status" -ne 0 ]; then
   say "some measurements failed; their logs are in $results"
