@@ -40,7 +40,11 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     // which IMAGEEXTENT gives the shader too.
     const double s = texture ? static_cast<double>(texture->Width) / static_cast<double>(texture->HardwareWidth) : 1.0;
     const double t = texture ? static_cast<double>(texture->Height) / static_cast<double>(texture->HardwareHeight) : 1.0;
-    if (mInputs.hasBuiltIns()) mInputs.setBuiltIns(nextFrameValues(texture, s, t));
+    if (mInputs.hasClockBuiltIns()) {
+        advanceClock();
+        mInputs.setClockBuiltIns(mValues);
+    }
+    if (mInputs.hasSizeBuiltIns() && takeSizes(texture, s, t)) mInputs.setSizeBuiltIns(mValues);
     if (mInputs.hasParameters()) mInputs.setParameters(mParams, mEventFired);
 
     // Draw.

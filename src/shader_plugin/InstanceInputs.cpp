@@ -1,6 +1,8 @@
 // What an instance gives its shader besides the input: the time and frame
 // count it keeps, and the parameter values the host sets.
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstdio>
 #include <ctime>
 
@@ -59,24 +61,17 @@ void Instance::describeValue(std::uint32_t pIndex, char (&pText)[ffgl::ParamValu
     std::snprintf(pText, sizeof pText, "%g", shown);
 }
 
-FrameValues Instance::nextFrameValues(const ffgl::TextureStruct* pTexture, double pExtentS, double pExtentT)
+void Instance::advanceClock()
 {
-    FrameValues values;
     if (mInputs.needsTime()) {
         const double now = mHostTimeSent
                                ? mTime
                                : std::chrono::duration<double>(std::chrono::steady_clock::now() - mBuilt).count();
-        values.mTime = static_cast<float>(now);
-        values.mTimeDelta = mFramesDrawn == 0 ? 0.0f : static_cast<float>(now - mPreviousFrameTime);
+        mValues.mTime = static_cast<float>(now);
+        mValues.mTimeDelta = mFramesDrawn == 0 ? 0.0f : static_cast<float>(now - mPreviousFrameTime);
         mPreviousFrameTime = now;
     }
-    values.mFrameIndex = mFramesDrawn++;
-    values.mRenderSize[0] = static_cast<float>(mViewport.width);
-    values.mRenderSize[1] = static_cast<float>(mViewport.height);
-    if (pTexture != nullptr) {
-        values.mImageSize[0] = static_cast<float>(pTexture->Width);
-        values.mImageSize[1] = static_cast<float>(pTexture->Height);
-    }
+    mValues.mFrameIndex = mFramesDrawn++;
     if (mInputs.needsDate()) {
         const auto clock = std::chrono::system_clock::now();
         const std::time_t now = std::chrono::system_clock::to_time_t(clock);
@@ -88,14 +83,30 @@ FrameValues Instance::nextFrameValues(const ffgl::TextureStruct* pTexture, doubl
 #endif
         const double fraction =
             std::chrono::duration<double>(clock - std::chrono::system_clock::from_time_t(now)).count();
-        values.mDate[0] = static_cast<float>(local.tm_year + 1900);
-        values.mDate[1] = static_cast<float>(local.tm_mon + 1);
-        values.mDate[2] = static_cast<float>(local.tm_mday);
-        values.mDate[3] = static_cast<float>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + fraction);
+        mValues.mDate[0] = static_cast<float>(local.tm_year + 1900);
+        mValues.mDate[1] = static_cast<float>(local.tm_mon + 1);
+        mValues.mDate[2] = static_cast<float>(local.tm_mday);
+        mValues.mDate[3] = static_cast<float>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + fraction);
     }
-    values.mImageExtent[0] = static_cast<float>(pExtentS);
-    values.mImageExtent[1] = static_cast<float>(pExtentT);
-    return values;
+}
+
+bool Instance::takeSizes(const ffgl::TextureStruct* pTexture, double pExtentS, double pExtentT)
+{
+    const std::uint32_t texture[4] = {pTexture ? pTexture->Width : 0u, pTexture ? pTexture->Height : 0u,
+                                      pTexture ? pTexture->HardwareWidth : 0u, pTexture ? pTexture->HardwareHeight : 0u};
+    if (mSizesTaken && texture[0] == mTakenTexture[0] && texture[1] == mTakenTexture[1] &&
+        texture[2] == mTakenTexture[2] && texture[3] == mTakenTexture[3])
+        return false;
+    mSizesTaken = true;
+    std::copy(std::begin(texture), std::end(texture), mTakenTexture);
+    // The viewport is fixed at code 18.
+    mValues.mRenderSize[0] = static_cast<float>(mViewport.width);
+    mValues.mRenderSize[1] = static_cast<float>(mViewport.height);
+    mValues.mImageSize[0] = static_cast<float>(texture[0]);
+    mValues.mImageSize[1] = static_cast<float>(texture[1]);
+    mValues.mImageExtent[0] = static_cast<float>(pExtentS);
+    mValues.mImageExtent[1] = static_cast<float>(pExtentT);
+    return true;
 }
 
 }  // namespace shader_plugin

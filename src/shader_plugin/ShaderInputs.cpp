@@ -95,10 +95,14 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaratio
             if (name != kBuiltIns[builtIn].mName) continue;
             known = true;
             if (type == kBuiltIns[builtIn].mType) {
-                mBuiltIns[builtIn] = location;
-                mAnyBuiltIn = true;
+                const ActiveBuiltIn active{static_cast<BuiltIn>(builtIn), location};
+                const bool clock = builtIn == Time || builtIn == TimeDelta || builtIn == FrameIndex ||
+                                   builtIn == ShadertoyTime || builtIn == ShadertoyTimeDelta ||
+                                   builtIn == ShadertoyFrame || builtIn == Date;
+                (clock ? mClock : mSizes).push_back(active);
                 if (builtIn == Time || builtIn == TimeDelta || builtIn == ShadertoyTime || builtIn == ShadertoyTimeDelta)
                     mNeedsTime = true;
+                if (builtIn == Date) mNeedsDate = true;
             } else {
                 note("%s: uniform %s is %s in the program, but the plugin sets %s only as %s: it is left alone",
                      pPluginName, buffer, glslTypeName(type), kBuiltIns[builtIn].mName, kBuiltIns[builtIn].mTypeName);
@@ -166,23 +170,33 @@ void ShaderInputs::bindParameters(GLint pLocation, GLenum pType, const char* pNa
     mParameters.push_back(uniform);
 }
 
-void ShaderInputs::setBuiltIns(const FrameValues& pFrame) const
+void ShaderInputs::setClockBuiltIns(const FrameValues& pFrame) const { setActive(mClock, pFrame); }
+
+void ShaderInputs::setSizeBuiltIns(const FrameValues& pFrame) const { setActive(mSizes, pFrame); }
+
+void ShaderInputs::setActive(const std::vector<ActiveBuiltIn>& pActive, const FrameValues& pFrame) const
 {
-    if (mBuiltIns[Time] >= 0) glUniform1f(mBuiltIns[Time], pFrame.mTime);
-    if (mBuiltIns[TimeDelta] >= 0) glUniform1f(mBuiltIns[TimeDelta], pFrame.mTimeDelta);
-    if (mBuiltIns[FrameIndex] >= 0) glUniform1i(mBuiltIns[FrameIndex], pFrame.mFrameIndex);
-    if (mBuiltIns[RenderSize] >= 0) glUniform2fv(mBuiltIns[RenderSize], 1, pFrame.mRenderSize);
-    if (mBuiltIns[ImageSize] >= 0) glUniform2fv(mBuiltIns[ImageSize], 1, pFrame.mImageSize);
-    if (mBuiltIns[ImageExtent] >= 0) glUniform2fv(mBuiltIns[ImageExtent], 1, pFrame.mImageExtent);
-    if (mBuiltIns[ShadertoyTime] >= 0) glUniform1f(mBuiltIns[ShadertoyTime], pFrame.mTime);
-    if (mBuiltIns[ShadertoyTimeDelta] >= 0) glUniform1f(mBuiltIns[ShadertoyTimeDelta], pFrame.mTimeDelta);
-    if (mBuiltIns[ShadertoyFrame] >= 0) glUniform1i(mBuiltIns[ShadertoyFrame], pFrame.mFrameIndex);
-    if (mBuiltIns[ShadertoyResolution] >= 0)
-        glUniform3f(mBuiltIns[ShadertoyResolution], pFrame.mRenderSize[0], pFrame.mRenderSize[1], 1.0f);
-    if (mBuiltIns[InputImageSize] >= 0) glUniform2fv(mBuiltIns[InputImageSize], 1, pFrame.mImageSize);
-    if (mBuiltIns[InputImageExtent] >= 0) glUniform2fv(mBuiltIns[InputImageExtent], 1, pFrame.mImageExtent);
-    if (mBuiltIns[Date] >= 0) glUniform4fv(mBuiltIns[Date], 1, pFrame.mDate);
-    if (mBuiltIns[PassIndex] >= 0) glUniform1i(mBuiltIns[PassIndex], 0);
+    for (const ActiveBuiltIn& builtIn : pActive) {
+        const GLint at = builtIn.mLocation;
+        switch (builtIn.mWhich) {
+        case Time:
+        case ShadertoyTime: glUniform1f(at, pFrame.mTime); break;
+        case TimeDelta:
+        case ShadertoyTimeDelta: glUniform1f(at, pFrame.mTimeDelta); break;
+        case FrameIndex:
+        case ShadertoyFrame: glUniform1i(at, pFrame.mFrameIndex); break;
+        case Date: glUniform4fv(at, 1, pFrame.mDate); break;
+        case RenderSize: glUniform2fv(at, 1, pFrame.mRenderSize); break;
+        case ShadertoyResolution: glUniform3f(at, pFrame.mRenderSize[0], pFrame.mRenderSize[1], 1.0f); break;
+        case ImageSize:
+        case InputImageSize: glUniform2fv(at, 1, pFrame.mImageSize); break;
+        case ImageExtent:
+        case InputImageExtent: glUniform2fv(at, 1, pFrame.mImageExtent); break;
+        // 0, as every program starts; one pass never changes it.
+        case PassIndex: break;
+        case kBuiltInCount: break;
+        }
+    }
 }
 
 void ShaderInputs::setParameters(const std::vector<ffgl::ParamValue>& pValues, std::vector<char>& pFired) const

@@ -34,11 +34,14 @@ public:
     void getParameterDisplay(ffgl::Word* pInput) override;  // in the shader's units
 
 private:
-    // The built-in uniforms' values for a frame of pTexture, whose image
-    // ends at texture coordinates (pExtentS, pExtentT), and the clock moved
-    // on to it.
-    // A source's frames have no texture: pTexture is null.
-    FrameValues nextFrameValues(const ffgl::TextureStruct* pTexture, double pExtentS, double pExtentT);
+    // The clock's values moved on to the next frame: the time, its step,
+    // the frame's number and the date.
+    void advanceClock();
+    // Whether the sizes differ from those the size uniforms were last set
+    // for (none at first); if so they are taken into mValues. pTexture is
+    // null for a source, whose frames have none; its image ends at texture
+    // coordinates (pExtentS, pExtentT).
+    bool takeSizes(const ffgl::TextureStruct* pTexture, double pExtentS, double pExtentT);
 
     // A shader file that could not be read, and why.
     struct UnreadableFile {
@@ -68,6 +71,9 @@ private:
     // that effects move in hosts that never send one.
     std::chrono::steady_clock::time_point mBuilt = std::chrono::steady_clock::now();
     bool mHostTimeSent = false;
+    FrameValues mValues;               // the built-in uniforms' last values
+    bool mSizesTaken = false;
+    std::uint32_t mTakenTexture[4] = {};  // width, height, hardware width and height
     double mPreviousFrameTime = 0.0;
     std::int32_t mFramesDrawn = 0;
     std::vector<char> mEventFired;  // per parameter: triggered since the last frame

@@ -41,21 +41,26 @@ public:
     void lookUp(GLuint pProgram, const std::vector<ParameterDeclaration>& pParameters, const char* pPluginName,
                 const float (&pRenderSize)[2]);
 
-    // Whether the program has any built-in uniform, and any parameter's: a
-    // frame skips what it has none of.
-    bool hasBuiltIns() const { return mAnyBuiltIn; }
+    // Whether the program has any built-in uniform that changes every frame
+    // (the time, the frame's number, the date), any of the sizes, and any
+    // parameter's: a frame skips what it has none of.
+    bool hasClockBuiltIns() const { return !mClock.empty(); }
+    bool hasSizeBuiltIns() const { return !mSizes.empty(); }
     bool hasParameters() const { return !mParameters.empty(); }
 
     // Whether any uniform that needs the time, or the date, is set: the
     // clocks are read only then.
     bool needsTime() const { return mNeedsTime; }
-    bool needsDate() const { return mBuiltIns[Date] >= 0; }
+    bool needsDate() const { return mNeedsDate; }
 
-    // Set the uniforms found, with the program in use. pValues holds the
-    // instance's parameter values in declaration order; an event is 1 only
-    // where pFired says it was triggered since the last frame, and its flag
-    // is cleared once it was set.
-    void setBuiltIns(const FrameValues& pFrame) const;
+    // Set the uniforms found, with the program in use. The sizes are for
+    // the caller to set only when they change (the program is the
+    // instance's own and keeps what it was given), the clock's every frame.
+    // pValues holds the instance's parameter values in declaration order; an
+    // event is 1 only where pFired says it was triggered since the last
+    // frame, and its flag is cleared once it was set.
+    void setClockBuiltIns(const FrameValues& pFrame) const;
+    void setSizeBuiltIns(const FrameValues& pFrame) const;
     void setParameters(const std::vector<ffgl::ParamValue>& pValues, std::vector<char>& pFired) const;
 
 private:
@@ -85,9 +90,18 @@ private:
                         const std::vector<ParameterDeclaration>& pParameters, const std::int32_t (&pComponents)[4],
                         const float (&pRenderSize)[2], const char* pPluginName);
 
-    GLint mBuiltIns[kBuiltInCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    bool mAnyBuiltIn = false;
+    // The built-ins the program reads, in the order of BuiltIn, so that a
+    // frame visits only those.
+    struct ActiveBuiltIn {
+        BuiltIn mWhich;
+        GLint mLocation;
+    };
+    void setActive(const std::vector<ActiveBuiltIn>& pActive, const FrameValues& pFrame) const;
+
+    std::vector<ActiveBuiltIn> mClock;
+    std::vector<ActiveBuiltIn> mSizes;
     bool mNeedsTime = false;
+    bool mNeedsDate = false;
     std::vector<ParameterUniform> mParameters;
 };
 
