@@ -105,6 +105,7 @@ std::vector<IsfUniformValue> isfUniforms(const ffglhost::GLFunctions& pGl, GLuin
     const float extent[2] = {size[0] / static_cast<float>(pTexture.HardwareWidth),
                              size[1] / static_cast<float>(pTexture.HardwareHeight)};
     std::vector<IsfUniformValue> uniforms;
+    std::vector<IsfUniformValue> sizes;
     GLint count = 0;
     pGl.GetProgramiv(pProgram, GL_ACTIVE_UNIFORMS, &count);
     for (GLint i = 0; i < count; ++i) {
@@ -122,15 +123,19 @@ std::vector<IsfUniformValue> isfUniforms(const ffglhost::GLFunctions& pGl, GLuin
         if (const isf::Input* input = pDocument.findInput(uniform)) {
             uniforms.push_back(inputValue(location, type, *input));
         } else if (uniform == "_inputImage_imgSize" || uniform == "RENDERSIZE") {
-            // The frame's viewport is the input's size.
-            uniforms.push_back({location, type, {size[0], size[1], 0.0f, 0.0f}});
+            // The frame's viewport is the input's size. Set once, as the
+            // plugin sets sizes only when they change.
+            sizes.push_back({location, type, {size[0], size[1], 0.0f, 0.0f}});
         } else if (uniform == "_inputImage_imgExtent") {
-            uniforms.push_back({location, type, {extent[0], extent[1], 0.0f, 0.0f}});
+            sizes.push_back({location, type, {extent[0], extent[1], 0.0f, 0.0f}});
         } else {
             throw HostError(ErrorKind::Usage, "the bare ISF reference sets no uniform " + std::string(uniform) +
                                                   ", which the plugin would: add it to bench/BareIsf.cpp");
         }
     }
+    pGl.UseProgram(pProgram);
+    for (const IsfUniformValue& value : sizes) isfGL().Uniform2f(value.mLocation, value.mValue[0], value.mValue[1]);
+    pGl.UseProgram(0);
     return uniforms;
 }
 

@@ -35,7 +35,7 @@ TranslatedIsf translateIsf(std::string_view pText, std::optional<std::string_vie
 GLuint linkIsfProgram(const ffglhost::GLFunctions& pGl, std::span<const GLuint> pShaders, const std::string& pWhat);
 
 // One active uniform of an ISF program and what the plugin sets it to each
-// frame: an input at its DEFAULT, or the input image's size and extent.
+// frame: an input at its DEFAULT.
 struct IsfUniformValue {
     GLint mLocation;
     GLenum mType;  // GL_FLOAT, GL_FLOAT_VEC2, GL_FLOAT_VEC4, GL_INT or GL_BOOL
@@ -43,7 +43,8 @@ struct IsfUniformValue {
 };
 
 // The uniforms of pProgram, linked from pDocument's translation, for frames
-// of pTexture. Throws ffglhost::HostError for an active uniform that this
+// of pTexture, to be set every frame; the input image's size and extent are
+// set here, once, as the plugin sets them only when they change. Throws ffglhost::HostError for an active uniform that this
 // reference does not set, so that it never draws less than the plugin does.
 std::vector<IsfUniformValue> isfUniforms(const ffglhost::GLFunctions& pGl, GLuint pProgram,
                                          const isf::Document& pDocument, const ffgl::TextureStruct& pTexture);
