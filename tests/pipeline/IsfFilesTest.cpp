@@ -44,10 +44,11 @@ std::uint32_t expectedParameters(const isf::Document& pDocument)
 
 class IsfFilesTest : public PipelineTest {
 protected:
+    // Skipped after the fixture's set-up, whose tear-down runs all the same.
     void SetUp() override
     {
-        if (!std::filesystem::is_directory(kShared)) GTEST_SKIP() << kShared.string() << " is not there";
         PipelineTest::SetUp();
+        if (!std::filesystem::is_directory(kShared)) GTEST_SKIP() << kShared.string() << " is not there";
     }
 
     ffglhost::PluginLibrary& loadFile(const std::filesystem::path& pFile)
