@@ -24,7 +24,7 @@ constexpr ImageCall kCalls[] = {
     {"IMG_SIZE", "isf_size", false},
 };
 
-bool isGlsl130Word(std::string_view pIdentifier)
+bool isLaterGlslWord(std::string_view pIdentifier)
 {
     for (const std::string_view word : {"uint", "uvec2", "uvec3", "uvec4", "texelFetch", "textureSize", "switch"})
         if (pIdentifier == word) return true;
@@ -61,7 +61,7 @@ public:
             } else if (c >= '0' && c <= '9') {
                 number();
             } else {
-                if (isGlsl130Operator(c)) mOut.mNeedsGlsl130 = true;
+                if (isLaterGlslOperator(c)) mOut.mNeedsLaterGlsl = true;
                 put(c);
                 ++mAt;
             }
@@ -73,7 +73,7 @@ private:
     char peek(std::size_t pAhead) const { return mAt + pAhead < mText.size() ? mText[mAt + pAhead] : '\0'; }
 
     // %, ~, <<, >>, and & | ^ alone (&&, || and ^^ are 1.10's).
-    bool isGlsl130Operator(char c) const
+    bool isLaterGlslOperator(char c) const
     {
         if (c == '%' || c == '~') return true;
         if ((c == '<' || c == '>') && peek(1) == c) return true;
@@ -85,13 +85,13 @@ private:
     }
 
     // A number is copied whole, so that the letters of 1e5 or 0x1F are
-    // never taken for an identifier; a u suffix is 1.30's.
+    // never taken for an identifier; a u suffix is a later version's.
     void number()
     {
         while (mAt < mText.size() && (isIdentifierPart(mText[mAt]) || mText[mAt] == '.')) {
             const char c = mText[mAt];
             const bool exponentSign = (c == 'e' || c == 'E') && (peek(1) == '+' || peek(1) == '-');
-            if ((c == 'u' || c == 'U')) mOut.mNeedsGlsl130 = true;
+            if ((c == 'u' || c == 'U')) mOut.mNeedsLaterGlsl = true;
             put(c);
             ++mAt;
             if (exponentSign) {
@@ -156,7 +156,7 @@ private:
         std::size_t end = mAt;
         while (end < mText.size() && isIdentifierPart(mText[end])) ++end;
         const std::string_view name = mText.substr(mAt, end - mAt);
-        if (isGlsl130Word(name)) mOut.mNeedsGlsl130 = true;
+        if (isLaterGlslWord(name)) mOut.mNeedsLaterGlsl = true;
         const ImageCall* call = findCall(name);
         if (call == nullptr) {
             for (; mAt < end; ++mAt) put(mText[mAt]);

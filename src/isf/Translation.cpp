@@ -30,7 +30,7 @@ struct Dialect {
 std::optional<Directive> versionFor(const ScannedSource& pScanned)
 {
     if (pScanned.mVersion) return pScanned.mVersion;
-    return Directive{0, pScanned.mNeedsGlsl130 ? "#version 400 compatibility" : "#version 120"};
+    return Directive{0, pScanned.mNeedsLaterGlsl ? "#version 400 compatibility" : "#version 120"};
 }
 
 Dialect dialectOf(const std::optional<Directive>& pVersion)
@@ -209,14 +209,14 @@ std::string declarations(const Document& pDocument, Stage pStage, const Dialect&
     return text;
 }
 
-// One stage: the file's #version and #extension lines first, then the
-// declarations, then the file's text, lines in place.
 int linesOf(std::string_view pText)
 {
     if (pText.empty()) return 0;
     return static_cast<int>(std::count(pText.begin(), pText.end(), '\n')) + (pText.back() == '\n' ? 0 : 1);
 }
 
+// One stage: the file's #version and #extension lines first, then the
+// declarations, then the file's text, lines in place.
 TranslatedStage writeStage(const Document& pDocument, Stage pStage, const ScannedSource& pScanned,
                            const std::optional<Directive>& pVersion, int pFileLines)
 {

@@ -21,9 +21,9 @@ struct ScannedSource {
     std::string mText;                 // the file with the changes above
     std::optional<Directive> mVersion;
     std::vector<Directive> mExtensions;
-    // Whether the text uses what GLSL has only from 1.30 on: unsigned
-    // integers, bitwise operators, %, texelFetch, textureSize, switch.
-    bool mNeedsGlsl130 = false;
+    // Whether the text uses what GLSL 1.20 lacks: unsigned integers,
+    // bitwise operators, %, texelFetch, textureSize, switch.
+    bool mNeedsLaterGlsl = false;
     // The translation's functions that the rewritten calls use
     // ("isf_pixel", ...), so that a stage declares only those: a vertex
     // stage that declared isf_this_pixel unasked would read its own output.
