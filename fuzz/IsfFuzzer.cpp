@@ -1,6 +1,6 @@
 // Arbitrary bytes as an ISF file, through everything that reads one before
-// OpenGL sees it: the header, the parameters a host would get, the check of
-// what this version runs and the translation, with the bytes after a first
+// OpenGL sees it: the header, the parameters a host would get, the plan of
+// its passes and images and the translation, with the bytes after a first
 // zero byte as the file's vertex shader. Checked on every input:
 //   - a refused header is placed inside the file;
 //   - a translation keeps every line of the file, in order, in its map, and
@@ -17,6 +17,7 @@
 
 #include "isf/Document.h"
 #include "isf/LineMap.h"
+#include "isf/RunPlan.h"
 #include "isf/Translation.h"
 #include "shader_plugin/IsfParameters.h"
 
@@ -73,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t pSi
             if (parameter.mName.size() > shader_plugin::kMaxParameterName || !(parameter.mMin < parameter.mMax) ||
                 parameter.mDefault < parameter.mMin || parameter.mDefault > parameter.mMax)
                 broken("a parameter a host cannot take");
-    isf::unsupportedFeature(*parsed.mDocument);
+    isf::RunPlan plan;
+    if (!isf::planRun(*parsed.mDocument, plan) && plan.mPasses.empty()) broken("a plan without a pass");
 
     isf::Translation translation;
     if (const auto fault = isf::translate(*parsed.mDocument, fragment, vertex, translation)) {

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "CommonOptions.h"
+#include "isf/RunPlan.h"
 #include "IsfFile.h"
 #include "PluginFolder.h"
 #include "ffglhost/HostError.h"
@@ -146,8 +147,9 @@ public:
         if (!header.document)
             refuse("its header is refused: " + header.fault +
                    "; correct the JSON in the file's first /* */ comment, then import it again");
-        if (const auto feature = isf::unsupportedFeature(*header.document))
-            refuse("it " + *feature + "; a later version will run it");
+        isf::RunPlan plan;
+        if (const auto fault = isf::planRun(*header.document, plan))
+            refuse("its header is refused: " + *fault + "; correct the file, then import it again");
         made.kind = isfKindText(header.document->kind());
         made.vertex = findIsfVertexShader(pFile.string());
         made.id = freeIdentifier(made.name, mUsed);

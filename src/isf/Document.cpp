@@ -154,11 +154,18 @@ Document readDocument(const json& pHeader)
     // IMPORTED is an object of name: {PATH}; ISF 1 wrote an array of
     // objects with a NAME each.
     if (const auto imported = pHeader.find("IMPORTED"); imported != pHeader.end() && !imported->is_null()) {
+        const auto take = [&document](const std::string& pName, const json& pImage) {
+            const std::string where = "IMPORTED image " + pName + ": ";
+            if (!pImage.is_object()) throw Refusal{where + "must be an object with a PATH"};
+            ImportedImage image{pName, text(pImage, "PATH", where)};
+            if (image.mName.empty()) throw Refusal{"an IMPORTED image has no name"};
+            if (image.mPath.empty()) throw Refusal{where + "has no PATH"};
+            document.mImported.push_back(std::move(image));
+        };
         if (imported->is_object())
-            for (const auto& [name, value] : imported->items()) document.mImported.push_back(name);
+            for (const auto& [name, value] : imported->items()) take(name, value);
         else if (imported->is_array())
-            for (const json& value : *imported)
-                document.mImported.push_back(value.is_object() ? text(value, "NAME", "IMPORTED entry: ") : "");
+            for (const json& value : *imported) take(value.is_object() ? text(value, "NAME", "IMPORTED entry: ") : "", value);
         else
             throw Refusal{"IMPORTED must be an object of images"};
     }
@@ -250,29 +257,6 @@ ParsedDocument parseDocument(std::string_view pFileText)
         parsed.mFault.mReason = pRefusal.mReason;
     }
     return parsed;
-}
-
-std::optional<std::string> unsupportedFeature(const Document& pDocument)
-{
-    const auto later = [](const std::string& pWhat) {
-        return std::optional<std::string>("uses " + pWhat + ", which this version does not run");
-    };
-    for (const Pass& pass : pDocument.mPasses)
-        if (pass.mPersistent) return later("PERSISTENT buffers");
-    for (const Pass& pass : pDocument.mPasses)
-        if (pass.mFloat) return later("FLOAT buffers");
-    if (pDocument.mPasses.size() > 1) return later(std::to_string(pDocument.mPasses.size()) + " PASSES");
-    if (pDocument.mPasses.size() == 1 && !pDocument.mPasses[0].mTarget.empty())
-        return later("a pass TARGET buffer (" + pDocument.mPasses[0].mTarget + ")");
-    if (!pDocument.mImported.empty()) return later("IMPORTED images");
-    if (pDocument.kind() == Kind::Transition) return later("startImage and endImage as a transition");
-    for (const Input& input : pDocument.mInputs) {
-        if (input.mType == InputType::Audio || input.mType == InputType::AudioFFT)
-            return later(std::string("the ") + typeWord(input.mType) + " input " + input.mName);
-        if (input.mType == InputType::Image && input.mName != "inputImage")
-            return later("the image input " + input.mName + " besides inputImage");
-    }
-    return std::nullopt;
 }
 
 const char* typeWord(InputType pType)

@@ -62,12 +62,23 @@ const char* glslType(InputType pType)
     return "float";
 }
 
+bool isImage(InputType pType)
+{
+    return pType == InputType::Image || pType == InputType::Audio || pType == InputType::AudioFFT;
+}
+
+// Every image a call may name: the image and audio inputs, the IMPORTED
+// images and the passes' buffers, each once.
 std::vector<std::string> imageNames(const Document& pDocument)
 {
     std::vector<std::string> names;
+    const auto add = [&names](const std::string& pName) {
+        if (!pName.empty() && std::find(names.begin(), names.end(), pName) == names.end()) names.push_back(pName);
+    };
     for (const Input& input : pDocument.mInputs)
-        if (input.mType == InputType::Image || input.mType == InputType::Audio || input.mType == InputType::AudioFFT)
-            names.push_back(input.mName);
+        if (isImage(input.mType)) add(input.mName);
+    for (const ImportedImage& image : pDocument.mImported) add(image.mName);
+    for (const Pass& pass : pDocument.mPasses) add(pass.mTarget);
     return names;
 }
 
@@ -186,11 +197,11 @@ std::string declarations(const Document& pDocument, Stage pStage, const Dialect&
         "uniform int PASSINDEX;\n";
     text += std::string(varying) + " vec2 isf_FragNormCoord;\n";
     text += "#define vv_FragNormCoord isf_FragNormCoord\n";
-    for (const Input& input : pDocument.mInputs) {
-        text += std::string("uniform ") + glslType(input.mType) + " " + input.mName + ";\n";
-        if (input.mType == InputType::Image || input.mType == InputType::Audio || input.mType == InputType::AudioFFT)
-            text += "uniform vec2 _" + input.mName + "_imgSize;\nuniform vec2 _" + input.mName + "_imgExtent;\n";
-    }
+    for (const Input& input : pDocument.mInputs)
+        if (!isImage(input.mType)) text += std::string("uniform ") + glslType(input.mType) + " " + input.mName + ";\n";
+    for (const std::string& image : imageNames(pDocument))
+        text += "uniform sampler2D " + image + ";\nuniform vec2 _" + image + "_imgSize;\nuniform vec2 _" + image +
+                "_imgExtent;\nuniform vec4 _" + image + "_imgRect;\n";
     text += imageFunctions(pFunctions, fragment, sample);
     if (!fragment) {
         // The quad's corners run from -1 to 1 over the viewport, whatever

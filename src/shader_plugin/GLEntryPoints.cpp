@@ -39,6 +39,10 @@ bool everyEntryPointPresent()
         reinterpret_cast<const void*>(glUniform1i),
         reinterpret_cast<const void*>(glUniform2fv),
         reinterpret_cast<const void*>(glUniform3f),
+        reinterpret_cast<const void*>(glUniform2f),
+        reinterpret_cast<const void*>(glUniform4f),
+        reinterpret_cast<const void*>(glUniform4fv),
+        reinterpret_cast<const void*>(glBindAttribLocation),
     };
     for (const void* entry : required)
         if (entry == nullptr) return false;

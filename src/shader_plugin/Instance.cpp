@@ -8,6 +8,7 @@
 #include "shader_plugin/IsfParameters.h"
 
 #include "platform/Alert.h"
+#include "platform/Diagnostic.h"
 #include "platform/FileRead.h"
 #include "shader_plugin/GLErrors.h"
 #include "shader_plugin/InfoLog.h"
@@ -141,8 +142,10 @@ bool Instance::linkProgram()
     GLint status = GL_FALSE;
     glGetProgramiv(mProgram, GL_LINK_STATUS, &status);
     if (status == GL_TRUE) {
+        if (mIsf != nullptr && mIsf->plan().needsPasses() && !preparePasses()) return false;
         const float renderSize[2] = {static_cast<float>(mViewport.width), static_cast<float>(mViewport.height)};
-        mInputs.lookUp(mProgram, mConfiguration.mParameters, mFrameErrors.pluginName(), renderSize);
+        mInputs.lookUp(mProgram, mConfiguration.mParameters, mFrameErrors.pluginName(), renderSize,
+                       mPasses ? mPasses->uniformNames() : std::vector<std::string>{});
         CheckGLErrors();
         return true;
     }
@@ -150,8 +153,47 @@ bool Instance::linkProgram()
     return false;
 }
 
+bool Instance::preparePasses()
+{
+    std::vector<DecodedImage> imported;
+    if (!mIsf->readImportedImages(imported)) return false;
+    mPasses = std::make_unique<PassRunner>();
+    std::string fault;
+    if (!mPasses->prepare(mProgram, mIsf->plan(), imported, fault)) {
+        const std::string text = mIsf->path() + ": " + fault;
+        platform::alert(text.c_str(), "Can't run ISF file");
+        return false;
+    }
+    mPassSizes.assign(mIsf->plan().mPasses.size(), PassSize{1, 1});
+    const std::vector<isf::Input>& inputs = mIsf->document().mInputs;
+    for (const isf::PassPlan& pass : mIsf->plan().mPasses) {
+        std::array<std::optional<isf::SizeExpression>, 2>& sides = mSizeExpressions.emplace_back();
+        if (!pass.mWidth.empty()) sides[0].emplace(pass.mWidth, inputs);
+        if (!pass.mHeight.empty()) sides[1].emplace(pass.mHeight, inputs);
+    }
+    // The parameters whose values the expressions read, by input.
+    mInputValues.assign(inputs.size(), 0.0);
+    for (const isf::Input& input : inputs) {
+        std::int32_t first = -1;
+        for (std::size_t p = 0; p < mConfiguration.mParameters.size() && first < 0; ++p)
+            if (mConfiguration.mParameters[p].uniformName() == input.mName) first = static_cast<std::int32_t>(p);
+        mInputParameter.push_back(first);
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
+    for (const isf::ImageSource& image : mIsf->plan().mImages)
+        if (image.mOrigin == isf::ImageOrigin::Audio) {
+            const std::string note = std::string(mFrameErrors.pluginName()) + ": " + mIsf->path() + ": input " +
+                                     image.mName + " takes audio, which FreeFrame GL does not carry: it samples " +
+                                     std::to_string(image.mSamples) + " samples of silence";
+            platform::writeDiagnostic(note.c_str());
+        }
+    return true;
+}
+
 Instance::~Instance()
 {
+    // Its textures and framebuffer first, while the program is still there.
+    mPasses.reset();
     if (mProgram != 0) {
         for (GLuint shader : mShaders) glDetachShader(mProgram, shader);
         glDeleteProgram(mProgram);

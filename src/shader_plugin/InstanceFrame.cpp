@@ -25,6 +25,10 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     const auto* record = ffgl::asAddress<const ffgl::ProcessOpenGLStruct>(*pInput);
     mFrameErrors.drainHostErrors(HostCall::ProcessOpenGL);
     *pInput = ffgl::FF_FAIL;
+    if (mPasses) {
+        if (record != nullptr) processPasses(*record, pInput);
+        return;
+    }
     // A source draws without an input, whatever the host passes.
     const ffgl::TextureStruct* texture = mNeedsInput ? acceptedInput(record) : nullptr;
     if (mNeedsInput ? texture == nullptr : record == nullptr) return;
@@ -65,6 +69,32 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     if (texture != nullptr) glBindTexture(GL_TEXTURE_2D, 0);
     mFrameErrors.check();
     *pInput = ffgl::FF_SUCCESS;
+}
+
+void Instance::processPasses(const ffgl::ProcessOpenGLStruct& pRecord, ffgl::Word* pInput)
+{
+    // The inputs it must have; those after them may be missing, and are
+    // transparent black.
+    const std::uint32_t needed = mIsf->plan().mMinimumInputs;
+    if (pRecord.numInputTextures < needed || (needed > 0 && pRecord.inputTextures == nullptr)) return;
+    for (std::uint32_t i = 0; i < needed; ++i)
+        if (pRecord.inputTextures[i] == nullptr || pRecord.inputTextures[i]->HardwareWidth == 0 ||
+            pRecord.inputTextures[i]->HardwareHeight == 0)
+            return;
+    if (!mDrawCheck.cleared() && !shaderSetMayBeDrawn(mDrawCheck, mFrameErrors.pluginName())) return;
+
+    GLint hostProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &hostProgram);
+    glUseProgram(mProgram);
+    mFrameErrors.check();
+    if (mInputs.hasClockBuiltIns()) {
+        advanceClock();
+        mInputs.setClockBuiltIns(mValues);
+    }
+    if (mInputs.hasParameters()) mInputs.setParameters(mParams, mEventFired);
+    const bool drawn = mPasses->draw(mProgram, hostProgram, pRecord, passSizes());
+    mFrameErrors.check();
+    if (drawn) *pInput = ffgl::FF_SUCCESS;
 }
 
 }  // namespace shader_plugin

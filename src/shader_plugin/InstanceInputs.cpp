@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/Diagnostic.h"
 #include "shader_plugin/Instance.h"
 
 namespace shader_plugin {
@@ -107,6 +108,43 @@ bool Instance::takeSizes(const ffgl::TextureStruct* pTexture, double pExtentS, d
     mValues.mImageExtent[0] = static_cast<float>(pExtentS);
     mValues.mImageExtent[1] = static_cast<float>(pExtentT);
     return true;
+}
+
+const std::vector<PassSize>& Instance::passSizes()
+{
+    // The inputs' values in the shader's units: a long's step, a switch's 0
+    // or 1.
+    for (std::size_t i = 0; i < mInputParameter.size(); ++i) {
+        if (mInputParameter[i] < 0) continue;
+        const auto index = static_cast<std::size_t>(mInputParameter[i]);
+        const ParameterDeclaration& parameter = mConfiguration.mParameters[index];
+        const float value = mParams[index].asFloat();
+        if (parameter.mKind == ParameterKind::Long && !parameter.mSteps.empty())
+            mInputValues[i] = parameter.mSteps[stepIndex(value, parameter.mSteps.size())];
+        else if (parameter.mKind == ParameterKind::Bool || parameter.mKind == ParameterKind::Event)
+            mInputValues[i] = value > 0.5f ? 1.0 : 0.0;
+        else
+            mInputValues[i] = value;
+    }
+    const double width = std::max<std::uint32_t>(mViewport.width, 1);
+    const double height = std::max<std::uint32_t>(mViewport.height, 1);
+    for (std::size_t pass = 0; pass < mPassSizes.size(); ++pass) {
+        for (int side = 0; side < 2; ++side) {
+            std::optional<isf::SizeExpression>& expression = mSizeExpressions[pass][static_cast<std::size_t>(side)];
+            const double wanted = expression ? expression->evaluate(width, height, mInputValues) : (side == 0 ? width : height);
+            const isf::BufferSize size = isf::toBufferSize(wanted, mMaxTextureSize);
+            mPassSizes[pass][static_cast<std::size_t>(side)] = static_cast<std::uint32_t>(size.mPixels);
+            if (size.mAdjustment == isf::SizeAdjustment::LoweredToMaximum && !mSizeNoted) {
+                mSizeNoted = true;
+                const std::string note = std::string(mFrameErrors.pluginName()) + ": " + mIsf->path() + ": pass " +
+                                         std::to_string(pass + 1) + " asks for a buffer larger than the " +
+                                         std::to_string(mMaxTextureSize) +
+                                         " pixels a side this context allows: it is made that large (noted once)";
+                platform::writeDiagnostic(note.c_str());
+            }
+        }
+    }
+    return mPassSizes;
 }
 
 }  // namespace shader_plugin

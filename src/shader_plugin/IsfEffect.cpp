@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/Alert.h"
+#include "isf/SizeExpression.h"
 #include "platform/FileRead.h"
 #include "shader_plugin/IsfParameters.h"
 #include "shader_plugin/TextFiles.h"
@@ -68,12 +69,19 @@ std::optional<IsfEffect> IsfEffect::load(const std::string& pPath)
         alertInvalid(pPath, "", *reason);
         return std::nullopt;
     }
-    if (const auto feature = isf::unsupportedFeature(effect.mDocument)) {
-        const std::string message = pPath + ": this file " + *feature +
-                                    ".\nThe plugin builds no instances of it; a later version will run it.";
-        platform::alert(message.c_str(), "ISF file not supported");
+    if (const auto reason = isf::planRun(effect.mDocument, effect.mPlan)) {
+        alertInvalid(pPath, "", *reason);
         return std::nullopt;
     }
+    for (const isf::Pass& pass : effect.mDocument.mPasses)
+        for (const std::string* side : {&pass.mWidth, &pass.mHeight}) {
+            if (side->empty()) continue;
+            const isf::SizeExpression expression(*side, effect.mDocument.mInputs);
+            if (!expression.ok()) {
+                alertInvalid(pPath, "", std::string(expression.fault()));
+                return std::nullopt;
+            }
+        }
     effect.mVertexPath = findIsfVertexShader(pPath);
     return effect;
 }
@@ -104,6 +112,24 @@ bool IsfEffect::readSources(isf::Translation& pTranslation, std::vector<SourceFi
     const std::string& vertexPath = pTranslation.mVertex.mFromFile ? mVertexPath : mPath;
     pSources.push_back(SourceFile{&vertexPath, GL_VERTEX_SHADER, pTranslation.mVertex.mText, &pTranslation.mVertex.mLines});
     pSources.push_back(SourceFile{&mPath, GL_FRAGMENT_SHADER, pTranslation.mFragment.mText, &pTranslation.mFragment.mLines});
+    return true;
+}
+
+bool IsfEffect::readImportedImages(std::vector<DecodedImage>& pImages) const
+{
+    const std::filesystem::path folder = std::filesystem::path(mPath).parent_path();
+    for (const isf::ImportedImage& imported : mDocument.mImported) {
+        const std::string path = (folder / imported.mPath).string();
+        DecodedImage image;
+        std::string reason;
+        if (!readImageFile(path, image, reason)) {
+            const std::string text = path + "\n" + reason + "\nThe ISF file " + mPath + " imports it as " +
+                                     imported.mName + "; put the image there, or correct its PATH.";
+            platform::alert(text.c_str(), "Can't open image file");
+            return false;
+        }
+        pImages.push_back(std::move(image));
+    }
     return true;
 }
 

@@ -199,10 +199,10 @@ void Plugin::takeIsfEffect()
     // The INI's texts win; the file's fill what it leaves out.
     if (mConfiguration.mDescription.empty()) mConfiguration.mDescription = mIsf->document().mDescription;
     if (mConfiguration.mAbout.empty()) mConfiguration.mAbout = mIsf->document().mCredit;
-    if (mIsf->isGenerator()) {
-        mPluginInfo.PluginType = ffgl::FF_SOURCE;
-        setInputFrames(0, 0);
-    }
+    // A source takes no input; an effect as many as its image inputs, of
+    // which the host must give the first (both of a transition's).
+    if (mIsf->isGenerator()) mPluginInfo.PluginType = ffgl::FF_SOURCE;
+    setInputFrames(mIsf->plan().mMinimumInputs, mIsf->plan().mMaximumInputs);
 }
 
 }  // namespace shader_plugin

@@ -1,5 +1,6 @@
 #include "shader_plugin/ShaderInputs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -24,9 +25,10 @@ constexpr BuiltInUniform kBuiltIns[] = {
     {"iTime", GL_FLOAT, "float"},        {"iTimeDelta", GL_FLOAT, "float"},      {"iFrame", GL_INT, "int"},
     {"iResolution", GL_FLOAT_VEC3, "vec3"},
     {"_inputImage_imgSize", GL_FLOAT_VEC2, "vec2"}, {"_inputImage_imgExtent", GL_FLOAT_VEC2, "vec2"},
+    {"_inputImage_imgRect", GL_FLOAT_VEC4, "vec4"},
     {"DATE", GL_FLOAT_VEC4, "vec4"},     {"PASSINDEX", GL_INT, "int"},
 };
-static_assert(std::size(kBuiltIns) == 14);
+static_assert(std::size(kBuiltIns) == 15);
 
 const char* glslTypeName(GLenum pType)
 {
@@ -73,7 +75,8 @@ std::size_t stepIndex(float pValue, std::size_t pSteps)
 }
 
 void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaration>& pParameters,
-                          const char* pPluginName, const float (&pRenderSize)[2])
+                          const char* pPluginName, const float (&pRenderSize)[2],
+                          const std::vector<std::string>& pSetElsewhere)
 {
     std::vector<bool> declaredUsed(pParameters.size(), false);
     GLint count = 0;
@@ -88,6 +91,7 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaratio
         // OpenGL's own state (gl_ModelViewProjectionMatrix) and the input's
         // sampler, which starts on unit 0 without being set, need nothing.
         if (name.starts_with("gl_") || isSampler(type)) continue;
+        if (std::find(pSetElsewhere.begin(), pSetElsewhere.end(), name) != pSetElsewhere.end()) continue;
         const GLint location = glGetUniformLocation(pProgram, buffer);
 
         bool known = false;
@@ -192,6 +196,7 @@ void ShaderInputs::setActive(const std::vector<ActiveBuiltIn>& pActive, const Fr
         case InputImageSize: glUniform2fv(at, 1, pFrame.mImageSize); break;
         case ImageExtent:
         case InputImageExtent: glUniform2fv(at, 1, pFrame.mImageExtent); break;
+        case InputImageRect: glUniform4f(at, 0.0f, 0.0f, pFrame.mImageSize[0], pFrame.mImageSize[1]); break;
         // 0, as every program starts; one pass never changes it.
         case PassIndex: break;
         case kBuiltInCount: break;

@@ -117,47 +117,4 @@ INSTANTIATE_TEST_SUITE_P(
                   1, 1, "input a is declared twice"}),
     [](const testing::TestParamInfo<FaultCase>& pInfo) { return std::string(pInfo.param.mName); });
 
-struct LaterCase {
-    const char* mName;
-    const char* mHeader;
-    const char* mNeeds;  // nullptr: runs now
-};
-
-void PrintTo(const LaterCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
-
-class IsfLaterFeatureTest : public testing::TestWithParam<LaterCase> {};
-
-TEST_P(IsfLaterFeatureTest, NamesWhatTheFileNeeds)
-{
-    const std::optional<std::string> needs = isf::unsupportedFeature(parsed(std::string("/*") + GetParam().mHeader + "*/"));
-    if (GetParam().mNeeds == nullptr) {
-        EXPECT_FALSE(needs.has_value()) << *needs;
-    } else {
-        ASSERT_TRUE(needs.has_value());
-        EXPECT_EQ(*needs, std::string("uses ") + GetParam().mNeeds + ", which this version does not run");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Features, IsfLaterFeatureTest,
-    testing::Values(
-        LaterCase{"OnePassFilter", "{\"INPUTS\": [{\"NAME\": \"inputImage\", \"TYPE\": \"image\"}]}", nullptr},
-        LaterCase{"OnePassWithoutTarget", "{\"PASSES\": [{}]}", nullptr},
-        LaterCase{"Persistent", "{\"PASSES\": [{\"TARGET\": \"a\", \"PERSISTENT\": true}, {}]}", "PERSISTENT buffers"},
-        LaterCase{"Float", "{\"PASSES\": [{\"TARGET\": \"a\", \"FLOAT\": 1}, {}]}", "FLOAT buffers"},
-        LaterCase{"Passes", "{\"PASSES\": [{\"TARGET\": \"a\"}, {}]}", "2 PASSES"},
-        LaterCase{"OneTarget", "{\"PASSES\": [{\"TARGET\": \"a\"}]}", "a pass TARGET buffer (a)"},
-        LaterCase{"Imported", "{\"IMPORTED\": {\"noise\": {\"PATH\": \"n.png\"}}}", "IMPORTED images"},
-        LaterCase{"Transition",
-                  "{\"INPUTS\": [{\"NAME\": \"startImage\", \"TYPE\": \"image\"}, {\"NAME\": \"endImage\", \"TYPE\": "
-                  "\"image\"}, {\"NAME\": \"progress\", \"TYPE\": \"float\"}]}",
-                  "startImage and endImage as a transition"},
-        LaterCase{"Audio", "{\"INPUTS\": [{\"NAME\": \"wave\", \"TYPE\": \"audio\"}]}", "the audio input wave"},
-        LaterCase{"AudioFFT", "{\"INPUTS\": [{\"NAME\": \"fft\", \"TYPE\": \"audioFFT\"}]}", "the audioFFT input fft"},
-        LaterCase{"SecondImage",
-                  "{\"INPUTS\": [{\"NAME\": \"inputImage\", \"TYPE\": \"image\"}, {\"NAME\": \"blend\", \"TYPE\": "
-                  "\"image\"}]}",
-                  "the image input blend besides inputImage"}),
-    [](const testing::TestParamInfo<LaterCase>& pInfo) { return std::string(pInfo.param.mName); });
-
 }  // namespace

@@ -154,74 +154,116 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(IsfFilesTest, RefusesTheAuthorsFilesOfLaterFeaturesByName)
+// The authors' files of passes, buffers and further images, on a plain
+// colour, which every pass keeps whatever its size.
+TEST_F(IsfFilesTest, RunsTheAuthorsFilesOfPassesBuffersAndImages)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Test-MultiPassRendering.fs", "PERSISTENT buffers"},
-        {"Test-PersistentBuffer.fs", "PERSISTENT buffers"},
-        {"Test-PersistentBufferDifferingSizes.fs", "PERSISTENT buffers"},
-        {"Test-TempBufferDifferingSizes.fs", "2 PASSES"},
-        {"Test-ImportedImage.fs", "IMPORTED images"},
-        {"Test-Audio.fs", "audio input"},
-        {"Test-AudioFFT.fs", "audioFFT input"},
-        {"Test-Sampler.fs", "the image input blendImage besides inputImage"},
+    const Rgba colour{40, 80, 120, 255};
+    const Rgba other{200, 100, 0, 255};
+    const ffglhost::InputTexture plain(Image::filled(16, 8, colour), 32, 32, Rgba{255, 0, 255, 255});
+    const ffglhost::InputTexture second(Image::filled(16, 8, other));
+    const struct {
+        const char* mFile;
+        std::vector<const ffglhost::InputTexture*> mInputs;
+        Rgba mShows;
+    } cases[] = {
+        {"Test-MultiPassRendering.fs", {&plain}, colour},
+        {"Test-PersistentBufferDifferingSizes.fs", {&plain}, colour},
+        {"Test-TempBufferDifferingSizes.fs", {&plain}, colour},
+        {"Test-Sampler.fs", {&plain, &second}, Rgba{120, 90, 60, 255}},
     };
-    for (const auto& [file, needs] : cases) {
-        SCOPED_TRACE(file);
-        ffglhost::PluginLibrary& plugin = loadFile(kShared / "tests" / file);
-        EXPECT_EQ(instantiate(plugin, 16, 8), FF_FAIL);
-        const std::vector<Alert> alerts = mAlerts.takeAlerts();
-        ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_EQ(alerts[0].caption, "ISF file not supported");
-        EXPECT_THAT(alerts[0].text, HasSubstr(file));
-        EXPECT_THAT(alerts[0].text, HasSubstr(needs));
-        EXPECT_THAT(alerts[0].text, HasSubstr("which this version does not run"));
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.mFile);
+        ffglhost::PluginLibrary& plugin = loadFile(kShared / "tests" / entry.mFile);
+        const Word handle = instantiate(plugin, 16, 8);
+        ASSERT_NE(handle, FF_FAIL) << describeAlerts();
+        ffglhost::FrameRenderer renderer(*mContext, 16, 8);
+        ASSERT_TRUE(renderer.renderFrame(plugin, handle, entry.mInputs));
+        EXPECT_TRUE(renderer.pluginGLErrors().empty());
+        const Image drawn = renderer.readPixels();
+        for (const auto& [x, y] : {std::pair{0u, 0u}, {15u, 7u}, {8u, 4u}})
+            EXPECT_LE(maxDifference(Image::filled(1, 1, drawn.at(x, y)), Image::filled(1, 1, entry.mShows)), 1)
+                << x << "," << y;
+        EXPECT_TRUE(mAlerts.takeAlerts().empty());
     }
 }
 
-// Every file of the collection: the ones this version runs build, draw
-// three frames without an alert or an OpenGL error, and show the host a
-// parameter per value their INPUTS declare; the others are refused with one
-// alert that names what they need.
-TEST_F(IsfFilesTest, RunsEveryFileOfTheCollectionOrNamesWhatItNeeds)
+// A persistent float buffer mixed with each fresh frame by blurAmount: the
+// picture fades in as 1 - blurAmount to the power of the frames drawn.
+TEST_F(IsfFilesTest, ThePersistentBufferFileFadesIn)
+{
+    ffglhost::PluginLibrary& plugin = loadFile(kShared / "tests" / "Test-PersistentBuffer.fs");
+    const Word handle = instantiate(plugin, 8, 8);
+    ASSERT_NE(handle, FF_FAIL) << describeAlerts();
+    ASSERT_EQ(plugin.getParameterName(0), "blurAmount");
+    ASSERT_TRUE(plugin.setParameter(handle, 0, 0.5f));
+    const ffglhost::InputTexture white(Image::filled(8, 8, Rgba{255, 255, 255, 255}));
+    for (int frames = 1; frames <= 4; ++frames) {
+        ffglhost::FrameRenderer renderer(*mContext, 8, 8);
+        ASSERT_TRUE(renderer.renderFrame(plugin, handle, white));
+        const double expected = 1.0 - std::pow(0.5, frames);
+        EXPECT_NEAR(renderer.readPixels().at(4, 4).r, expected * 255.0, 1.0) << frames;
+    }
+}
+
+TEST_F(IsfFilesTest, TheAuthorsAudioFilesRunOnSilence)
+{
+    for (const char* file : {"Test-Audio.fs", "Test-AudioFFT.fs"}) {
+        SCOPED_TRACE(file);
+        ffglhost::PluginLibrary& plugin = loadFile(kShared / "tests" / file);
+        const Word handle = instantiate(plugin, 16, 8);
+        ASSERT_NE(handle, FF_FAIL) << describeAlerts();
+        frame(plugin, handle, makePattern(16, 8));
+        EXPECT_TRUE(mAlerts.takeAlerts().empty());
+    }
+}
+
+TEST_F(IsfFilesTest, TheAuthorsImportedImageIsAlertedByPathSinceItIsNotThere)
+{
+    // Its Hexagon.tiff is not among the shared files (and is no PNG or
+    // JPEG).
+    ffglhost::PluginLibrary& plugin = loadFile(kShared / "tests" / "Test-ImportedImage.fs");
+    EXPECT_EQ(instantiate(plugin, 16, 8), FF_FAIL);
+    const std::vector<Alert> alerts = mAlerts.takeAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].caption, "Can't open image file");
+    EXPECT_THAT(alerts[0].text, HasSubstr("Hexagon.tiff"));
+}
+
+// Every file of the collection builds, draws three frames without an alert
+// or an OpenGL error, and shows the host a parameter per value its INPUTS
+// declare.
+TEST_F(IsfFilesTest, RunsEveryFileOfTheCollection)
 {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(kShared / "corpus"))
         if (entry.path().extension() == ".fs") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     ASSERT_GT(files.size(), 50u);
-    std::size_t ran = 0;
+    const Image pattern = makePattern(16, 8);
+    const ffglhost::InputTexture first(pattern, 32, 32);
+    const ffglhost::InputTexture second(Image::filled(16, 8, Rgba{30, 60, 90, 255}));
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const isf::ParsedDocument parsed = isf::parseDocument(readWhole(file));
         ASSERT_TRUE(parsed.mDocument.has_value()) << parsed.mFault.mReason;
-        const std::optional<std::string> needs = isf::unsupportedFeature(*parsed.mDocument);
         ffglhost::PluginLibrary& plugin = loadFile(file);
         const Word handle = instantiate(plugin, 16, 8);
-        if (needs) {
-            EXPECT_EQ(handle, FF_FAIL);
-            const std::vector<Alert> alerts = mAlerts.takeAlerts();
-            ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_EQ(alerts[0].caption, "ISF file not supported");
-            EXPECT_THAT(alerts[0].text, HasSubstr(*needs));
-            continue;
-        }
         ASSERT_NE(handle, FF_FAIL) << describeAlerts();
         EXPECT_EQ(plugin.getNumParameters(), expectedParameters(*parsed.mDocument));
-        const bool generator = parsed.mDocument->kind() == isf::Kind::Generator;
-        EXPECT_EQ(plugin.getInfo()->PluginType, generator ? ffgl::FF_SOURCE : ffgl::FF_EFFECT);
-        const Image pattern = makePattern(16, 8);
+        const std::uint32_t inputs = plugin.getPluginCaps(ffgl::Capability::MaximumInputFrames);
+        EXPECT_EQ(plugin.getInfo()->PluginType, inputs == 0 ? ffgl::FF_SOURCE : ffgl::FF_EFFECT);
+        std::vector<const ffglhost::InputTexture*> given;
+        for (std::uint32_t i = 0; i < inputs; ++i) given.push_back(i == 0 ? &first : &second);
         for (int f = 0; f < 3; ++f) {
             ASSERT_TRUE(plugin.setTime(handle, 0.5 * f));
-            frame(plugin, handle, pattern);
+            ffglhost::FrameRenderer renderer(*mContext, 16, 8);
+            EXPECT_TRUE(renderer.renderFrame(plugin, handle, given));
+            EXPECT_TRUE(renderer.pluginGLErrors().empty());
         }
         const std::vector<Alert> alerts = mAlerts.takeAlerts();
         EXPECT_TRUE(alerts.empty()) << alerts.front().caption << ": " << alerts.front().text;
-        ++ran;
     }
-    // A quarter of the collection or more needs what a later version runs.
-    EXPECT_GE(ran, files.size() / 2);
-    std::cout << "ran " << ran << " of " << files.size() << " files of the collection\n";
 }
 
 }  // namespace

@@ -358,11 +358,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "TYPE 'vec3' is unknown"},
         RefusalCase{"NameNoShaderCanUse", "/*{\"INPUTS\": [{\"NAME\": \"my level\", \"TYPE\": \"float\"}]}*/\n",
                     "Invalid ISF file", "input 'my level'"},
-        RefusalCase{"PersistentBuffer",
-                    "/*{\"PASSES\": [{\"TARGET\": \"last\", \"PERSISTENT\": true}, {}]}*/\nvoid main() {}\n",
-                    "ISF file not supported", "uses PERSISTENT buffers, which this version does not run"},
-        RefusalCase{"ImportedImage", "/*{\"IMPORTED\": {\"noise\": {\"PATH\": \"noise.png\"}}}*/\nvoid main() {}\n",
-                    "ISF file not supported", "uses IMPORTED images"}),
+        RefusalCase{"BufferNamedLikeAnInput",
+                    "/*{\"INPUTS\": [{\"NAME\": \"last\", \"TYPE\": \"float\"}], \"PASSES\": [{\"TARGET\": "
+                    "\"last\"}, {}]}*/\nvoid main() {}\n",
+                    "Invalid ISF file", "the pass TARGET last has the name of an input"},
+        RefusalCase{"MalformedSize",
+                    "/*{\"PASSES\": [{\"TARGET\": \"a\", \"WIDTH\": \"$WIDTH/\"}, {}]}*/\nvoid main() {}\n",
+                    "Invalid ISF file", "$WIDTH/"}),
     [](const testing::TestParamInfo<RefusalCase>& pInfo) { return std::string(pInfo.param.mName); });
 
 TEST_F(IsfTest, AnImageCallWithoutAnImageIsAlertedAtTheInstanceWithItsLine)

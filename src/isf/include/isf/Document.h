@@ -27,6 +27,13 @@ struct Input {
     bool operator==(const Input&) const = default;
 };
 
+struct ImportedImage {
+    std::string mName;  // the sampler's
+    std::string mPath;  // relative to the ISF file, as written
+
+    bool operator==(const ImportedImage&) const = default;
+};
+
 struct Pass {
     std::string mTarget;  // empty for the pass that draws the output
     bool mPersistent = false;
@@ -52,7 +59,7 @@ struct Document {
     std::vector<std::string> mCategories;
     std::vector<Input> mInputs;
     std::vector<Pass> mPasses;
-    std::vector<std::string> mImported;  // names of IMPORTED images
+    std::vector<ImportedImage> mImported;
 
     Kind kind() const;
     const Input* findInput(std::string_view pName) const;
@@ -76,11 +83,6 @@ struct ParsedDocument {
 // keys are passed over; an input of an unknown TYPE, or a key of the wrong
 // kind of value, is a fault.
 ParsedDocument parseDocument(std::string_view pFileText);
-
-// What the file needs that this version does not run, in words for the
-// user ("uses PERSISTENT buffers, which this version does not run"), or
-// nothing when it runs.
-std::optional<std::string> unsupportedFeature(const Document& pDocument);
 
 const char* typeWord(InputType pType);
 

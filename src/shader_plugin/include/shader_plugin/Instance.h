@@ -4,13 +4,18 @@
 
 #include <GL/glew.h>
 
+#include <array>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ffgl/InstanceBase.h"
 #include "shader_plugin/GLErrors.h"
 #include "platform/FileRead.h"
+#include "isf/SizeExpression.h"
+#include "shader_plugin/PassRunner.h"
 #include "shader_plugin/Plugin.h"
 #include "shader_plugin/ShaderGuard.h"
 #include "shader_plugin/ShaderInputs.h"
@@ -56,6 +61,12 @@ private:
                                UnreadableFile& pUnreadable);
     bool compileShader(const SourceFile& pSource);
     bool linkProgram();
+    // An ISF effect of several passes or images: its runner, made once the
+    // program linked; false after an alert.
+    bool preparePasses();
+    // The sizes of this frame's passes.
+    const std::vector<PassSize>& passSizes();
+    void processPasses(const ffgl::ProcessOpenGLStruct& pRecord, ffgl::Word* pInput);
 
     const Configuration& mConfiguration;  // the plugin's, which outlives its instances
     const IsfEffect* mIsf;                // the plugin's too; null for an INI's own shaders
@@ -64,6 +75,15 @@ private:
     std::vector<GLuint> mShaders;  // compiled, in compilation order
     GLenum mPrimitive = GL_QUADS;  // a fan while a geometry shader takes triangles
     FrameGLErrors mFrameErrors;
+    std::unique_ptr<PassRunner> mPasses;
+    std::vector<PassSize> mPassSizes;
+    // Each pass's WIDTH and HEIGHT, this instance's own (they hold the
+    // numbers they read); empty for the render size.
+    std::vector<std::array<std::optional<isf::SizeExpression>, 2>> mSizeExpressions;
+    std::vector<double> mInputValues;       // by input, in the file's order, for the expressions
+    std::vector<std::int32_t> mInputParameter;  // by input: its first parameter, or -1
+    int mMaxTextureSize = 1;
+    bool mSizeNoted = false;  // a size changed to fit has been told
     DrawCheck mDrawCheck;  // the shader check's draw with the set, before the first frame
 
     ShaderInputs mInputs;

@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ffgl/ParamInfo.h"
@@ -38,8 +39,11 @@ public:
     // pPluginName. Needs the context current.
     // pRenderSize is the viewport's, which the positions given in pixels
     // span.
+    // pSetElsewhere names uniforms that another part sets (an ISF effect's
+    // passes set PASSINDEX, RENDERSIZE and the images' own): they are left
+    // alone here.
     void lookUp(GLuint pProgram, const std::vector<ParameterDeclaration>& pParameters, const char* pPluginName,
-                const float (&pRenderSize)[2]);
+                const float (&pRenderSize)[2], const std::vector<std::string>& pSetElsewhere = {});
 
     // Whether the program has any built-in uniform that changes every frame
     // (the time, the frame's number, the date), any of the sizes, and any
@@ -64,11 +68,11 @@ public:
     void setParameters(const std::vector<ffgl::ParamValue>& pValues, std::vector<char>& pFired) const;
 
 private:
-    // The ISF names of the input image's size and extent, and DATE and
-    // PASSINDEX, are the plugin's too.
+    // The ISF names of the input image's size, extent and rectangle (in
+    // pixels, from (0, 0)), and DATE and PASSINDEX, are the plugin's too.
     enum BuiltIn { Time, TimeDelta, FrameIndex, RenderSize, ImageSize, ImageExtent,
                    ShadertoyTime, ShadertoyTimeDelta, ShadertoyFrame, ShadertoyResolution,
-                   InputImageSize, InputImageExtent, Date, PassIndex, kBuiltInCount };
+                   InputImageSize, InputImageExtent, InputImageRect, Date, PassIndex, kBuiltInCount };
 
     enum class Setting : std::uint8_t { Float, Bool, EventFloat, EventBool, Step, Vec2, Vec4 };
 
