@@ -17,11 +17,12 @@ main_packages=(
   libglew-dev                    # OpenGL entry points beyond 1.1
   libgl-dev libglu1-mesa-dev     # OpenGL and gluErrorString
   libegl-dev libegl-mesa0 libgl1-mesa-dri   # headless Mesa (llvmpipe)
-  libstb-dev                     # image reading and writing in the host
+  libstb-dev                     # image reading and writing in the host, and the images ISF files import
   libpng-dev                     # PNG sequences written a row at a time
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # video in and out of ffgl-host render
   libsdl2-dev                    # message boxes (loaded at run time) and the preview window
   nlohmann-json3-dev             # the JSON header of ISF files
+  libmuparser-dev                # the size formulas of ISF passes (WIDTH, HEIGHT)
 )
 test_packages=(
   libgtest-dev libgmock-dev      # the suites
