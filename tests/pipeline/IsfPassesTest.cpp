@@ -109,6 +109,44 @@ TEST_F(IsfPassesTest, ALastPassIntoAPersistentBufferIsShownAndKept)
     }
 }
 
+TEST_F(IsfPassesTest, ABufferTakesTheSizeItsExpressionsGiveAndStartsAgainWhenItChanges)
+{
+    // The buffer is $WIDTH / divisor by $HEIGHT / 2: its size shows in the
+    // output's green and blue; it gains 0.25 of red a frame while it keeps
+    // its size.
+    ffglhost::PluginLibrary& plugin = loadIsf(
+        "/*{\"INPUTS\": [{\"NAME\": \"divisor\", \"TYPE\": \"long\", \"VALUES\": [1, 2, 4], \"DEFAULT\": 2}],\n"
+        " \"PASSES\": [{\"TARGET\": \"sum\", \"PERSISTENT\": true, \"WIDTH\": \"$WIDTH / $divisor\","
+        " \"HEIGHT\": \"floor($HEIGHT / 2)\"}, {}]}*/\n"
+        "void main() {\n"
+        "  if (PASSINDEX == 0) gl_FragColor = IMG_THIS_PIXEL(sum) + vec4(0.25, 0.0, 0.0, 0.0);\n"
+        "  else gl_FragColor = vec4(IMG_THIS_PIXEL(sum).r, IMG_SIZE(sum) / 255.0, 1.0);\n"
+        "}\n");
+    const Word handle = instantiate(plugin, 64, 32);
+    ASSERT_NE(handle, FF_FAIL) << describeAlerts();
+    EXPECT_EQ(frame(plugin, handle, {}, 64, 32).at(5, 5), (Rgba{64, 32, 16, 255}));
+    EXPECT_EQ(frame(plugin, handle, {}, 64, 32).at(5, 5), (Rgba{128, 32, 16, 255}));
+    // A quarter as wide: a new buffer, transparent black again.
+    ASSERT_TRUE(plugin.setParameter(handle, 0, 1.0f));
+    EXPECT_EQ(frame(plugin, handle, {}, 64, 32).at(5, 5), (Rgba{64, 16, 16, 255}));
+    EXPECT_EQ(frame(plugin, handle, {}, 64, 32).at(5, 5), (Rgba{128, 16, 16, 255}));
+}
+
+TEST_F(IsfPassesTest, ASizeUnderOnePixelIsOneAndOneBeyondTheContextIsItsLargest)
+{
+    ffglhost::PluginLibrary& plugin = loadIsf(
+        "/*{\"PASSES\": [{\"TARGET\": \"tiny\", \"WIDTH\": \"$WIDTH / 1000\", \"HEIGHT\": \"0\"},\n"
+        " {\"TARGET\": \"huge\", \"WIDTH\": \"$WIDTH * 100000\", \"HEIGHT\": \"1\"}, {}]}*/\n"
+        "void main() {\n"
+        "  if (PASSINDEX < 2) gl_FragColor = vec4(1.0);\n"
+        "  else gl_FragColor = vec4(IMG_SIZE(tiny) / 255.0, IMG_SIZE(huge).x >= 4096.0 ? 1.0 : 0.0, 1.0);\n"
+        "}\n");
+    const Word handle = instantiate(plugin, 8, 8);
+    ASSERT_NE(handle, FF_FAIL) << describeAlerts();
+    EXPECT_EQ(frame(plugin, handle, {}).at(1, 1), (Rgba{1, 1, 255, 255}));
+    EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
+}
+
 TEST_F(IsfPassesTest, GivesTheHostItsStateBackAfterAFrame)
 {
     ffglhost::PluginLibrary& plugin = loadIsf(
