@@ -4,11 +4,11 @@
 #
 # The posix thread model of the compiler is used, for the project and for the
 # libraries it links; libgcc and libstdc++ are linked statically, so the DLL
-# needs nothing beyond what every Windows system has. GLEW,
-# Boost.Program_options and muparser have no mingw build in Debian:
-# scripts/windows-deps.sh builds them from their source packages into
-# SHADEWEAVER_WINDOWS_DEPS (by default deps/ in the build folder) the first
-# time the project is configured, and find_package finds them there. The ISF reader's
+# needs nothing beyond what every Windows system has. GLEW and
+# Boost.Program_options have no mingw build in Debian: scripts/windows-deps.sh
+# builds them from their source packages into SHADEWEAVER_WINDOWS_DEPS (by
+# default deps/ in the build folder) the first time the project is
+# configured, and find_package finds them there. The ISF reader's
 # nlohmann-json, headers alone, is linked there from the machine's package.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -36,12 +36,12 @@ endif()
 get_property(_shadeweaver_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(NOT _shadeweaver_in_try_compile)
   set(SHADEWEAVER_WINDOWS_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH
-      "Where GLEW, Boost.Program_options and muparser for Windows are built")
+      "Where GLEW and Boost.Program_options for Windows are built")
   execute_process(
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows-deps.sh ${SHADEWEAVER_WINDOWS_DEPS}
     RESULT_VARIABLE _shadeweaver_deps_result)
   if(NOT _shadeweaver_deps_result EQUAL 0)
-    message(FATAL_ERROR "Building GLEW, Boost.Program_options and muparser for Windows failed "
+    message(FATAL_ERROR "Building GLEW and Boost.Program_options for Windows failed "
                         "(scripts/windows-deps.sh ${SHADEWEAVER_WINDOWS_DEPS}); see its output above")
   endif()
 endif()

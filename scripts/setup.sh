@@ -22,7 +22,6 @@ main_packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # video in and out of ffgl-host render
   libsdl2-dev                    # message boxes (loaded at run time) and the preview window
   nlohmann-json3-dev             # the JSON header of ISF files
-  libmuparser-dev                # the size formulas of ISF passes (WIDTH, HEIGHT)
 )
 test_packages=(
   libgtest-dev libgmock-dev      # the suites

@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
-# Builds the three libraries that the Windows plugin links statically, GLEW,
-# Boost.Program_options and muparser, from Debian's own source packages with
-# the same mingw-w64 compiler as the plugin, into PREFIX:
+# Builds the two libraries that the Windows plugin links statically, GLEW and
+# Boost.Program_options, from Debian's own source packages with the same
+# mingw-w64 compiler as the plugin, into PREFIX:
 #
 #   scripts/windows-deps.sh PREFIX
 #
-# PREFIX then holds include/ (GL/glew.h, muParser*.h; boost/ is the
-# machine's Boost headers, which match the source package),
-# lib/libglew32s.a, lib/libboost_program_options.a, lib/libmuparser.a and
-# CMake package files for find_package(GLEW), find_package(Boost COMPONENTS
-# program_options) and find_package(muparser). Debian ships no mingw builds
-# of any of them. It also holds include/nlohmann, the machine's nlohmann-json
-# headers, with that package's own CMake files for find_package(nlohmann_json).
-# A second run finds its stamp and only renews the nlohmann-json part;
-# cmake/mingw-w64.cmake runs this when configuring.
+# PREFIX then holds include/ (GL/glew.h; boost/ is the machine's Boost
+# headers, which match the source package), lib/libglew32s.a,
+# lib/libboost_program_options.a and CMake package files for
+# find_package(GLEW) and find_package(Boost COMPONENTS program_options).
+# Debian ships no mingw builds of either. It also holds include/nlohmann, the
+# machine's nlohmann-json headers, with that package's own CMake files for
+# find_package(nlohmann_json). A second run finds its stamp and only renews
+# the nlohmann-json part; cmake/mingw-w64.cmake runs this when configuring.
 set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 PREFIX" >&2; exit 2; }
@@ -37,9 +36,7 @@ link_json_headers() {
   ln -sfn "$headers" "$prefix/include/nlohmann"
   cp "$config/"*.cmake "$prefix/${config#/usr/}/"
 }
-# A prefix made before the ISF reader needed muparser is built again whole,
-# once: the source packages are kept, so this fetches muparser's alone.
-if [ -f "$stamp" ] && [ -f "$prefix/lib/libmuparser.a" ]; then
+if [ -f "$stamp" ]; then
   link_json_headers
   exit 0
 fi
@@ -52,17 +49,12 @@ for tool in "$cc" "$cxx" "$ar" apt-get dpkg-query tar xz; do
 done
 
 # The source versions that match what the Linux build uses: the same Boost
-# release as the installed headers, the same GLEW and muparser as
-# libglew-dev and libmuparser-dev.
-source_of() {
-  dpkg-query -W -f='${source:Package}=${source:Version}' "$1" 2>/dev/null ||
-    { echo "windows-deps: $1 is not installed; run scripts/setup.sh" >&2; exit 1; }
-}
+# release as the installed headers, the same GLEW as libglew-dev.
+source_of() { dpkg-query -W -f='${source:Package}=${source:Version}' "$1"; }
 boost_headers=/usr/include/boost
 [ -f "$boost_headers/version.hpp" ] || { echo "windows-deps: no Boost headers in $boost_headers; run scripts/setup.sh" >&2; exit 1; }
 boost_source=$(source_of "$(dpkg-query -S "$boost_headers/version.hpp" | cut -d: -f1)")
 glew_source=$(source_of libglew-dev)
-muparser_source=$(source_of libmuparser-dev)
 
 # apt with a sources list and state of its own: a deb-src entry for the
 # archive that the machine's own sources name, leaving /etc/apt alone.
@@ -89,25 +81,20 @@ downloads=$prefix/src/downloads
 mkdir -p "$downloads"
 glew_package=${glew_source%%=*}
 boost_package=${boost_source%%=*}
-muparser_package=${muparser_source%%=*}
-missing=()
-for source in "$glew_source" "$boost_source" "$muparser_source"; do
-  ls "$downloads/${source%%=*}_"*.dsc >/dev/null 2>&1 || missing+=("$source")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "windows-deps: fetching the source packages ${missing[*]}"
+if ! ls "$downloads/${glew_package}_"*.dsc "$downloads/${boost_package}_"*.dsc >/dev/null 2>&1; then
+  echo "windows-deps: fetching the source packages $glew_source and $boost_source"
   apt-get "${apt_options[@]}" -qq update
-  for source in "${missing[@]}"; do
-    # The exact version, or the archive's current one of the same package.
-    (cd "$downloads" && { apt-get "${apt_options[@]}" -qq source --download-only "$source" ||
-                          apt-get "${apt_options[@]}" -qq source --download-only "${source%%=*}"; })
-  done
+  fetch() {  # the exact version, or the archive's current one of the same package
+    (cd "$downloads" && { apt-get "${apt_options[@]}" -qq source --download-only "$1" ||
+                          apt-get "${apt_options[@]}" -qq source --download-only "${1%%=*}"; })
+  }
+  fetch "$glew_source"
+  fetch "$boost_source"
 fi
 
 # Only the files that are built are unpacked: the Boost tarball is large.
-# None of the packages' Debian patches touches them (Boost's one for
-# Program_options changes a header, and the installed header has it;
-# muparser's package has no patches).
+# None of the two packages' Debian patches touches them (Boost's one for
+# Program_options changes a header, and the installed header has it).
 unpack() {  # tarball-glob destination member-patterns...
   local tarball
   tarball=$(ls "$downloads"/$1 | head -n 1)
@@ -115,15 +102,12 @@ unpack() {  # tarball-glob destination member-patterns...
   tar -xf "$tarball" -C "$2" --strip-components=1 --wildcards "${@:3}"
 }
 work=$prefix/src
-rm -f "$stamp"
-rm -rf "$work/glew" "$work/boost" "$work/muparser" "$work/obj" "$prefix/include" "$prefix/lib"
+rm -rf "$work/glew" "$work/boost" "$prefix/include" "$prefix/lib"
 unpack "${glew_package}_*.orig.tar.*" "$work/glew" '*/include/GL/*.h' '*/src/glew.c'
 unpack "${boost_package}_*.orig.tar.*" "$work/boost" '*/libs/program_options/src/*.cpp'
-unpack "${muparser_package}_*.orig.tar.*" "$work/muparser" '*/include/*.h' '*/src/*.cpp'
 
-mkdir -p "$prefix/include/GL" "$prefix/lib" "$work/obj/glew" "$work/obj/boost" "$work/obj/muparser"
+mkdir -p "$prefix/include/GL" "$prefix/lib" "$work/obj/glew" "$work/obj/boost"
 cp "$work/glew/include/GL/"*.h "$prefix/include/GL/"
-cp "$work/muparser/include/"*.h "$prefix/include/"
 ln -s "$boost_headers" "$prefix/include/boost"
 
 flags=(-O2 -g0 -I"$prefix/include")
@@ -140,25 +124,13 @@ printf '%s\n' "$work/boost/libs/program_options/src/"*.cpp |
     "${flags[@]}" -std=c++20 -DBOOST_ALL_NO_LIB -DBOOST_BIND_GLOBAL_PLACEHOLDERS
 "$ar" rcs "$prefix/lib/libboost_program_options.a" "$work/obj/boost/"*.o
 
-# Without OpenMP, which Debian's Linux build has but which would bring in a
-# DLL of its own; muparser uses it only to evaluate many formulas at once,
-# which the plugin never does. Its C interface, integer parser and
-# self-test are left out too: the plugin uses none of them.
-echo "windows-deps: building muparser"
-printf '%s\n' muParser muParserBase muParserBytecode muParserCallback muParserError muParserTokenReader |
-  xargs -P "$jobs" -I{} sh -c '"$cxx" "$@" -c "$work/muparser/src/{}.cpp" -o "$work/obj/muparser/{}.o"' _ \
-    "${flags[@]}" -std=c++17 -DMUPARSER_STATIC
-"$ar" rcs "$prefix/lib/libmuparser.a" "$work/obj/muparser/"*.o
-
 boost_version=$(sed -n 's/^#define BOOST_LIB_VERSION "\([0-9]*\)_\([0-9]*\)"/\1.\2.0/p' "$boost_headers/version.hpp")
 glew_version=${glew_source##*=}
 glew_version=${glew_version%%-*}
-muparser_version=${muparser_source##*=}
-muparser_version=${muparser_version%%-*}
 
 # CMake package files, so that the project's find_package calls work
 # unchanged. Paths are relative to the files themselves.
-mkdir -p "$prefix/lib/cmake/GLEW" "$prefix/lib/cmake/Boost-$boost_version" "$prefix/lib/cmake/muparser"
+mkdir -p "$prefix/lib/cmake/GLEW" "$prefix/lib/cmake/Boost-$boost_version"
 cat >"$prefix/lib/cmake/GLEW/GLEWConfig.cmake" <<EOF
 # GLEW $glew_version for mingw-w64, static (scripts/windows-deps.sh).
 get_filename_component(_glew_prefix "\${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
@@ -233,29 +205,6 @@ else()
 endif()
 EOF
 
-cat >"$prefix/lib/cmake/muparser/muparserConfig.cmake" <<EOF
-# muparser $muparser_version for mingw-w64, static (scripts/windows-deps.sh).
-get_filename_component(_muparser_prefix "\${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
-set(muparser_VERSION $muparser_version)
-if(NOT TARGET muparser::muparser)
-  add_library(muparser::muparser STATIC IMPORTED)
-  set_target_properties(muparser::muparser PROPERTIES
-    IMPORTED_CONFIGURATIONS RELEASE
-    IMPORTED_LOCATION "\${_muparser_prefix}/lib/libmuparser.a"
-    IMPORTED_LOCATION_RELEASE "\${_muparser_prefix}/lib/libmuparser.a"
-    INTERFACE_INCLUDE_DIRECTORIES "\${_muparser_prefix}/include"
-    INTERFACE_COMPILE_DEFINITIONS MUPARSER_STATIC)
-endif()
-EOF
-cat >"$prefix/lib/cmake/muparser/muparserConfigVersion.cmake" <<EOF
-set(PACKAGE_VERSION $muparser_version)
-if(PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION)
-  set(PACKAGE_VERSION_COMPATIBLE FALSE)
-else()
-  set(PACKAGE_VERSION_COMPATIBLE TRUE)
-endif()
-EOF
-
 link_json_headers
 touch "$stamp"
-echo "windows-deps: GLEW $glew_version, Boost.Program_options $boost_version, muparser $muparser_version and the nlohmann-json headers ready in $prefix"
+echo "windows-deps: GLEW $glew_version, Boost.Program_options $boost_version and the nlohmann-json headers ready in $prefix"

@@ -1,20 +1,17 @@
 #include "isf/SizeExpression.h"
 
-#include <muParser.h>
-
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace isf {
-
 namespace {
 
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
-
-// muparser's own, with $ so that "$WIDTH" is one name.
-constexpr const char* kNameCharacters = "0123456789_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$";
 
 bool hasNumber(InputType pType)
 {
@@ -22,18 +19,15 @@ bool hasNumber(InputType pType)
            pType == InputType::Event;
 }
 
-bool isNameCharacter(char pCharacter)
-{
-    return (pCharacter >= 'a' && pCharacter <= 'z') || (pCharacter >= 'A' && pCharacter <= 'Z') ||
-           (pCharacter >= '0' && pCharacter <= '9') || pCharacter == '_';
-}
+bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isNameCharacter(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isRenderSize(std::string_view pName) { return pName == "WIDTH" || pName == "HEIGHT"; }
 
 std::string quoted(std::string_view pText) { return "\"" + std::string(pText) + "\""; }
 
-// The first $NAME in pText of an input that has no single number. Found in
-// the text itself, since muparser stops at what follows it ("$where.x").
+// The first $NAME in pText of an input that has no single number.
 const Input* inputWithoutNumber(std::string_view pText, std::span<const Input> pInputs)
 {
     for (std::size_t dollar = pText.find('$'); dollar != std::string_view::npos; dollar = pText.find('$', dollar + 1)) {
@@ -55,125 +49,345 @@ std::string variablesOf(std::span<const Input> pInputs)
     return names;
 }
 
-std::string unknownNameReason(const std::string& pToken, int pCharacter, const mu::Parser& pParser,
-                              std::span<const Input> pInputs)
+enum class Function { Floor, Ceil, Round, Abs, Sqrt, Min, Max, Pow };
+
+struct FunctionEntry {
+    const char* mName;
+    Function mFunction;
+    int mLeast;  // arguments
+    int mMost;
+};
+
+constexpr FunctionEntry kFunctions[] = {
+    {"floor", Function::Floor, 1, 1}, {"ceil", Function::Ceil, 1, 1}, {"round", Function::Round, 1, 1},
+    {"abs", Function::Abs, 1, 1},     {"sqrt", Function::Sqrt, 1, 1}, {"min", Function::Min, 1, 64},
+    {"max", Function::Max, 1, 64},    {"pow", Function::Pow, 2, 2},
+};
+
+const FunctionEntry* findFunction(std::string_view pName)
 {
-    const std::string where = " (character " + std::to_string(pCharacter) + ")";
-    if (pToken.starts_with('$'))
-        return pToken + where + " is not a variable here; the variables are " + variablesOf(pInputs);
-    if (pToken.empty() || !isNameCharacter(pToken.front()))
-        return "it cannot read what starts at character " + std::to_string(pCharacter) + ", " + quoted(pToken);
-    if (pParser.GetVar().count("$" + pToken) != 0)
-        return pToken + where + " needs a $ before it: $" + pToken;
-    if (pParser.GetFunDef().count(pToken) != 0)
-        return pToken + where + " is a function: give it its arguments in parentheses, " + pToken + "(...)";
-    return quoted(pToken) + where +
-           " is no function or variable it knows; variables start with $ (" + variablesOf(pInputs) +
-           "), and the functions include floor, ceil, round, min, max, abs, pow and sqrt";
+    for (const FunctionEntry& entry : kFunctions)
+        if (pName == entry.mName) return &entry;
+    return nullptr;
 }
 
-// muparser's faults in the words of someone fixing the file: characters
-// counted from 1, and what to do where the fault says it.
-std::string reasonOf(const mu::Parser::exception_type& pError, const mu::Parser& pParser,
-                     std::span<const Input> pInputs)
-{
-    std::string token = pError.GetToken();
-    // muparser reads a copy of the formula with a blank at its end.
-    while (!token.empty() && token.back() == ' ') token.pop_back();
-    const int character = pError.GetPos() + 1;
-    const std::string misplaced = quoted(token) + " at character " + std::to_string(character) + " is out of place: ";
-    switch (pError.GetCode()) {
-    case mu::ecUNASSIGNABLE_TOKEN: return unknownNameReason(token, character, pParser, pInputs);
-    case mu::ecUNEXPECTED_EOF: return "it ends too soon: an operand or a closing parenthesis is missing";
-    case mu::ecMISSING_PARENS: return "a parenthesis is opened and never closed";
-    case mu::ecUNEXPECTED_OPERATOR: return misplaced + "an operand is missing before it";
-    case mu::ecUNEXPECTED_VAL:
-    case mu::ecUNEXPECTED_VAR:
-    case mu::ecUNEXPECTED_FUN: return misplaced + "an operator is missing before it";
-    case mu::ecUNEXPECTED_PARENS:
-        return misplaced + (token == ")" ? "no parenthesis is open there, or the pair holds nothing"
-                                         : "an operator is missing before it");
-    case mu::ecUNEXPECTED_ARG_SEP: return misplaced + "commas only separate the arguments of a function";
-    case mu::ecTOO_MANY_PARAMS: return token + " is given too many arguments";
-    case mu::ecTOO_FEW_PARAMS: return token + " is given too few arguments";
-    default: return pError.GetMsg();
+enum class TokenKind { Number, Variable, Name, Operator, Open, Close, Comma, End };
+
+struct Token {
+    TokenKind mKind = TokenKind::End;
+    std::string_view mText;
+    int mCharacter = 0;  // from 1
+    double mNumber = 0.0;
+};
+
+// A formula is told as a fault: the text to show, and nothing else.
+struct Fault {
+    std::string mReason;
+};
+
+class Tokens {
+public:
+    explicit Tokens(std::string_view pText) : mText(pText) { advance(); }
+
+    const Token& next() const { return mNext; }
+
+    Token take()
+    {
+        Token taken = mNext;
+        advance();
+        return taken;
     }
+
+private:
+    void advance()
+    {
+        while (mAt < mText.size() && (mText[mAt] == ' ' || mText[mAt] == '\t' || mText[mAt] == '\r' || mText[mAt] == '\n'))
+            ++mAt;
+        Token token;
+        token.mCharacter = static_cast<int>(mAt) + 1;
+        if (mAt >= mText.size()) {
+            mNext = token;
+            return;
+        }
+        const char c = mText[mAt];
+        const std::size_t start = mAt;
+        if (isDigit(c) || (c == '.' && mAt + 1 < mText.size() && isDigit(mText[mAt + 1]))) {
+            const std::string number(mText.substr(mAt, std::min<std::size_t>(mText.size() - mAt, 64)));
+            char* end = nullptr;
+            token.mNumber = std::strtod(number.c_str(), &end);
+            mAt += static_cast<std::size_t>(end - number.c_str());
+            token.mKind = TokenKind::Number;
+        } else if (c == '$' || isNameStart(c)) {
+            ++mAt;
+            while (mAt < mText.size() && isNameCharacter(mText[mAt])) ++mAt;
+            token.mKind = c == '$' ? TokenKind::Variable : TokenKind::Name;
+        } else if (c == '+' || c == '-' || c == '*' || c == '/' || c == '^') {
+            ++mAt;
+            token.mKind = TokenKind::Operator;
+        } else if (c == '(' || c == ')' || c == ',') {
+            ++mAt;
+            token.mKind = c == '(' ? TokenKind::Open : c == ')' ? TokenKind::Close : TokenKind::Comma;
+        } else {
+            std::string_view rest = mText.substr(mAt);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+            throw Fault{"it cannot read what starts at character " + std::to_string(mAt + 1) + ", " + quoted(rest)};
+        }
+        token.mText = mText.substr(start, mAt - start);
+        mNext = token;
+    }
+
+    std::string_view mText;
+    std::size_t mAt = 0;
+    Token mNext;
+};
+
+}  // namespace
+
+// A formula read into the steps of a stack machine, and the stack it runs
+// on, made once: evaluating allocates nothing and cannot fail.
+struct SizeExpression::State {
+    enum class Op { Number, Width, Height, Input, Add, Subtract, Multiply, Divide, Power, Negate, Call };
+    struct Step {
+        Op mOp;
+        double mNumber = 0.0;
+        std::size_t mIndex = 0;  // the input's, for Input
+        Function mFunction = Function::Floor;
+        int mArguments = 0;
+    };
+    std::vector<Step> mSteps;
+    std::vector<double> mStack;
+
+    void read(std::string_view pText, std::span<const Input> pInputs);
+    double run(double pWidth, double pHeight, std::span<const double> pValues) noexcept;
+
+private:
+    void expression(Tokens& pTokens, std::span<const Input> pInputs);
+    void term(Tokens& pTokens, std::span<const Input> pInputs);
+    void unary(Tokens& pTokens, std::span<const Input> pInputs);
+    void power(Tokens& pTokens, std::span<const Input> pInputs);
+    void primary(Tokens& pTokens, std::span<const Input> pInputs);
+    std::size_t deepestStack() const;
+};
+
+namespace {
+
+[[noreturn]] void outOfPlace(const Token& pToken, const char* pWhy)
+{
+    if (pToken.mKind == TokenKind::End) throw Fault{"it ends too soon: an operand or a closing parenthesis is missing"};
+    throw Fault{quoted(pToken.mText) + " at character " + std::to_string(pToken.mCharacter) + " is out of place: " + pWhy};
 }
 
 }  // namespace
 
-// Apart from the parser, the numbers it reads by address: the object
-// moves, this does not.
-struct SizeExpression::State {
-    mu::Parser mParser;
-    double mWidth = 0.0;
-    double mHeight = 0.0;
-    std::vector<double> mValues;      // one per input given, sized once
-    std::vector<std::size_t> mReads;  // the inputs the formula names
-
-    // Why pText cannot be used; empty when it can. Throws nothing but
-    // bad_alloc.
-    std::string read(std::string_view pText, std::span<const Input> pInputs);
-};
-
-std::string SizeExpression::State::read(std::string_view pText, std::span<const Input> pInputs)
+void SizeExpression::State::read(std::string_view pText, std::span<const Input> pInputs)
 {
-    if (pText.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        return "it is empty; give a number of pixels or a formula such as \"$WIDTH/2.0\"";
-    if (const Input* input = inputWithoutNumber(pText, pInputs)) {
-        const std::string type = typeWord(input->mType);
-        return "$" + input->mName + " is " + (type.find_first_of("aeiou") == 0 ? "an " : "a ") + type +
-               " input, which has no single number; a size can use float, long, bool and event inputs";
+    Tokens tokens(pText);
+    int results = 0;
+    while (true) {
+        expression(tokens, pInputs);
+        ++results;
+        if (tokens.next().mKind != TokenKind::Comma) break;
+        tokens.take();
     }
+    const Token& rest = tokens.next();
+    if (rest.mKind == TokenKind::Close) outOfPlace(rest, "no parenthesis is open there, or the pair holds nothing");
+    if (rest.mKind != TokenKind::End) outOfPlace(rest, "an operator is missing before it");
+    if (results != 1)
+        throw Fault{"it gives " + std::to_string(results) + " numbers, separated by commas; a size is one"};
+    mStack.assign(deepestStack(), 0.0);
+}
 
-    mValues.assign(pInputs.size(), 0.0);
-    try {
-        mParser.DefineNameChars(kNameCharacters);
-        mParser.DefineFun("floor", +[](double pValue) { return std::floor(pValue); });
-        mParser.DefineFun("ceil", +[](double pValue) { return std::ceil(pValue); });
-        mParser.DefineFun("round", +[](double pValue) { return std::round(pValue); });
-        mParser.DefineFun("pow", +[](double pBase, double pExponent) { return std::pow(pBase, pExponent); });
-        for (std::size_t index = 0; index < pInputs.size(); ++index) {
-            const Input& input = pInputs[index];
-            if (!hasNumber(input.mType) || isRenderSize(input.mName)) continue;
-            try {
-                mParser.DefineVar("$" + input.mName, &mValues[index]);
-            } catch (const mu::Parser::exception_type&) {
-                // A name muparser cannot hold is one no formula can write
-                // either: "$a-b" reads as $a minus b.
+void SizeExpression::State::expression(Tokens& pTokens, std::span<const Input> pInputs)
+{
+    term(pTokens, pInputs);
+    while (pTokens.next().mKind == TokenKind::Operator && (pTokens.next().mText == "+" || pTokens.next().mText == "-")) {
+        const bool add = pTokens.take().mText == "+";
+        term(pTokens, pInputs);
+        mSteps.push_back({add ? Op::Add : Op::Subtract});
+    }
+}
+
+void SizeExpression::State::term(Tokens& pTokens, std::span<const Input> pInputs)
+{
+    unary(pTokens, pInputs);
+    while (pTokens.next().mKind == TokenKind::Operator && (pTokens.next().mText == "*" || pTokens.next().mText == "/")) {
+        const bool multiply = pTokens.take().mText == "*";
+        unary(pTokens, pInputs);
+        mSteps.push_back({multiply ? Op::Multiply : Op::Divide});
+    }
+}
+
+void SizeExpression::State::unary(Tokens& pTokens, std::span<const Input> pInputs)
+{
+    if (pTokens.next().mKind == TokenKind::Operator && (pTokens.next().mText == "-" || pTokens.next().mText == "+")) {
+        const bool negate = pTokens.take().mText == "-";
+        unary(pTokens, pInputs);
+        if (negate) mSteps.push_back({Op::Negate});
+        return;
+    }
+    power(pTokens, pInputs);
+}
+
+void SizeExpression::State::power(Tokens& pTokens, std::span<const Input> pInputs)
+{
+    primary(pTokens, pInputs);
+    if (pTokens.next().mKind == TokenKind::Operator && pTokens.next().mText == "^") {
+        pTokens.take();
+        unary(pTokens, pInputs);  // 2^-1, and 2^3^2 as 2^(3^2)
+        mSteps.push_back({Op::Power});
+    }
+}
+
+void SizeExpression::State::primary(Tokens& pTokens, std::span<const Input> pInputs)
+{
+    const Token token = pTokens.take();
+    const std::string where = " (character " + std::to_string(token.mCharacter) + ")";
+    switch (token.mKind) {
+    case TokenKind::Number:
+        mSteps.push_back({Op::Number, token.mNumber});
+        return;
+    case TokenKind::Variable: {
+        const std::string_view name = token.mText.substr(1);
+        if (name == "WIDTH" || name == "HEIGHT") {
+            mSteps.push_back({name == "WIDTH" ? Op::Width : Op::Height});
+            return;
+        }
+        for (std::size_t index = 0; index < pInputs.size(); ++index)
+            if (pInputs[index].mName == name && hasNumber(pInputs[index].mType)) {
+                mSteps.push_back({Op::Input, 0.0, index});
+                return;
+            }
+        throw Fault{std::string(token.mText) + where + " is not a variable here; the variables are " + variablesOf(pInputs)};
+    }
+    case TokenKind::Name: {
+        const FunctionEntry* function = findFunction(token.mText);
+        if (pTokens.next().mKind != TokenKind::Open) {
+            bool variable = isRenderSize(token.mText);
+            for (const Input& input : pInputs) variable = variable || (input.mName == token.mText && hasNumber(input.mType));
+            if (variable) throw Fault{std::string(token.mText) + where + " needs a $ before it: $" + std::string(token.mText)};
+            if (function)
+                throw Fault{std::string(token.mText) + where + " is a function: give it its arguments in parentheses, " +
+                            std::string(token.mText) + "(...)"};
+        }
+        if (!function)
+            throw Fault{quoted(token.mText) + where + " is no function or variable it knows; variables start with $ (" +
+                        variablesOf(pInputs) + "), and the functions include floor, ceil, round, min, max, abs, pow and "
+                                               "sqrt"};
+        pTokens.take();  // (
+        int arguments = 0;
+        if (pTokens.next().mKind != TokenKind::Close) {
+            while (true) {
+                expression(pTokens, pInputs);
+                ++arguments;
+                if (pTokens.next().mKind != TokenKind::Comma) break;
+                pTokens.take();
             }
         }
-        mParser.DefineVar("$WIDTH", &mWidth);
-        mParser.DefineVar("$HEIGHT", &mHeight);
-        mParser.SetExpr(std::string(pText));
-        mParser.Eval();
-        if (mParser.GetNumResults() != 1)
-            return "it gives " + std::to_string(mParser.GetNumResults()) +
-                   " numbers, separated by commas; a size is one";
-        // The inputs it reads, so that evaluate() copies only those: asked
-        // after the first evaluation, whose faults are the true ones (this
-        // question passes over unknown names and trips on what follows).
-        // It parses the text anew, so the evaluation after it makes the
-        // code that every later one runs.
-        for (const auto& [name, address] : mParser.GetUsedVar())
-            for (std::size_t index = 0; index < pInputs.size(); ++index)
-                if (address == &mValues[index]) mReads.push_back(index);
-        mParser.Eval();
-    } catch (const mu::Parser::exception_type& error) {
-        return reasonOf(error, mParser, pInputs);
+        if (pTokens.next().mKind != TokenKind::Close) {
+            if (pTokens.next().mKind == TokenKind::End) throw Fault{"a parenthesis is opened and never closed"};
+            outOfPlace(pTokens.next(), "an operator is missing before it");
+        }
+        pTokens.take();
+        if (arguments < function->mLeast) throw Fault{std::string(function->mName) + " is given too few arguments"};
+        if (arguments > function->mMost) throw Fault{std::string(function->mName) + " is given too many arguments"};
+        Step call{Op::Call};
+        call.mFunction = function->mFunction;
+        call.mArguments = arguments;
+        mSteps.push_back(call);
+        return;
     }
-    return {};
+    case TokenKind::Open:
+        expression(pTokens, pInputs);
+        if (pTokens.next().mKind == TokenKind::End) throw Fault{"a parenthesis is opened and never closed"};
+        if (pTokens.next().mKind != TokenKind::Close) outOfPlace(pTokens.next(), "an operator is missing before it");
+        pTokens.take();
+        return;
+    case TokenKind::Close: outOfPlace(token, "no parenthesis is open there, or the pair holds nothing");
+    case TokenKind::Comma: outOfPlace(token, "commas only separate the arguments of a function");
+    case TokenKind::Operator: outOfPlace(token, "an operand is missing before it");
+    case TokenKind::End: outOfPlace(token, "");
+    }
+}
+
+std::size_t SizeExpression::State::deepestStack() const
+{
+    std::size_t depth = 0;
+    std::size_t deepest = 1;
+    for (const Step& step : mSteps) {
+        switch (step.mOp) {
+        case Op::Number:
+        case Op::Width:
+        case Op::Height:
+        case Op::Input: ++depth; break;
+        case Op::Negate: break;
+        case Op::Call: depth -= static_cast<std::size_t>(step.mArguments) - 1; break;
+        default: --depth; break;
+        }
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+double SizeExpression::State::run(double pWidth, double pHeight, std::span<const double> pValues) noexcept
+{
+    std::size_t top = 0;  // the stack holds mStack[0, top)
+    for (const Step& step : mSteps) {
+        switch (step.mOp) {
+        case Op::Number: mStack[top++] = step.mNumber; break;
+        case Op::Width: mStack[top++] = pWidth; break;
+        case Op::Height: mStack[top++] = pHeight; break;
+        case Op::Input: mStack[top++] = step.mIndex < pValues.size() ? pValues[step.mIndex] : 0.0; break;
+        case Op::Negate: mStack[top - 1] = -mStack[top - 1]; break;
+        case Op::Add: --top; mStack[top - 1] += mStack[top]; break;
+        case Op::Subtract: --top; mStack[top - 1] -= mStack[top]; break;
+        case Op::Multiply: --top; mStack[top - 1] *= mStack[top]; break;
+        case Op::Divide: --top; mStack[top - 1] /= mStack[top]; break;
+        case Op::Power: --top; mStack[top - 1] = std::pow(mStack[top - 1], mStack[top]); break;
+        case Op::Call: {
+            const std::size_t first = top - static_cast<std::size_t>(step.mArguments);
+            double& result = mStack[first];
+            switch (step.mFunction) {
+            case Function::Floor: result = std::floor(result); break;
+            case Function::Ceil: result = std::ceil(result); break;
+            case Function::Round: result = std::round(result); break;
+            case Function::Abs: result = std::fabs(result); break;
+            case Function::Sqrt: result = std::sqrt(result); break;
+            case Function::Pow: result = std::pow(result, mStack[first + 1]); break;
+            case Function::Min:
+                for (std::size_t i = first + 1; i < top; ++i) result = std::min(result, mStack[i]);
+                break;
+            case Function::Max:
+                for (std::size_t i = first + 1; i < top; ++i) result = std::max(result, mStack[i]);
+                break;
+            }
+            top = first + 1;
+            break;
+        }
+        }
+    }
+    return top == 1 ? mStack[0] : kNoNumber;
 }
 
 SizeExpression::SizeExpression(std::string_view pText, std::span<const Input> pInputs) noexcept
 {
     try {
+        if (pText.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+            mFault = "size expression " + quoted(pText) +
+                     ": it is empty; give a number of pixels or a formula such as \"$WIDTH/2.0\"";
+            return;
+        }
+        if (const Input* input = inputWithoutNumber(pText, pInputs)) {
+            const std::string type = typeWord(input->mType);
+            mFault = "size expression " + quoted(pText) + ": $" + input->mName + " is " +
+                     (type.find_first_of("aeiou") == 0 ? "an " : "a ") + type +
+                     " input, which has no single number; a size can use float, long, bool and event inputs";
+            return;
+        }
         auto state = std::make_unique<State>();
-        std::string reason = state->read(pText, pInputs);
-        if (reason.empty())
-            mState = std::move(state);
-        else
-            mFault = "size expression " + quoted(pText) + ": " + reason;
+        state->read(pText, pInputs);
+        mState = std::move(state);
+    } catch (const Fault& pFault) {
+        mFault = "size expression " + quoted(pText) + ": " + pFault.mReason;
     } catch (...) {
         mState.reset();
         mOutOfMemory = true;
@@ -193,17 +407,7 @@ std::string_view SizeExpression::fault() const noexcept
 double SizeExpression::evaluate(double pWidth, double pHeight, std::span<const double> pInputValues) noexcept
 {
     if (!mState) return kNoNumber;
-    State& state = *mState;
-    state.mWidth = pWidth;
-    state.mHeight = pHeight;
-    for (const std::size_t index : state.mReads)
-        state.mValues[index] = index < pInputValues.size() ? pInputValues[index] : 0.0;
-    try {
-        return state.mParser.Eval();
-    } catch (...) {
-        // muparser throws only on its own internal faults once a formula is read.
-        return kNoNumber;
-    }
+    return mState->run(pWidth, pHeight, pInputValues);
 }
 
 BufferSize toBufferSize(double pValue, int pMaximum) noexcept
