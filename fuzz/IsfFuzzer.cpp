@@ -1,6 +1,6 @@
 // Arbitrary bytes as an ISF file, through everything that reads one before
 // OpenGL sees it: the header, the parameters a host would get, the plan of
-// its passes and images and the translation, with the bytes after a first
+// its passes and images with their size formulas, and the translation, with the bytes after a first
 // zero byte as the file's vertex shader. Checked on every input:
 //   - a refused header is placed inside the file;
 //   - a translation keeps every line of the file, in order, in its map, and
@@ -18,6 +18,7 @@
 #include "isf/Document.h"
 #include "isf/LineMap.h"
 #include "isf/RunPlan.h"
+#include "isf/SizeExpression.h"
 #include "isf/Translation.h"
 #include "shader_plugin/IsfParameters.h"
 
@@ -76,6 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t pSi
                 broken("a parameter a host cannot take");
     isf::RunPlan plan;
     if (!isf::planRun(*parsed.mDocument, plan) && plan.mPasses.empty()) broken("a plan without a pass");
+    // Every size formula reads or says why, and works out to some number.
+    const std::vector<double> values(parsed.mDocument->mInputs.size(), 0.5);
+    for (const isf::Pass& pass : parsed.mDocument->mPasses)
+        for (const std::string* side : {&pass.mWidth, &pass.mHeight}) {
+            isf::SizeExpression expression(*side, parsed.mDocument->mInputs);
+            if (!expression.ok() && expression.fault().empty()) broken("a size formula refused without a reason");
+            if (expression.ok()) isf::toBufferSize(expression.evaluate(640, 360, values), 16384);
+        }
 
     isf::Translation translation;
     if (const auto fault = isf::translate(*parsed.mDocument, fragment, vertex, translation)) {
