@@ -1,7 +1,7 @@
 // Arbitrary bytes as an ISF file, through everything that reads one before
 // OpenGL sees it: the header, the parameters a host would get, the plan of
-// its passes and images with their size formulas, and the translation, with the bytes after a first
-// zero byte as the file's vertex shader. Checked on every input:
+// its passes and images with their size formulas, and the translation, with
+// the bytes after a first zero byte as the file's vertex shader. Checked on every input:
 //   - a refused header is placed inside the file;
 //   - a translation keeps every line of the file, in order, in its map, and
 //     a refused one names a line of the file;
