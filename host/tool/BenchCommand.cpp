@@ -2,11 +2,14 @@
 // drawing the same textured quad itself through a pass-through program, in
 // the same run, context and framebuffer. Every frame ends with glFinish, so
 // both numbers are whole frames, not queued commands.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <vector>
 
 #include "CommonOptions.h"
+#include "InputCount.h"
 #include "ParameterSettings.h"
 #include "ffglhost/FrameRenderer.h"
 #include "ffglhost/HostError.h"
@@ -79,12 +82,15 @@ int runBench(const Arguments& pArguments)
     const ffglhost::InputTexture texture =
         pot ? ffglhost::InputTexture::withPowerOfTwoSize(image) : ffglhost::InputTexture(image);
     ffglhost::PassThroughDraw passThrough(session.context());
+    // A transition gets the one input as both of its own: what it costs is
+    // the same.
+    const std::vector<const ffglhost::InputTexture*> inputs(std::max(1u, inputCountOf(session).minimum), &texture);
 
     std::uint32_t failed = 0;
     std::uint32_t frame = 0;
     const double pluginSeconds = timeFrames(warmup, frames, [&] {
         if (fps > 0) session.plugin().setTime(handle, frame++ / fps);
-        if (!renderer.renderFrame(session.plugin(), handle, texture)) ++failed;
+        if (!renderer.renderFrame(session.plugin(), handle, inputs)) ++failed;
         glFinish();
     });
     if (failed > 0)

@@ -4,12 +4,14 @@
 // the exit status is 1 when the plugin cannot be instantiated (or, with
 // --strict, when it raised any alert). Several plugins, or folders of them,
 // are checked one after the other and then warned about together.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <span>
 
 #include "CommonOptions.h"
+#include "InputCount.h"
 #include "PluginSet.h"
 #include "PluginSources.h"
 #include "ShaderReport.h"
@@ -21,12 +23,15 @@
 namespace ffgl_host_tool {
 namespace {
 
-void printSummary(int pAlerts, int pNotes, const std::string& pOutcome, int pCompilerWarnings = 0)
+void printSummary(int pAlerts, int pNotes, const std::string& pOutcome, const ShaderReport& pReport = {})
 {
     std::cout << pOutcome << "; " << pAlerts << (pAlerts == 1 ? " alert" : " alerts") << " raised";
     if (pNotes > 0) std::cout << "; " << pNotes << (pNotes == 1 ? " warning" : " warnings") << " on standard error";
-    if (pCompilerWarnings > 0)
-        std::cout << "; " << pCompilerWarnings << (pCompilerWarnings == 1 ? " compiler warning" : " compiler warnings");
+    if (pReport.warnings > 0)
+        std::cout << "; " << pReport.warnings << (pReport.warnings == 1 ? " compiler warning" : " compiler warnings");
+    if (pReport.unreadBuffers > 0)
+        std::cout << "; " << pReport.unreadBuffers
+                  << (pReport.unreadBuffers == 1 ? " buffer no pass reads" : " buffers no pass reads");
     std::cout << "\n" << std::flush;
 }
 
@@ -56,16 +61,19 @@ private:
     int mCount = 0;
 };
 
-// One frame of a grey input through the instance, as a host's first; a
-// source gets none, as hosts give it.
+// One frame through the instance, as a host's first: a grey input for each
+// input frame the plugin needs at the least (code 10), two for a
+// transition; a source gets none, as hosts give it.
 bool drawsAFrame(ffglhost::HostSession& pSession, ffgl::Word pHandle, const Size& pSize)
 {
     pSession.context().makeCurrent();
     ffglhost::FrameRenderer renderer(pSession.context(), pSize.width, pSize.height);
     if (pSession.info().PluginType == ffgl::FF_SOURCE)
         return renderer.renderFrame(pSession.plugin(), pHandle, std::span<const ffgl::TextureStruct>());
+    const std::uint32_t count = std::clamp(inputCountOf(pSession).minimum, 1u, 8u);
     const ffglhost::InputTexture input(ffglhost::Image::filled(pSize.width, pSize.height, {128, 128, 128, 255}));
-    return renderer.renderFrame(pSession.plugin(), pHandle, input);
+    const std::vector<const ffglhost::InputTexture*> inputs(count, &input);
+    return renderer.renderFrame(pSession.plugin(), pHandle, inputs);
 }
 
 CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& pSize, const std::string& pSizeText,
@@ -78,7 +86,7 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
     const int alertsBefore = pHost.alertCount();
     CheckResult result;
     std::string outcome;
-    int compilerWarnings = 0;
+    ShaderReport report;
     try {
         ffglhost::HostSession session(pPath, sessionOptions);
         result.identity = PluginIdentity{pPath, session.info()};
@@ -110,7 +118,7 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
                 for (std::uint32_t i = 0; count != ffgl::FF_FAIL && i < count; ++i)
                     parameters.push_back(session.plugin().getParameterName(i));
                 session.context().makeCurrent();
-                compilerWarnings = reportShaders(std::cout, session.context().gl(), sources, parameters).warnings;
+                report = reportShaders(std::cout, session.context().gl(), sources, parameters);
             }
         }
     } catch (const ffglhost::HostError&) {
@@ -119,11 +127,11 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
         throw;
     }
     const int alerts = pHost.alertCount() - alertsBefore;
-    if (result.status == 0 && pStrict && alerts + notes.count() + compilerWarnings > 0) {
+    if (result.status == 0 && pStrict && alerts + notes.count() + report.warnings + report.unreadBuffers > 0) {
         outcome += ", but --strict allows no alert or warning";
         result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
     }
-    printSummary(alerts, notes.count(), outcome, compilerWarnings);
+    printSummary(alerts, notes.count(), outcome, report);
     return result;
 }
 
@@ -142,9 +150,11 @@ int runCheck(const Arguments& pArguments)
     std::vector<std::string> arguments;
     po::variables_map values;
     if (!parseArguments("check", "Loads the plugin, initialises it and creates one instance (code 18), then\n"
-                                 "releases it. Prints every alert the plugin raised and how many. Exit status 1\n"
-                                 "when the instance cannot be created. Given several plugins or a folder, checks\n"
-                                 "each and warns about links to one file, shared identifiers and cut names.",
+                                 "releases it. Prints every alert the plugin raised and how many, and for a\n"
+                                 "plugin of ours the compiler's warnings, the active uniforms and an ISF file's\n"
+                                 "buffers that no pass reads. Exit status 1 when the instance cannot be created.\n"
+                                 "Given several plugins or a folder, checks each and warns about links to one\n"
+                                 "file, shared identifiers and cut names.",
                         pArguments, options, arguments, values))
         return 0;
     const Size size = parseSize(sizeText, "size");

@@ -1,10 +1,10 @@
 // ffgl-host import-isf: a plugin for each ISF file, laid out as ffgl-host new
 // lays out an effect: a copy of the library under the file's name, its INI
-// in shaders/ naming the file, and the file with its vertex shader copied to
-// shaders/isf/<name>/, with relative paths, so that the plugin finds them
-// from whatever directory the host runs in. Each file stands alone: one that
-// cannot be made is refused with the reason and the others go on, and
-// nothing that exists is written over.
+// in shaders/ naming the file, and the file with its vertex shader and its
+// IMPORTED images copied to shaders/isf/<name>/, with relative paths, so
+// that the plugin finds them from whatever directory the host runs in. Each
+// file stands alone: one that cannot be made is refused with the reason and
+// the others go on, and nothing that exists is written over.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -15,7 +15,9 @@
 #include <system_error>
 
 #include "CommonOptions.h"
+#include "ImportedImages.h"
 #include "isf/RunPlan.h"
+#include "isf/SizeExpression.h"
 #include "IsfFile.h"
 #include "PluginFolder.h"
 #include "ffglhost/HostError.h"
@@ -104,6 +106,7 @@ struct Made {
     std::string kind;
     fs::path source;
     std::string vertex;  // the vertex shader copied with it, or empty
+    std::vector<ImageCopy> images;
 };
 
 struct Refused {
@@ -150,8 +153,10 @@ public:
         isf::RunPlan plan;
         if (const auto fault = isf::planRun(*header.document, plan))
             refuse("its header is refused: " + *fault + "; correct the file, then import it again");
+        refuseFaultySizes(*header.document);
         made.kind = isfKindText(header.document->kind());
         made.vertex = findIsfVertexShader(pFile.string());
+        made.images = importedImagesToCopy(pFile, *header.document);
         made.id = freeIdentifier(made.name, mUsed);
         write(made);
         mUsed.emplace(made.id, (mFolder / "shaders" / (made.name + ".ini")).string());
@@ -161,6 +166,20 @@ public:
 
 private:
     [[noreturn]] static void refuse(const std::string& pReason) { throw HostError(ErrorKind::Usage, pReason); }
+
+    // The plugin reads every WIDTH and HEIGHT formula when it loads and
+    // alerts about one it cannot read: refused here as the header is.
+    static void refuseFaultySizes(const isf::Document& pDocument)
+    {
+        for (const isf::Pass& pass : pDocument.mPasses)
+            for (const std::string& formula : {pass.mWidth, pass.mHeight}) {
+                if (formula.empty()) continue;
+                const isf::SizeExpression expression(formula, pDocument.mInputs);
+                if (!expression.ok())
+                    refuse("its header is refused: " + std::string(expression.fault()) +
+                           "; correct the file, then import it again");
+            }
+    }
 
     void refuseName(const std::string& pName)
     {
@@ -195,6 +214,16 @@ private:
         copy(pMade.source, mFolder / isf);
         if (!pMade.vertex.empty())
             copy(pMade.vertex, shaders / (pMade.name + fs::path(pMade.vertex).extension().string()));
+        std::set<fs::path> copied;
+        for (const ImageCopy& image : pMade.images) {
+            // Every folder the PATH names, as written: the plugin opens it
+            // so, and "maps/../noise.png" needs maps/ to be there.
+            fs::create_directories((shaders / image.path).parent_path(), error);
+            if (error)
+                refuse("could not make the folder of " + (shaders / image.path).string() + ": " + error.message() +
+                       "; check that the folder may be written");
+            if (copied.insert(image.path.lexically_normal()).second) copy(image.from, shaders / image.path);
+        }
         written.add(ini);
         writeWholeFile(ini, iniText(pMade.name, pMade.id, pMade.source, isf));
         written.add(library);
@@ -272,7 +301,10 @@ void printSummary(const fs::path& pFolder, const std::vector<Made>& pMade, const
     for (const Made& made : pMade) {
         std::cout << "  " << made.name << ".so" << std::string(width - made.name.size() + 2, ' ') << made.kind
                   << ", identifier " << made.id << ", from " << made.source.string();
-        if (!made.vertex.empty()) std::cout << " and " << fs::path(made.vertex).filename().string();
+        std::vector<std::string> along;
+        if (!made.vertex.empty()) along.push_back(fs::path(made.vertex).filename().string());
+        for (const fs::path& image : distinctFiles(made.images)) along.push_back(image.string());
+        for (std::size_t i = 0; i < along.size(); ++i) std::cout << (i == 0 ? " and " : ", ") << along[i];
         std::cout << "\n";
     }
     if (!pHelper.empty()) std::cout << "  and " << pHelper << ", which the plugins check new shaders with\n";
@@ -282,8 +314,11 @@ void printSummary(const fs::path& pFolder, const std::vector<Made>& pMade, const
     }
     if (!pMade.empty()) {
         const Made& first = pMade.front();
-        std::cout << "try one: ffgl-host render " << commandLineName(pFolder, first.name)
-                  << (first.kind == "ISF generator" ? "" : " -i IMAGE") << " -o out.png; check them all: "
+        const char* inputs = first.kind == "ISF generator"    ? ""
+                             : first.kind == "ISF transition" ? " -i IMAGE --input2 IMAGE"
+                                                              : " -i IMAGE";
+        std::cout << "try one: ffgl-host render " << commandLineName(pFolder, first.name) << inputs
+                  << " -o out.png; check them all: "
                   << "ffgl-host check " << pFolder.string() << "\n";
     }
 }
@@ -301,12 +336,13 @@ int runImportIsf(const Arguments& pArguments)
     if (!parseOperandList("import-isf", "PATH",
                           "Makes a plugin of each ISF file given, or of each .fs file of a folder given:\n"
                           "NAME.so, a copy of the ShadeWeaverGL library, shaders/NAME.ini and the file with\n"
-                          "its vertex shader (NAME.vs or NAME.vert) in shaders/isf/NAME/. NAME is the file's\n"
-                          "name with '_' for blanks, full stops and other characters a host may not take,\n"
-                          "cut to 16; each gets an identifier no INI of the folder uses. A file whose header\n"
-                          "is refused, which needs what this version does not run, or whose name is taken\n"
-                          "is refused, and the others go on. Overwrites nothing. Exit status 0 when every\n"
-                          "file was made, 1 when any was refused.",
+                          "its vertex shader (NAME.vs or NAME.vert) and its IMPORTED images (at their PATH)\n"
+                          "in shaders/isf/NAME/. NAME is the file's name with '_' for blanks, full stops and\n"
+                          "other characters a host may not take, cut to 16; each gets an identifier no INI\n"
+                          "of the folder uses. A file whose header is refused, whose imported image is\n"
+                          "missing, unreadable or outside its folder, or whose name is taken is refused,\n"
+                          "and the others go on. Overwrites nothing. Exit status 0 when every file was\n"
+                          "made, 1 when any was refused.",
                           pArguments, options, paths, values))
         return 0;
     const fs::path folder = pluginFolder(folderText);

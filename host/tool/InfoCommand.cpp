@@ -8,6 +8,7 @@
 
 #include "CommonOptions.h"
 #include "IsfFile.h"
+#include "IsfRunSummary.h"
 #include "ParameterSettings.h"
 #include "PluginSet.h"
 #include "PluginSources.h"
@@ -40,16 +41,17 @@ const char* typeName(ffgl::Word pType)
 const char* yesNo(std::uint32_t pAnswer) { return pAnswer == 1 ? "yes" : pAnswer == 0 ? "no" : "?"; }
 
 // For a plugin of ours made from an ISF file: what kind of file, read from
-// its header as the plugin reads it, and which file.
+// its header as the plugin reads it, and which file; then how it runs.
 void printFormat(const std::string& pLibrary)
 {
     const PluginSources sources = findPluginSources(pLibrary);
     if (sources.isf.empty()) return;
     const IsfHeader header = readIsfHeader(sources.isf);
     std::cout << "format       ";
-    if (header.document)
+    if (header.document) {
         std::cout << isfKindText(header.document->kind()) << " (" << sources.isf << ")\n";
-    else if (!header.read)
+        for (const std::string& line : describeIsfRun(sources.isf, *header.document)) std::cout << line << "\n";
+    } else if (!header.read)
         std::cout << "ISF file, which cannot be read (" << sources.isf << ")\n";
     else
         std::cout << "ISF file whose header is refused (" << sources.isf << ", " << header.fault << ")\n";
@@ -170,7 +172,8 @@ int runInfo(const Arguments& pArguments)
     po::variables_map values;
     if (!parseArguments("info", "Shows the plugin's information and extended records, its capabilities and its\n"
                                 "parameters, with what an instance displays for them (in a headless context of\n"
-                                "its own). Given several plugins or a folder, shows\n"
+                                "its own); for an ISF plugin also its kind, image inputs, passes and buffers,\n"
+                                "imported images and audio inputs. Given several plugins or a folder, shows\n"
                                 "each and warns about links to one file, shared identifiers and cut names.",
                         pArguments, options, arguments, values))
         return 0;

@@ -38,12 +38,19 @@ IsfHeader readIsfHeader(const std::string& pPath, std::string* pText)
 std::string isfKindText(isf::Kind pKind)
 {
     switch (pKind) {
-    case isf::Kind::Filter: return "ISF filter";
+    // A file whose images have other names runs as a filter too: the
+    // host's first input is its first image.
+    case isf::Kind::Filter:
+    case isf::Kind::Other: return "ISF filter";
     case isf::Kind::Generator: return "ISF generator";
     case isf::Kind::Transition: return "ISF transition";
-    case isf::Kind::Other: return "ISF file of other images";
     }
     return "ISF file";
+}
+
+std::string importedImagePath(const std::string& pFragment, const isf::ImportedImage& pImage)
+{
+    return (std::filesystem::path(pFragment).parent_path() / pImage.mPath).string();
 }
 
 std::vector<std::string> isfVertexCandidates(const std::string& pFragment)

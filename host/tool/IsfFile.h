@@ -22,8 +22,13 @@ struct IsfHeader {
 // pText, when given, receives the file's text.
 IsfHeader readIsfHeader(const std::string& pPath, std::string* pText = nullptr);
 
-// What the tool calls a file of this kind: "ISF filter", "ISF generator"...
+// What the tool calls a file of this kind: "ISF filter", "ISF generator"
+// or "ISF transition".
 std::string isfKindText(isf::Kind pKind);
+
+// Where the plugin opens an IMPORTED image of the ISF file pFragment: its
+// PATH taken from the file's folder.
+std::string importedImagePath(const std::string& pFragment, const isf::ImportedImage& pImage);
 
 // The names the plugin looks for the file's vertex shader under, in its
 // order: NAME.vs, then NAME.vert, beside it.

@@ -10,6 +10,7 @@
 
 #include "CommonOptions.h"
 #include "FileWatcher.h"
+#include "InputCount.h"
 #include "LiveEffect.h"
 #include "Overlay.h"
 #include "PreviewInputs.h"
@@ -120,6 +121,7 @@ int runPreview(const Arguments& pArguments)
 {
     po::options_description options("Options");
     std::string input;
+    std::string secondInput;
     std::vector<std::string> parameters;
     std::string sizeText;
     double fps = 30.0;
@@ -127,6 +129,9 @@ int runPreview(const Arguments& pArguments)
     options.add_options()
         ("input,i", po::value(&input)->value_name("IMG|FOLDER|PATTERN"),
          "input image, or a folder or pattern ('shots/*.png') of images played in a loop; default: a test pattern")
+        ("input2", po::value(&secondInput)->value_name("IMG|FOLDER|PATTERN"),
+         "the second input of a plugin that takes two (a transition's endImage), of the same kinds: its image i "
+         "goes with image i of --input")
         ("size", po::value(&sizeText)->value_name("WxH"), "viewport and window size (default: the input's, or 640x360)")
         ("fps", po::value(&fps)->default_value(fps), "frames per second, and the rate of the time (code 20)")
         ("param,p", po::value(&parameters)->value_name("NAME=VALUE"),
@@ -153,11 +158,20 @@ int runPreview(const Arguments& pArguments)
     }
     if (!sizeText.empty()) size = parseSize(sizeText, "size");
     if (input.empty()) images = loadPreviewInputs("", size.width, size.height);
+    const std::vector<ffglhost::Image> secondImages =
+        secondInput.empty() ? std::vector<ffglhost::Image>{} : loadPreviewInputs(secondInput, 0, 0, "--input2");
 
     PreviewWindow window("ffgl-host preview: " + path, size.width, size.height);
     const std::shared_ptr<ffglhost::GLContext> hostContext = window.sessionContext();
     FileWatcher watcher;
     LiveEffect effect(path, size.width, size.height, hostContext, parameters);
+    if (effect.hasInstance()) requireInputsGiven(effect.session(), !secondImages.empty());
+    // What each build takes: a second input only when it has room for one,
+    // as a plugin given more inputs than it takes may refuse the frame.
+    const auto inputsTaken = [&effect, &secondImages] {
+        return !secondImages.empty() && effect.hasInstance() && inputCountOf(effect.session()).maximum >= 2 ? 2u : 1u;
+    };
+    std::size_t given = inputsTaken();
     watcher.watch(effect.sources().allFiles());
     printWatched(effect.sources());
     if (effect.failure()) printFailure(*effect.failure());
@@ -167,6 +181,8 @@ int runPreview(const Arguments& pArguments)
     renderer.setClearColour(ffglhost::Rgba{40, 40, 40, 255});
     std::vector<ffglhost::InputTexture> textures;
     for (const ffglhost::Image& image : images) textures.emplace_back(image);
+    std::vector<ffglhost::InputTexture> secondTextures;
+    for (const ffglhost::Image& image : secondImages) secondTextures.emplace_back(image);
     Overlay overlay(hostContext->gl());
     if (snapshots.empty()) snapshots = effect.name();
 
@@ -231,6 +247,7 @@ int runPreview(const Arguments& pArguments)
             watcher.watch(effect.sources().allFiles());
             if (built) {
                 if (selected >= effect.parameters().size()) selected = 0;
+                given = inputsTaken();
                 std::cout << "preview: " << (freshLoad ? "reloaded " : "rebuilt ") << effect.name() << " after "
                           << saveWhat << " (build " << fixed(millisecondsSince(seen), 1) << " ms)\n" << std::flush;
             } else {
@@ -251,11 +268,19 @@ int runPreview(const Arguments& pArguments)
             ffglhost::HostSession& session = effect.session();
             session.plugin().setTime(effect.handle(), time);
             const Clock::time_point start = Clock::now();
-            const bool drawn = renderer.renderFrame(session.plugin(), effect.handle(), textures[frame % textures.size()]);
+            const ffglhost::InputTexture* const inputs[] = {
+                &textures[frame % textures.size()],
+                secondTextures.empty() ? nullptr : &secondTextures[frame % secondTextures.size()]};
+            const bool drawn = renderer.renderFrame(session.plugin(), effect.handle(),
+                                                    std::span<const ffglhost::InputTexture* const>(inputs, given));
             glFinish();
             stats.pluginMs = millisecondsSince(start);
             if (!drawn && !reportedRefusal) {
-                std::cerr << "preview: " << effect.name() << " answered FF_FAIL to process OpenGL (code 17)\n";
+                std::cerr << "preview: " << effect.name() << " answered FF_FAIL to process OpenGL (code 17)"
+                          << (inputCountOf(session).minimum == 2 && given < 2
+                                  ? "; it takes two inputs: give the second with --input2 FILE"
+                                  : "")
+                          << "\n";
                 reportedRefusal = true;
             }
         } else {

@@ -35,7 +35,7 @@ std::vector<std::string> expandInput(const std::string& pInput)
 }  // namespace
 
 std::vector<ffglhost::Image> loadPreviewInputs(const std::string& pInput, std::uint32_t pWidth,
-                                               std::uint32_t pHeight)
+                                               std::uint32_t pHeight, const std::string& pOption)
 {
     if (pInput.empty()) return {ffglhost::makeTestPattern(pWidth, pHeight)};
     const std::vector<std::string> files = expandInput(pInput);
@@ -50,8 +50,9 @@ std::vector<ffglhost::Image> loadPreviewInputs(const std::string& pInput, std::u
         }
     }
     if (images.empty())
-        throw HostError(ErrorKind::Image, "--input " + pInput + ": no image found there; give an image file, a "
-                                                                 "folder of images or a pattern such as 'shots/*.png'");
+        throw HostError(ErrorKind::Image, pOption + " " + pInput +
+                                              ": no image found there; give an image file, a folder of images or a "
+                                              "pattern such as 'shots/*.png'");
     return images;
 }
 

@@ -12,8 +12,8 @@ namespace ffgl_host_tool {
 
 // pInput empty: one test pattern of pWidth x pHeight. A folder gives its
 // files that read as images, by name; a pattern with * ? or [ is expanded.
-// Throws HostError (Image) when nothing readable is found.
+// Throws HostError (Image) when nothing readable is found, naming pOption.
 std::vector<ffglhost::Image> loadPreviewInputs(const std::string& pInput, std::uint32_t pWidth,
-                                               std::uint32_t pHeight);
+                                               std::uint32_t pHeight, const std::string& pOption = "--input");
 
 }  // namespace ffgl_host_tool

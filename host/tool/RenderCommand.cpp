@@ -1,15 +1,19 @@
 // ffgl-host render: runs a plugin, or a chain of them, over images, image
 // sequences, videos or standard input, frame by frame as a host does, and
 // writes what they draw as images, a video or frames on standard output.
+#include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "InputCount.h"
 #include "ParameterSettings.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
@@ -26,9 +30,7 @@ namespace {
 using ffglhost::ErrorKind;
 using ffglhost::HostError;
 
-// Every input opened (headers, streams) before any context: a typo in a
-// file name should not wait for one.
-std::vector<std::unique_ptr<ffglhost::MediaInput>> openInputs(const RenderOptions& pOptions)
+ffglhost::InputOptions inputOptionsFor(const RenderOptions& pOptions)
 {
     ffglhost::InputOptions inputOptions;
     if (pOptions.rawInputSize) {
@@ -36,9 +38,39 @@ std::vector<std::unique_ptr<ffglhost::MediaInput>> openInputs(const RenderOption
         inputOptions.rawHeight = pOptions.rawInputSize->height;
         if (pOptions.fps) inputOptions.rawRate = *pOptions.fps;
     }
+    return inputOptions;
+}
+
+// Every input opened (headers, streams) before any context: a typo in a
+// file name should not wait for one.
+std::vector<std::unique_ptr<ffglhost::MediaInput>> openInputs(const RenderOptions& pOptions)
+{
     std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs;
-    for (const std::string& name : pOptions.inputs) inputs.push_back(ffglhost::openInput(name, inputOptions));
+    for (const std::string& name : pOptions.inputs)
+        inputs.push_back(ffglhost::openInput(name, inputOptionsFor(pOptions)));
     return inputs;
+}
+
+// --input2 as long as the first input, started again while that has more:
+// a still image stands for every frame. Without a count to match it plays
+// until the first input ends.
+std::unique_ptr<ffglhost::InputPlaylist> openSecondInput(const RenderOptions& pOptions,
+                                                         const ffglhost::InputPlaylist& pFirst,
+                                                         ffglhost::FrameRate pRate)
+{
+    if (pOptions.secondInput.empty()) return nullptr;
+    std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs;
+    inputs.push_back(ffglhost::openInput(pOptions.secondInput, inputOptionsFor(pOptions)));
+    return std::make_unique<ffglhost::InputPlaylist>(
+        std::move(inputs), pFirst.total().value_or(std::numeric_limits<std::uint64_t>::max()), pRate, false);
+}
+
+// The frames of inputs played in step: as many as the shortest gives.
+std::optional<std::uint64_t> framesInStep(const ffglhost::InputPlaylist& pFirst, const ffglhost::InputPlaylist* pSecond)
+{
+    if (pSecond == nullptr) return pFirst.total();
+    if (!pFirst.total() || !pSecond->total()) return std::nullopt;
+    return std::min(*pFirst.total(), *pSecond->total());
 }
 
 // One session per plugin, all in the first one's context, so that each can
@@ -77,7 +109,7 @@ std::vector<ffglhost::ChainLink> instantiateChain(std::vector<std::unique_ptr<ff
 }
 
 ffglhost::OutputOptions outputOptionsFor(const RenderOptions& pOptions, const ffglhost::InputPlaylist* pPlaylist,
-                                         Size pSize, ffglhost::FrameRate pRate)
+                                         std::optional<std::uint64_t> pFrames, Size pSize, ffglhost::FrameRate pRate)
 {
     ffglhost::OutputOptions output;
     output.name = pOptions.output;
@@ -85,7 +117,7 @@ ffglhost::OutputOptions outputOptionsFor(const RenderOptions& pOptions, const ff
     output.width = pSize.width;
     output.height = pSize.height;
     output.rate = pRate;
-    output.frames = pPlaylist ? pPlaylist->total() : pOptions.frames.value_or(1);
+    output.frames = pPlaylist ? pFrames : pOptions.frames.value_or(1);
     output.codec = pOptions.codec;
     output.crf = pOptions.crf;
     output.quality = pOptions.quality;
@@ -118,24 +150,32 @@ int runRender(const Arguments& pArguments)
                                      : first && first->rate.known() ? first->rate
                                                                      : ffglhost::FrameRate{30, 1};
     std::unique_ptr<ffglhost::InputPlaylist> playlist;
-    if (!inputs.empty())
+    std::unique_ptr<ffglhost::InputPlaylist> second;
+    if (!inputs.empty()) {
         playlist = std::make_unique<ffglhost::InputPlaylist>(std::move(inputs), options.frames, rate, options.fps.has_value());
+        second = openSecondInput(options, *playlist, rate);
+    }
+    const std::optional<std::uint64_t> frames = playlist ? framesInStep(*playlist, second.get()) : std::nullopt;
 
     std::vector<std::unique_ptr<ffglhost::HostSession>> sessions = loadChain(options, host, playlist != nullptr);
+    requireInputsGiven(*sessions.front(), second != nullptr);
     std::vector<ffglhost::ChainLink> links = instantiateChain(sessions, options, size);
     ffglhost::GLContext& context = sessions.front()->context();
     ffglhost::EffectChain chain(context, std::move(links), size.width, size.height);
     chain.leaveErrorBeforeFrames(host.leaveGLError());
 
     const std::unique_ptr<ffglhost::MediaOutput> output =
-        ffglhost::openOutput(outputOptionsFor(options, playlist.get(), size, rate));
+        ffglhost::openOutput(outputOptionsFor(options, playlist.get(), frames, size, rate));
     ffglhost::PipelineSettings settings;
     settings.powerOfTwoTextures = options.pot;
     settings.sourceFrames = options.frames.value_or(1);
     settings.sourceRate = rate;
-    RenderProgress progress(playlist ? playlist->total() : settings.sourceFrames, options.quiet);
-    const std::uint64_t written = ffglhost::runFramePipeline(
-        context, chain, playlist.get(), *output, settings, [&](std::uint64_t pDone) { progress.frameDone(pDone); });
+    RenderProgress progress(playlist ? frames : settings.sourceFrames, options.quiet);
+    std::vector<ffglhost::InputPlaylist*> streams;
+    if (playlist) streams.push_back(playlist.get());
+    if (second) streams.push_back(second.get());
+    const std::uint64_t written = ffglhost::runFramePipeline(context, chain, streams, *output, settings,
+                                                             [&](std::uint64_t pDone) { progress.frameDone(pDone); });
     progress.finish(written);
     // Standard output may be the frames themselves.
     (options.output == "-" ? std::cerr : std::cout) << output->summary() << "\n";

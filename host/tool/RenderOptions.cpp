@@ -20,7 +20,7 @@ constexpr const char* kSummary =
     "out.png (numbered out-0001.png... for several frames, or a pattern such as out-%03d.png),\n"
     "out.jpg, out.mp4, out.mkv, out.mov, out.y4m, out.rgba, or - for standard output (Y4M, or raw\n"
     "RGBA with --format rgba). Inputs: a.png, 'frames/%04d.png', a folder, a video, or - (Y4M, or\n"
-    "raw RGBA with --input-size).\n"
+    "raw RGBA with --input-size); a transition takes its second input with --input2.\n"
     "Plugins: PLUGIN... or -p PLUGIN, in chain order; -p NAME=VALUE is a --param.";
 
 // "-p X" names a plugin of the chain, except that a NAME=VALUE which is no
@@ -77,6 +77,9 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
         ("input,i", po::value(&pOptions.inputs)->value_name("IN"),
          "an image, a numbered sequence ('frames/%04d.png') or folder, a video, or - for standard input; "
          "repeat to play several one after the other")
+        ("input2", po::value(&pOptions.secondInput)->value_name("IN2"),
+         "the first plugin's second input (a transition's endImage), of the same kinds: its frame i goes with "
+         "frame i of --input, and it starts again while --input has more")
         ("output,o", po::value(&pOptions.output)->value_name("OUT"), "where to write; its name chooses the format")
         ("format", po::value(&formatText)->value_name("NAME"), "png, jpg, mp4, mkv, mov, y4m or rgba, whatever the name")
         ("size", po::value(&sizeText)->value_name("WxH"), "viewport and output size (default: the first input's, or 640x360 for a source without one)")
@@ -123,8 +126,10 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
             throw HostError(ErrorKind::Usage, "--codec-option '" + setting + "' is not NAME=VALUE: give rc-lookahead=10");
     if (crf >= 0) pOptions.crf = crf;
     if (quality >= 0) pOptions.quality = quality;
-    if (std::count(pOptions.inputs.begin(), pOptions.inputs.end(), "-") > 1)
-        throw HostError(ErrorKind::Usage, "standard input can be read once: give -i - only once");
+    if (std::count(pOptions.inputs.begin(), pOptions.inputs.end(), "-") + (pOptions.secondInput == "-" ? 1 : 0) > 1)
+        throw HostError(ErrorKind::Usage, "standard input can be read once: give - only once, to -i or to --input2");
+    if (!pOptions.secondInput.empty() && pOptions.inputs.empty())
+        throw HostError(ErrorKind::Usage, "--input2 is a second input beside the first: give the first with --input");
     return true;
 }
 

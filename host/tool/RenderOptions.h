@@ -16,6 +16,7 @@ namespace ffgl_host_tool {
 struct RenderOptions {
     std::vector<std::string> plugins;     // in chain order
     std::vector<std::string> inputs;
+    std::string secondInput;  // the first plugin's second input, in step with the first; empty for none
     std::vector<std::string> parameters;  // NAME=VALUE, or LINK:NAME=VALUE for a link of a chain
     std::string output;
     ffglhost::OutputFormat format = ffglhost::OutputFormat::Png;

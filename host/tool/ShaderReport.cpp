@@ -7,11 +7,13 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "Diagnostics.h"
 #include "IsfFile.h"
 #include "isf/LineMap.h"
+#include "isf/RunPlan.h"
 #include "isf/Translation.h"
 
 namespace ffgl_host_tool {
@@ -43,14 +45,20 @@ bool isSampler(GLenum pType)
     }
 }
 
-// Who sets a uniform from a parameter, by the uniform's name.
+// Who sets a uniform from a parameter, or an ISF file's image, by the
+// uniform's name.
 using ParameterUniforms = std::map<std::string, std::string>;
 
-std::string whoSets(const std::string& pName, GLenum pType, const ParameterUniforms& pFromParameters)
+std::string whoSets(const std::string& pName, GLenum pType, const ParameterUniforms& pFromParameters,
+                    const ParameterUniforms& pFromImages)
 {
     if (pName.starts_with("gl_")) return "OpenGL (fixed-function state)";
-    if (isSampler(pType)) return "the host's input texture (unit 0; the plugin never sets a sampler)";
+    const auto image = pFromImages.find(pName);
+    if (isSampler(pType))
+        return image != pFromImages.end() ? image->second
+                                          : "the host's input texture (unit 0; the plugin never sets a sampler)";
     if (isBuiltIn(pName)) return "the plugin, every frame (built-in)";
+    if (image != pFromImages.end()) return image->second;
     if (const auto found = pFromParameters.find(pName); found != pFromParameters.end()) return found->second;
     return "nothing: it keeps its initial value (0)";
 }
@@ -80,6 +88,49 @@ ParameterUniforms isfParameterUniforms(const isf::Document& pDocument)
                                                  : "the plugin, from parameters " + std::to_string(next) + " to " +
                                                        std::to_string(next + count - 1) + " (INPUTS)");
         next += count;
+    }
+    return uniforms;
+}
+
+// The passes, numbered from 1, that draw into buffer pBuffer of pPlan.
+std::string passesDrawing(const isf::RunPlan& pPlan, std::size_t pBuffer)
+{
+    std::vector<std::string> passes;
+    for (std::size_t i = 0; i < pPlan.mPasses.size(); ++i)
+        if (pPlan.mPasses[i].mBuffer == pBuffer) passes.push_back(std::to_string(i + 1));
+    std::string text = passes.size() == 1 ? "pass " : "passes ";
+    for (std::size_t i = 0; i < passes.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == passes.size() ? " and " : ", ") + passes[i];
+    return text;
+}
+
+// Each image an ISF file samples, with where the plugin takes it from (its
+// sampler), and the sizes the plugin gives with it.
+ParameterUniforms isfImageUniforms(const isf::Document& pDocument, const isf::RunPlan& pPlan)
+{
+    ParameterUniforms uniforms;
+    for (const isf::ImageSource& image : pPlan.mImages) {
+        std::string from;
+        switch (image.mOrigin) {
+        case isf::ImageOrigin::HostInput:
+            from = "the plugin, with the host's input " + std::to_string(image.mIndex + 1) +
+                   (image.mIndex < pPlan.mMinimumInputs ? "" : ", transparent black when the host gives none");
+            break;
+        case isf::ImageOrigin::Buffer:
+            from = "the plugin, with buffer " + image.mName + " (the TARGET of " +
+                   passesDrawing(pPlan, image.mIndex) + ")";
+            break;
+        case isf::ImageOrigin::Imported:
+            from = "the plugin, with the image " + pDocument.mImported[image.mIndex].mPath + " (IMPORTED)";
+            break;
+        case isf::ImageOrigin::Audio:
+            from = std::string("the plugin, with silence: FreeFrame GL carries no audio (") +
+                   (image.mSpectrum ? "audioFFT" : "audio") + ")";
+            break;
+        }
+        uniforms.emplace(image.mName, from);
+        for (const char* size : {"_imgSize", "_imgExtent", "_imgRect"})
+            uniforms.emplace("_" + image.mName + size, "the plugin, every frame (built-in)");
     }
     return uniforms;
 }
@@ -125,7 +176,9 @@ struct StagesToCheck {
     std::vector<Stage> stages;
     bool complete = false;  // every file read (and translated): the plugin has alerted what was not
     ParameterUniforms fromParameters;
+    ParameterUniforms fromImages;
     isf::Translation translation;  // what an ISF file's stages point into
+    std::optional<isf::RunPlan> plan;  // an ISF file's, when it can be run
 };
 
 void readListedShaders(const PluginSources& pSources, const std::vector<std::string>& pParameters,
@@ -162,6 +215,31 @@ void readIsfShaders(const PluginSources& pSources, StagesToCheck& pProgram)
         Stage{pSources.isf, GL_FRAGMENT_SHADER, "fragment", fragmentStage.mText, &fragmentStage.mLines});
     pProgram.complete = true;
     pProgram.fromParameters = isfParameterUniforms(*header.document);
+    if (isf::RunPlan plan; !isf::planRun(*header.document, plan)) {
+        pProgram.fromImages = isfImageUniforms(*header.document, plan);
+        pProgram.plan = std::move(plan);
+    }
+}
+
+// A buffer that the linked program never samples is drawn for nothing:
+// what its passes draw there reaches no later pass and no later frame.
+// The program's active samplers tell it whatever the calls look like,
+// in either stage.
+int reportUnreadBuffers(std::ostream& pOut, const isf::RunPlan& pPlan, const std::set<std::string>& pActive)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < pPlan.mBuffers.size(); ++i) {
+        const std::string& name = pPlan.mBuffers[i].mName;
+        if (pActive.contains(name)) continue;
+        const bool shown = !pPlan.mPasses.empty() && pPlan.mPasses.back().mBuffer == i;
+        pOut << "warning: buffer " << name << " (the TARGET of " << passesDrawing(pPlan, i)
+             << ") is read by no pass: no IMG_ call samples it, so "
+             << (shown ? "it is only shown, which the last pass does without a TARGET too"
+                       : "what is drawn into it is lost")
+             << "; sample it with IMG_NORM_PIXEL(" << name << ", ...) or leave the TARGET out\n";
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -219,6 +297,7 @@ ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl,
         if (linked == GL_TRUE) {
             pGl.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
             pOut << "active uniforms " << count << "\n";
+            std::set<std::string> active;
             for (GLint i = 0; i < count; ++i) {
                 char name[256] = {};
                 GLint size = 0;
@@ -226,8 +305,11 @@ ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl,
                 pGl.GetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
                 std::string shown = name;
                 if (shown.ends_with("[0]")) shown.resize(shown.size() - 3);
-                pOut << "  " << shown << "  set by " << whoSets(shown, type, checked.fromParameters) << "\n";
+                pOut << "  " << shown << "  set by "
+                     << whoSets(shown, type, checked.fromParameters, checked.fromImages) << "\n";
+                active.insert(shown);
             }
+            if (checked.plan) report.unreadBuffers = reportUnreadBuffers(pOut, *checked.plan, active);
         }
         pGl.DeleteProgram(program);
     }

@@ -1,6 +1,7 @@
 // What ffgl-host check adds to the plugin's own alerts: the compiler's
-// warnings, which the plugin drops when a build succeeds, and the uniforms
-// the linked program reads, each with who sets it. The listed files, or the
+// warnings, which the plugin drops when a build succeeds, the uniforms the
+// linked program reads, each with who sets it, and an ISF file's buffers
+// that no pass reads. The listed files, or the
 // ISF file translated as the plugin translates it, are compiled again by the
 // host, in the check's own context.
 #pragma once
@@ -16,7 +17,8 @@
 namespace ffgl_host_tool {
 
 struct ShaderReport {
-    int warnings = 0;  // lines of compiler warnings printed
+    int warnings = 0;       // lines of compiler warnings printed
+    int unreadBuffers = 0;  // an ISF file's buffers that no pass samples, each warned about
 };
 
 // pParameters: the names of the plugin's parameters, in order (an ISF

@@ -17,8 +17,8 @@ namespace ffgl_host_tool {
 namespace {
 
 // render's options that take a value: the word after one is not a plugin.
-const std::set<std::string> kValueOptions = {"-i",    "--input", "-o",         "--output", "--format", "--size",
-                                             "--input-size", "--frames", "--fps", "--codec", "--crf",
+const std::set<std::string> kValueOptions = {"-i",      "--input", "--input2", "-o",    "--output", "--format",
+                                             "--size",  "--input-size", "--frames", "--fps", "--codec", "--crf",
                                              "--quality", "--threads", "--display", "--alerts"};
 
 // The plugins of the chain: the operands, and every -p or --param that is

@@ -409,6 +409,31 @@ TEST(PreviewInputTest, FolderAndPatternOfImagesPlayInALoop)
     fs::remove_all(folder);
 }
 
+TEST(PreviewInputTest, SecondInputReachesATransitionThatCannotGoWithoutIt)
+{
+    const fs::path folder = makeLiveFolder("preview-transition");
+    saveFile(folder / "shaders/glsl/mix.fs",
+             "/*{\"INPUTS\": [{\"NAME\": \"startImage\", \"TYPE\": \"image\"}, {\"NAME\": \"endImage\", "
+             "\"TYPE\": \"image\"},\n  {\"NAME\": \"progress\", \"TYPE\": \"float\"}]}*/\n"
+             "void main() { gl_FragColor = mix(IMG_THIS_PIXEL(startImage), IMG_THIS_PIXEL(endImage), progress); }\n");
+    saveFile(folder / "shaders/Live.ini", "[plugin]\nid = SWMx\nname = Live\n[shader]\nisf = shaders/glsl/mix.fs\n");
+    ffglhost::savePng(ffglhost::Image::filled(kWidth, kHeight, Rgba{255, 0, 0, 255}), (folder / "red.png").string());
+    ffglhost::savePng(ffglhost::Image::filled(kWidth, kHeight, Rgba{0, 0, 255, 255}), (folder / "blue.png").string());
+    {
+        Preview preview(folder, {"./Live.so", "-i", "red.png", "--input2", "blue.png", "-p", "progress=0.5"});
+        ASSERT_TRUE(preview.start()) << preview.out() << preview.err();
+        const Rgba shown = preview.pixel(kProbeX, kProbeY);
+        EXPECT_TRUE(near(shown.r, 128) && near(shown.g, 0) && near(shown.b, 128))
+            << int(shown.r) << " " << int(shown.g) << " " << int(shown.b) << preview.err();
+    }
+    const auto alone = test_support::runCommand({FFGL_HOST_PATH, "preview", "./Live.so", "-i", "red.png"}, folder);
+    EXPECT_EQ(alone.status, 2) << alone.err;
+    EXPECT_NE(alone.err.find("Live (./Live.so) takes two inputs: give the second with --input2 FILE"),
+              std::string::npos)
+        << alone.err;
+    fs::remove_all(folder);
+}
+
 TEST_F(PreviewTest, StartsWithABrokenShaderAndDrawsOnceASaveFixesIt)
 {
     saveFile(mFolder / "shaders/glsl/live.frag", fragment("brightness"));

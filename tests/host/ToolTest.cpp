@@ -238,6 +238,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BadSize", {"check", kProbe, "--size", "640by480"}, {}, 2, {"640by480", "WIDTHxHEIGHT"}},
         FailureCase{"UnknownParameter", {"render", kProbe, "-i", "$DIR/in.png", "-o", "$DIR/o.png", "-p", "Hue=1"},
                     {}, 2, {"no parameter 'Hue'", "Red, Green, Blue, Alpha, Pass through"}},
+        FailureCase{"SecondInputToAPluginOfOne",
+                    {"render", kProbe, "-i", "$DIR/in.png", "--input2", "$DIR/in.png", "-o", "$DIR/o.png"}, {}, 2,
+                    {kProbe, "takes one input: --input2 is for a plugin of two"}},
+        FailureCase{"SecondInputWithoutAFirst", {"render", kProbe, "--input2", "$DIR/in.png", "-o", "$DIR/o.png"}, {},
+                    2, {"--input2 is a second input beside the first: give the first with --input"}},
+        FailureCase{"StandardInputForBoth", {"render", kProbe, "-i", "-", "--input2", "-", "-o", "$DIR/o.png"}, {}, 2,
+                    {"standard input can be read once"}},
         FailureCase{"NoPlugin", {"render"}, {}, 2, {"no plugin given"}},
         FailureCase{"UnknownCommand", {"play", kProbe}, {}, 2, {"unknown command 'play'"}}),
     [](const auto& pInfo) { return std::string(pInfo.param.name); });

@@ -1,9 +1,9 @@
 // ffgl-host import-isf as a user runs it: a plugin made of each ISF file,
-// which renders from any folder and which info tells as a filter or a
-// generator; the files it cannot make refused with the reason while the
-// others are made; nothing that exists written over; and every file of the
-// public collection either made into a plugin that check passes, or refused
-// for what a later version runs.
+// its imported images copied along, which renders from any folder and which
+// info tells as a filter, a generator or a transition; the files it cannot
+// make refused with the reason while the others are made; nothing that
+// exists written over; and every file of the public collection made into a
+// plugin that check passes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,9 +12,7 @@
 #include <set>
 
 #include "InstalledLayout.h"
-#include "IsfFixtures.h"
-#include "../support/RunCommand.h"
-#include "../support/ScratchFolder.h"
+#include "IsfImport.h"
 #include "ffglhost/Image.h"
 
 namespace install_test {
@@ -25,35 +23,9 @@ using ffglhost::Image;
 using ffglhost::Rgba;
 using test_support::CommandRun;
 using test_support::describe;
-using test_support::runCommand;
 using test_support::ScratchFolder;
 
 constexpr auto npos = std::string::npos;
-
-std::string readFile(const fs::path& pPath)
-{
-    std::ifstream in(pPath, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-CommandRun tool(std::vector<std::string> pArguments, const fs::path& pFolder)
-{
-    pArguments.insert(pArguments.begin(), FFGL_HOST_PATH);
-    return runCommand(pArguments, pFolder);
-}
-
-CommandRun importInto(const ScratchFolder& pPlugins, const std::vector<std::string>& pPaths)
-{
-    std::vector<std::string> arguments = {"import-isf"};
-    arguments.insert(arguments.end(), pPaths.begin(), pPaths.end());
-    arguments.insert(arguments.end(), {"--dir", pPlugins.path().string()});
-    return tool(arguments, "/");
-}
-
-void writeFixtures(const ScratchFolder& pFolder, const std::vector<IsfFixture>& pFixtures)
-{
-    for (const IsfFixture& fixture : pFixtures) pFolder.write(fixture.mFile, fixture.mText);
-}
 
 // Every file below pRoot with what it holds: what "nothing was written"
 // is held against.
@@ -62,14 +34,6 @@ std::map<std::string, std::string> contentsBelow(const fs::path& pRoot)
     std::map<std::string, std::string> contents;
     for (const std::string& file : filesBelow(pRoot)) contents.emplace(file, readFile(pRoot / file));
     return contents;
-}
-
-// The whole line of pText that starts with pStart, or empty.
-std::string lineStarting(const std::string& pText, const std::string& pStart)
-{
-    const std::size_t at = pText.find("\n" + pStart);
-    if (at == npos) return {};
-    return pText.substr(at + 1, pText.find('\n', at + 1) - at - 1);
 }
 
 std::string identifierIn(const fs::path& pIni)
@@ -102,10 +66,11 @@ TEST(ImportIsfTest, MakesAPluginOfEachFileAndRefusesTheOthersWithTheirReasons)
                                      "shaders/Levels_Tint.ini", "shaders/isf/Levels_Tint/Levels_Tint.fs", "Solid.so",
                                      "shaders/Solid.ini", "shaders/isf/Solid/Solid.fs", "Shifted.so",
                                      "shaders/Shifted.ini", "shaders/isf/Shifted/Shifted.fs",
-                                     "shaders/isf/Shifted/Shifted.vs"}));
+                                     "shaders/isf/Shifted/Shifted.vs", "Trails.so", "shaders/Trails.ini",
+                                     "shaders/isf/Trails/Trails.fs"}));
     const std::string library = readFile(PLUGIN_DIR "/ShadeWeaverGL.so");
     std::set<std::string> identifiers = {"Leve"};
-    for (const std::string name : {"Levels_Tint", "Solid", "Shifted"}) {
+    for (const std::string name : {"Levels_Tint", "Solid", "Shifted", "Trails"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(readFile(plugins.file(name + ".so")) == library);
         const std::string ini = readFile(plugins.file("shaders/" + name + ".ini"));
@@ -113,13 +78,13 @@ TEST(ImportIsfTest, MakesAPluginOfEachFileAndRefusesTheOthersWithTheirReasons)
         EXPECT_NE(ini.find("\nisf = shaders/isf/" + name + "/" + name + ".fs\n"), npos) << ini;
         identifiers.insert(identifierIn(plugins.file("shaders/" + name + ".ini")));
     }
-    EXPECT_EQ(identifiers.size(), 4u);  // none shared, none of Taken's
+    EXPECT_EQ(identifiers.size(), 5u);  // none shared, none of Taken's
     EXPECT_EQ(readFile(plugins.file("shaders/isf/Levels_Tint/Levels_Tint.fs")), kScaleFilter.mText);
     EXPECT_EQ(readFile(plugins.file("shaders/isf/Shifted/Shifted.vs")), kVertexShader.mText);
 
     // The summary: each plugin made, with its kind and source, then each
     // file refused with its reason.
-    EXPECT_NE(run.out.find("made 3 plugins in " + plugins.path().string() + ":\n"), npos) << run.out;
+    EXPECT_NE(run.out.find("made 4 plugins in " + plugins.path().string() + ":\n"), npos) << run.out;
     const std::string scale = lineStarting(run.out, "  Levels_Tint.so  ");
     EXPECT_NE(scale.find("ISF filter, identifier " + identifierIn(plugins.file("shaders/Levels_Tint.ini")) +
                          ", from " + sources.file("Levels Tint.fs")),
@@ -129,13 +94,17 @@ TEST(ImportIsfTest, MakesAPluginOfEachFileAndRefusesTheOthersWithTheirReasons)
                                                           sources.file("Shifted.fs") + " and Shifted.vs"),
               npos)
         << run.out;
+    EXPECT_NE(
+        lineStarting(run.out, "  Trails.so").find("ISF filter, identifier Trai, from " + sources.file("Trails.fs")),
+        npos)
+        << run.out;
     EXPECT_NE(run.out.find("\nrefused 2 files:\n"), npos) << run.out;
     EXPECT_NE(lineStarting(run.out, "  " + sources.file("Broken.fs") + ": ")
                   .find("its header is refused: line 4, column 5: "),
               npos)
         << run.out;
-    EXPECT_NE(lineStarting(run.out, "  " + sources.file("Trails.fs") + ": ")
-                  .find("it uses PERSISTENT buffers, which this version does not run"),
+    EXPECT_NE(lineStarting(run.out, "  " + sources.file("Clash.fs") + ": ")
+                  .find("its header is refused: the pass TARGET level has the name of an input; correct the file"),
               npos)
         << run.out;
     EXPECT_EQ(run.out.find(sources.file("Shifted.vs") + ":"), npos) << "a vertex shader is no file to refuse";
@@ -151,7 +120,7 @@ struct RenderCase {
 TEST(ImportIsfTest, MadePluginsRenderFromAnyFolderAndInfoTellsTheirKind)
 {
     const ScratchFolder sources;
-    writeFixtures(sources, {kScaleFilter, kSolidGenerator, kVertexGenerator, kVertexShader});
+    writeFixtures(sources, {kScaleFilter, kSolidGenerator, kVertexGenerator, kVertexShader, kTransition});
     const ScratchFolder plugins;
     const CommandRun made = importInto(plugins, {sources.path().string()});
     ASSERT_EQ(made.status, 0) << describe(made);
@@ -196,7 +165,8 @@ TEST(ImportIsfTest, MadePluginsRenderFromAnyFolderAndInfoTellsTheirKind)
     }
 
     const std::pair<const char*, const char*> kinds[] = {
-        {"Levels_Tint", "ISF filter"}, {"Solid", "ISF generator"}, {"Shifted", "ISF generator"}};
+        {"Levels_Tint", "ISF filter"}, {"Solid", "ISF generator"}, {"Shifted", "ISF generator"},
+        {"Mix", "ISF transition"}};
     for (const auto& [name, kind] : kinds) {
         SCOPED_TRACE(name);
         const CommandRun info = tool({"info", plugins.file(std::string(name) + ".so")}, "/");
@@ -273,10 +243,90 @@ TEST(ImportIsfTest, NamesEachPluginAfterItsFileInCharactersHostsTake)
     }
 }
 
+// Red from one imported image, green from another in a folder of its own:
+// each shows only where the plugin found it at its PATH.
+const IsfFixture kStamp{"pack/Stamp.fs", R"(/*{
+    "INPUTS": [],
+    "IMPORTED": {"stamp": {"PATH": "stamp.png"}, "grain": {"PATH": "maps/grain.png"},
+                 "again": {"PATH": "./maps/../stamp.png"}}
+}*/
+void main()
+{
+    gl_FragColor = vec4(IMG_THIS_PIXEL(stamp).r, IMG_THIS_PIXEL(grain).g, IMG_THIS_PIXEL(again).b, 1.0);
+}
+)"};
+
+TEST(ImportIsfTest, CopiesImportedImagesAlongAtTheirPaths)
+{
+    const ScratchFolder sources;
+    writeFixtures(sources, {kStamp});
+    saveImage(Image::filled(4, 4, Rgba{200, 0, 30, 255}), sources.file("pack/stamp.png"));
+    saveImage(Image::filled(4, 4, Rgba{0, 100, 0, 255}), sources.file("pack/maps/grain.png"));
+    const ScratchFolder plugins;
+    const CommandRun run = importInto(plugins, {sources.file("pack")});
+    ASSERT_EQ(run.status, 0) << describe(run);
+
+    // The same PATH written two ways is one file.
+    EXPECT_EQ(filesBelow(plugins.path()),
+              (std::set<std::string>{"shadeweaver-shader-check", "Stamp.so", "shaders/Stamp.ini",
+                                     "shaders/isf/Stamp/Stamp.fs", "shaders/isf/Stamp/stamp.png",
+                                     "shaders/isf/Stamp/maps/grain.png"}));
+    for (const char* image : {"stamp.png", "maps/grain.png"})
+        EXPECT_TRUE(readFile(plugins.file(std::string("shaders/isf/Stamp/") + image)) ==
+                    readFile(sources.file(std::string("pack/") + image)))
+            << image;
+    EXPECT_NE(lineStarting(run.out, "  Stamp.so").find("from " + sources.file("pack/Stamp.fs") +
+                                                        " and stamp.png, maps/grain.png"),
+              npos)
+        << run.out;
+
+    const ScratchFolder elsewhere;
+    const CommandRun render =
+        tool({"render", plugins.file("Stamp.so"), "-o", "out.png", "--size", "8x8"}, elsewhere.path());
+    ASSERT_EQ(render.status, 0) << describe(render);
+    EXPECT_EQ(render.err.find("alert"), npos) << render.err;
+    EXPECT_EQ(ffglhost::loadImage(elsewhere.file("out.png")).at(4, 4), (Rgba{200, 100, 30, 255}));
+    const CommandRun check = tool({"check", "--strict", plugins.file("Stamp.so")}, "/");
+    EXPECT_EQ(check.status, 0) << describe(check);
+}
+
+TEST(ImportIsfTest, RefusesAFileWhoseImportedImageCannotBeCopied)
+{
+    const ScratchFolder sources;
+    saveImage(Image::filled(2, 2, Rgba{1, 2, 3, 255}), sources.file("outside.png"));
+    sources.write("pack/notes.png", "a text file with the name of an image\n");
+    const struct {
+        const char* mFile;
+        std::string mPath;
+        std::string mReason;  // after "its IMPORTED image picture (PATH "...")"
+    } cases[] = {
+        {"Gone.fs", "gone.png", ", " + sources.file("pack/gone.png") + ", is missing: "},
+        {"Notes.fs", "notes.png", ", " + sources.file("pack/notes.png") + ", is no PNG or JPEG file"},
+        // Its copy would be shaders/isf/outside.png, among the plugins' folders.
+        {"Climbs.fs", "../outside.png", " leads out of the file's folder"},
+        {"Absolute.fs", sources.file("outside.png"), " is absolute"},
+    };
+    for (const auto& entry : cases)
+        sources.write(std::string("pack/") + entry.mFile,
+                      "/*{\"INPUTS\": [], \"IMPORTED\": {\"picture\": {\"PATH\": \"" + entry.mPath +
+                          "\"}}}*/\nvoid main() { gl_FragColor = IMG_THIS_PIXEL(picture); }\n");
+    const ScratchFolder plugins;
+    const CommandRun run = importInto(plugins, {sources.file("pack")});
+    EXPECT_EQ(run.status, 1) << describe(run);
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.mFile);
+        EXPECT_NE(lineStarting(run.out, "  " + sources.file(std::string("pack/") + entry.mFile) + ": ")
+                      .find("its IMPORTED image picture (PATH \"" + entry.mPath + "\")" + entry.mReason),
+                  npos)
+            << run.out;
+    }
+    EXPECT_TRUE(fs::is_empty(plugins.path())) << "a refused file leaves nothing behind";
+}
+
 // The public collection, when ../shared/isf is beside the project (a user's
-// clone has none): what this version runs is made and passes check without
-// an alert; the rest is refused for a feature of a later version, never for
-// a header it misreads.
+// clone has none): every file is made, its imported images with it, and
+// passes check without an alert; a file is refused only when an image it
+// imports is not there, never for a header it misreads.
 TEST(ImportIsfCorpusTest, MakesEveryFileThisVersionRunsAndEachPassesCheck)
 {
     const fs::path corpus = fs::path(SOURCE_DIR) / ".." / "shared" / "isf" / "corpus";
@@ -289,18 +339,19 @@ TEST(ImportIsfCorpusTest, MakesEveryFileThisVersionRunsAndEachPassesCheck)
     std::size_t made = 0;
     std::size_t refused = 0;
     std::istringstream lines(run.out);
-    static const std::regex kMade(R"(  \S+\.so +ISF (filter|generator), identifier .{4}, from .*)");
+    static const std::regex kMade(R"(  \S+\.so +ISF (filter|generator|transition), identifier .{4}, from .*)");
     for (std::string line; std::getline(lines, line);) {
         if (std::regex_match(line, kMade)) ++made;
         if (!line.starts_with("  " + corpus.string() + "/")) continue;
         ++refused;
-        EXPECT_NE(line.find("which this version does not run"), npos) << line;
+        EXPECT_NE(line.find(": its IMPORTED image "), npos) << line;
+        EXPECT_NE(line.find(", is missing: "), npos) << line;
     }
     std::cout << "[ corpus   ] " << files << " files: " << made << " made, " << refused << " refused\n";
     RecordProperty("made", std::to_string(made));
     RecordProperty("refused", std::to_string(refused));
     EXPECT_EQ(made + refused, files) << run.out;
-    EXPECT_GT(made, files / 4) << run.out;
+    EXPECT_GT(made, files * 3 / 4) << run.out;
     EXPECT_EQ(run.status, refused == 0 ? 0 : 1) << describe(run);
 
     const CommandRun check = tool({"check", plugins.path().string()}, "/");

@@ -1,6 +1,7 @@
 // Small ISF files of the project's own, written by the tests that import
 // them: a filter with a float and a long, generators with and without a
-// vertex shader, and two that the import refuses.
+// vertex shader, a filter with a persistent buffer, a transition, and two
+// that the import refuses.
 #pragma once
 
 #include <string>
@@ -75,6 +76,7 @@ inline const IsfFixture kMalformed{"Broken.fs", R"(/*{
 void main() { gl_FragColor = vec4(level); }
 )"};
 
+// A buffer kept from frame to frame, drawn into and never sampled.
 inline const IsfFixture kPersistent{"Trails.fs", R"(/*{
     "INPUTS": [{"NAME": "inputImage", "TYPE": "image"}],
     "PASSES": [{"TARGET": "trail", "PERSISTENT": true}, {}]
@@ -82,7 +84,29 @@ inline const IsfFixture kPersistent{"Trails.fs", R"(/*{
 void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage); }
 )"};
 
+// A pass draws into a buffer named like an input: no plan runs it.
+inline const IsfFixture kTargetClash{"Clash.fs", R"(/*{
+    "INPUTS": [{"NAME": "inputImage", "TYPE": "image"}, {"NAME": "level", "TYPE": "float"}],
+    "PASSES": [{"TARGET": "level"}, {}]
+}*/
+void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) * level; }
+)"};
+
+// The host's first input, then its second, as progress goes from 0 to 1.
+inline const IsfFixture kTransition{"Mix.fs", R"(/*{
+    "INPUTS": [
+        {"NAME": "startImage", "TYPE": "image"},
+        {"NAME": "endImage", "TYPE": "image"},
+        {"NAME": "progress", "TYPE": "float", "DEFAULT": 0.0}
+    ]
+}*/
+void main()
+{
+    gl_FragColor = mix(IMG_THIS_PIXEL(startImage), IMG_THIS_PIXEL(endImage), progress);
+}
+)"};
+
 inline const std::vector<IsfFixture> kAllFixtures = {kScaleFilter, kSolidGenerator, kVertexGenerator, kVertexShader,
-                                                     kMalformed, kPersistent};
+                                                     kMalformed,   kPersistent,     kTargetClash};
 
 }  // namespace install_test

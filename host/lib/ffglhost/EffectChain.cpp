@@ -25,6 +25,13 @@ void EffectChain::leaveErrorBeforeFrames(bool pLeave)
 
 const FrameRenderer& EffectChain::draw(const InputTexture* pInput, double pSeconds, std::uint64_t pNumber)
 {
+    const InputTexture* const inputs[] = {pInput};
+    return draw(std::span<const InputTexture* const>(inputs, pInput != nullptr ? 1 : 0), pSeconds, pNumber);
+}
+
+const FrameRenderer& EffectChain::draw(std::span<const InputTexture* const> pInputs, double pSeconds,
+                                       std::uint64_t pNumber)
+{
     const FrameRenderer* previous = nullptr;
     for (std::size_t i = 0; i < mStages.size(); ++i) {
         Stage& stage = mStages[i];
@@ -33,11 +40,8 @@ const FrameRenderer& EffectChain::draw(const InputTexture* pInput, double pSecon
         if (previous != nullptr) {
             const ffgl::TextureStruct inputs[] = {previous->outputTexture()};
             drawn = stage.renderer->renderFrame(*stage.link.plugin, stage.link.handle, inputs);
-        } else if (pInput != nullptr) {
-            drawn = stage.renderer->renderFrame(*stage.link.plugin, stage.link.handle, *pInput);
         } else {
-            drawn = stage.renderer->renderFrame(*stage.link.plugin, stage.link.handle,
-                                                std::span<const InputTexture* const>{});
+            drawn = stage.renderer->renderFrame(*stage.link.plugin, stage.link.handle, pInputs);
         }
         if (!drawn)
             throw HostError(ErrorKind::PluginFailed, stage.link.label +

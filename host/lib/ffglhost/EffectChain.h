@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     // answers FF_FAIL; OpenGL errors a plugin left are written to standard
     // error. Returns the framebuffer that holds the result.
     const FrameRenderer& draw(const InputTexture* pInput, double pSeconds, std::uint64_t pNumber);
+    // The same with every input the first link takes (a transition's two),
+    // in order; none for a source. The links after it take one, the one
+    // before them.
+    const FrameRenderer& draw(std::span<const InputTexture* const> pInputs, double pSeconds, std::uint64_t pNumber);
 
     std::uint32_t width() const { return mWidth; }
     std::uint32_t height() const { return mHeight; }

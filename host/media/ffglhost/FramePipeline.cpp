@@ -2,8 +2,11 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <exception>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "ffglhost/BoundedQueue.h"
 #include "ffglhost/FirstFailure.h"
@@ -32,20 +35,36 @@ private:
 std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPlaylist* pInput, MediaOutput& pOutput,
                                const PipelineSettings& pSettings, const std::function<void(std::uint64_t)>& pOnFrame)
 {
+    InputPlaylist* const inputs[] = {pInput};
+    return runFramePipeline(pContext, pChain, std::span<InputPlaylist* const>(inputs, pInput != nullptr ? 1 : 0),
+                            pOutput, pSettings, pOnFrame);
+}
+
+std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, std::span<InputPlaylist* const> pInputs,
+                               MediaOutput& pOutput, const PipelineSettings& pSettings,
+                               const std::function<void(std::uint64_t)>& pOnFrame)
+{
     const std::shared_ptr<FramePool> pool = FramePool::create();
-    // The decoder's queue holds frames of the largest input's size.
-    std::uint32_t inputWidth = pChain.width(), inputHeight = pChain.height();
-    if (pInput != nullptr)
-        for (const auto& input : pInput->inputs())
-            if (static_cast<std::uint64_t>(input->info().width) * input->info().height >
-                static_cast<std::uint64_t>(inputWidth) * inputHeight) {
-                inputWidth = input->info().width;
-                inputHeight = input->info().height;
-            }
     const std::uint32_t width = pChain.width(), height = pChain.height();
-    BoundedQueue<VideoFrame> decoded(framesWithin(kQueuedFrameBytes, inputWidth, inputHeight, pSettings.queueDepth));
+    // Each decoder's queue holds frames of its input's largest size.
+    std::vector<std::unique_ptr<BoundedQueue<VideoFrame>>> decoded;
+    for (InputPlaylist* input : pInputs) {
+        std::uint32_t inputWidth = width, inputHeight = height;
+        for (const auto& media : input->inputs())
+            if (static_cast<std::uint64_t>(media->info().width) * media->info().height >
+                static_cast<std::uint64_t>(inputWidth) * inputHeight) {
+                inputWidth = media->info().width;
+                inputHeight = media->info().height;
+            }
+        decoded.push_back(std::make_unique<BoundedQueue<VideoFrame>>(
+            framesWithin(kQueuedFrameBytes, inputWidth, inputHeight, pSettings.queueDepth)));
+    }
     BoundedQueue<VideoFrame> drawn(framesWithin(kQueuedFrameBytes, width, height, pSettings.queueDepth));
     FirstFailure failure;
+    const auto fail = [&](std::exception_ptr pFailure) {
+        failure.record(pFailure, drawn);
+        for (auto& queue : decoded) queue->cancel();
+    };
     std::uint64_t written = 0;
 
     JoinedThread encoder([&] {
@@ -56,28 +75,29 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
                 ++written;
             }
         } catch (...) {
-            failure.record(std::current_exception(), decoded, drawn);
+            fail(std::current_exception());
         }
     });
-    std::optional<JoinedThread> decoder;
-    if (pInput != nullptr)
-        decoder.emplace([&] {
+    std::vector<std::unique_ptr<JoinedThread>> decoders;
+    for (std::size_t i = 0; i < pInputs.size(); ++i)
+        decoders.push_back(std::make_unique<JoinedThread>([&, i] {
             pthread_setname_np(pthread_self(), "ffgl-decode");
             try {
-                while (std::optional<VideoFrame> frame = pInput->read(*pool))
-                    if (!decoded.push(std::move(*frame))) return;
-                decoded.close();
+                while (std::optional<VideoFrame> frame = pInputs[i]->read(*pool))
+                    if (!decoded[i]->push(std::move(*frame))) return;
+                decoded[i]->close();
             } catch (...) {
-                failure.record(std::current_exception(), decoded, drawn);
+                fail(std::current_exception());
             }
-        });
+        }));
 
     try {
         ReadbackRing readback(pContext, width, height,
                               framesWithin(kQueuedFrameBytes, width, height, pSettings.readbackDepth));
-        // Two input textures: the next frame goes into one while the plugin
-        // still draws from the other.
-        std::optional<InputTexture> textures[2];
+        // Two textures per input: the next frame goes into one while the
+        // plugin still draws from the other.
+        std::vector<std::array<std::optional<InputTexture>, 2>> textures(pInputs.size());
+        std::vector<const InputTexture*> given(pInputs.size());
         unsigned slot = 0;
         std::uint64_t number = 0;
         // Hands finished frames on; false once the encoder has failed.
@@ -86,32 +106,36 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
                 if (!drawn.push(readback.finishOldest(*pool))) return false;
             return true;
         };
-        // The time of the frame after pNumber, its input in textures[slot];
-        // nullopt after the last.
+        // The time of the frame after pNumber, its inputs in slot of
+        // textures; nullopt after the last.
         const auto prepareNext = [&](std::uint64_t pNumber) -> std::optional<double> {
-            if (pInput == nullptr) {
+            if (pInputs.empty()) {
                 if (pNumber == pSettings.sourceFrames) return std::nullopt;
                 return static_cast<double>(pNumber) / pSettings.sourceRate.value();
             }
-            const std::optional<VideoFrame> frame = decoded.pop();
-            if (!frame) return std::nullopt;
-            const Image& image = *frame->image;
-            std::optional<InputTexture>& texture = textures[slot];
-            // Inputs of another size get a texture of their own size.
-            if (!texture || texture->record().Width != image.width || texture->record().Height != image.height) {
-                texture.reset();
-                texture.emplace(pSettings.powerOfTwoTextures
-                                    ? InputTexture::withPowerOfTwoSize(image, Rgba{0, 0, 0, 0}, frame->rows)
-                                    : InputTexture(image, 0, 0, Rgba{0, 0, 0, 0}, frame->rows));
-            } else {
-                texture->upload(image, frame->rows);
+            double seconds = 0.0;
+            for (std::size_t i = 0; i < pInputs.size(); ++i) {
+                const std::optional<VideoFrame> frame = decoded[i]->pop();
+                if (!frame) return std::nullopt;
+                if (i == 0) seconds = frame->seconds;
+                const Image& image = *frame->image;
+                std::optional<InputTexture>& texture = textures[i][slot];
+                // Inputs of another size get a texture of their own size.
+                if (!texture || texture->record().Width != image.width || texture->record().Height != image.height) {
+                    texture.reset();
+                    texture.emplace(pSettings.powerOfTwoTextures
+                                        ? InputTexture::withPowerOfTwoSize(image, Rgba{0, 0, 0, 0}, frame->rows)
+                                        : InputTexture(image, 0, 0, Rgba{0, 0, 0, 0}, frame->rows));
+                } else {
+                    texture->upload(image, frame->rows);
+                }
             }
-            return frame->seconds;
+            return seconds;
         };
         for (std::optional<double> seconds = prepareNext(0); seconds;) {
             ++number;
-            const InputTexture* input = pInput != nullptr ? &*textures[slot] : nullptr;
-            const FrameRenderer& result = pChain.draw(input, *seconds, number);
+            for (std::size_t i = 0; i < pInputs.size(); ++i) given[i] = &*textures[i][slot];
+            const FrameRenderer& result = pChain.draw(given, *seconds, number);
             // Software renderers start drawing when flushed: the next input's
             // upload then runs beside the drawing instead of after it.
             glFlush();
@@ -124,12 +148,14 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPl
         }
         passOn(true);
     } catch (...) {
-        failure.record(std::current_exception(), decoded, drawn);
+        fail(std::current_exception());
     }
     drawn.close();
-    decoded.cancel();  // a source that stops early need not be read to its end
+    // A source that stops early, or an input longer than another, need not
+    // be read to its end.
+    for (auto& queue : decoded) queue->cancel();
     encoder.join();
-    if (decoder) decoder->join();
+    decoders.clear();
     failure.rethrow();
     pOutput.finish();
     return written;

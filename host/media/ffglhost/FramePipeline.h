@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "ffglhost/EffectChain.h"
 #include "ffglhost/InputPlaylist.h"
@@ -36,6 +37,13 @@ struct PipelineSettings {
 // failure of any thread is thrown once all have stopped.
 std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, InputPlaylist* pInput, MediaOutput& pOutput,
                                const PipelineSettings& pSettings,
+                               const std::function<void(std::uint64_t)>& pOnFrame = {});
+// The same with every input the chain's first plugin takes, in step: frame
+// i of each goes with frame i of the others, each decoded on a thread of
+// its own, until any of them ends; the first one's frames give the time.
+// None: a source.
+std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, std::span<InputPlaylist* const> pInputs,
+                               MediaOutput& pOutput, const PipelineSettings& pSettings,
                                const std::function<void(std::uint64_t)>& pOnFrame = {});
 
 }  // namespace ffglhost
