@@ -19,7 +19,11 @@ struct HostState {
     GLboolean mColourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLfloat mClearColour[4] = {};
     GLboolean mEnabled[std::size(kCapabilities)] = {};
-    std::vector<GLint> mTextures;  // GL_TEXTURE_2D of each unit the frame uses
+    // GL_TEXTURE_2D of each unit the frame uses: the runner's own storage,
+    // sized once, so that a frame allocates nothing.
+    std::vector<GLint>& mTextures;
+
+    explicit HostState(std::vector<GLint>& pTextures) : mTextures(pTextures) {}
 
     void save(std::size_t pUnits)
     {
@@ -167,6 +171,7 @@ bool PassRunner::prepare(GLuint pProgram, const isf::RunPlan& pPlan, const std::
     mPlan = pPlan;
     mImages.resize(mPlan.mImages.size());
     mBuffers.resize(mPlan.mBuffers.size());
+    mHostTextures.resize(mImages.size());
     glGenFramebuffers(1, &mFramebuffer);
     const std::uint8_t clear[4] = {0, 0, 0, 0};
     GLint boundTexture = 0;
@@ -323,9 +328,10 @@ void PassRunner::bindImages(const ffgl::ProcessOpenGLStruct& pRecord, std::size_
 bool PassRunner::draw(GLuint pProgram, GLint pHostProgram, const ffgl::ProcessOpenGLStruct& pRecord,
                       const std::vector<PassSize>& pSizes)
 {
-    HostState host;
+    HostState host(mHostTextures);
     host.save(mImages.size());
     host.mProgram = pHostProgram;
+    glUseProgram(pProgram);
     bool drawn = true;
     for (std::size_t pass = 0; pass < mPlan.mPasses.size() && drawn; ++pass) {
         const std::optional<std::size_t> target = mPlan.mPasses[pass].mBuffer;
@@ -349,7 +355,6 @@ bool PassRunner::draw(GLuint pProgram, GLint pHostProgram, const ffgl::ProcessOp
             size = {static_cast<std::uint32_t>(std::max(host.mViewport[2], 1)),
                     static_cast<std::uint32_t>(std::max(host.mViewport[3], 1))};
         }
-        glUseProgram(pProgram);
         bindImages(pRecord, pass);
         if (mPassIndex >= 0) glUniform1i(mPassIndex, static_cast<GLint>(pass));
         if (mRenderSize >= 0) glUniform2f(mRenderSize, static_cast<float>(size[0]), static_cast<float>(size[1]));

@@ -85,6 +85,7 @@ private:
     GLint mPassIndex = -1;
     GLint mRenderSize = -1;
     std::vector<std::string> mUniformNames;
+    std::vector<GLint> mHostTextures;  // the host's bindings of the units, kept through a frame
 };
 
 }  // namespace shader_plugin
