@@ -5,9 +5,10 @@
 //   - reading the file gives what parsing its bytes gives (status, values,
 //     reason), and a file that exists is never "cannot open";
 //   - a rejected file gives nothing of itself and says why;
-//   - the Plugin alerts exactly once for a rejected file, never otherwise,
-//     and its records hold the file's identity or, when rejected, the
-//     built-in one.
+//   - the Plugin alerts exactly once for a rejected file, never otherwise
+//     (but once, at most, for an ISF file that an accepted one names and
+//     that cannot be read or taken), and its records hold the file's
+//     identity or, when rejected, the built-in one.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -96,7 +97,11 @@ void checkRecordsOf(const Plugin& pPlugin, const ConfigurationResult& pResult)
 {
     const ffgl::PluginInfoStruct& info = pPlugin.pluginInfo();
     const ffgl::PluginExtendedInfoStruct& extended = pPlugin.pluginExtendedInfo();
-    fuzz::require(info.APIMajorVersion == 1 && info.APIMinorVersion == 500 && info.PluginType == ffgl::FF_EFFECT,
+    // An ISF file that the INI names, and the plugin takes, brings the kind,
+    // the texts and the parameters.
+    const bool namesIsf = pResult.mStatus == ConfigurationStatus::Loaded && !pResult.mValues.mIsfFile.empty();
+    fuzz::require(info.APIMajorVersion == 1 && info.APIMinorVersion == 500 &&
+                      (info.PluginType == ffgl::FF_EFFECT || (namesIsf && info.PluginType == ffgl::FF_SOURCE)),
                   "the configuration changed a field it does not own");
     if (pResult.mStatus == ConfigurationStatus::Loaded) {
         const Configuration& values = pResult.mValues;
@@ -105,6 +110,7 @@ void checkRecordsOf(const Plugin& pPlugin, const ConfigurationResult& pResult)
         fuzz::require(extended.PluginMajorVersion == static_cast<std::uint32_t>(values.mMajorVersion) &&
                           extended.PluginMinorVersion == static_cast<std::uint32_t>(values.mMinorVersion),
                       "the versions are not the file's");
+        if (namesIsf && pPlugin.isfEffect() != nullptr) return;
         fuzz::require(textHolds(extended.Description, values.mDescription) && textHolds(extended.About, values.mAbout),
                       "the description or about text is not the file's");
         fuzz::require(pPlugin.configuration() == values, "the plugin does not hold what the file gives");
@@ -130,6 +136,12 @@ void checkPluginRecords(const ConfigurationResult& pResult)
         fuzz::require(alerts.size() == 1 && alerts[0].caption == "Invalid ini file",
                       "a rejected file did not give exactly one \"Invalid ini file\" alert");
         fuzz::require(alerts[0].text.starts_with(sIniPath), "the alert for a rejected file does not name the file");
+    } else if (!pResult.mValues.mIsfFile.empty()) {
+        // The ISF file it names is read when the plugin is built: one alert
+        // when it cannot be read or taken.
+        fuzz::require(alerts.size() <= 1, "an accepted file naming an ISF file raised more than one alert");
+        if (!alerts.empty() && alerts[0].caption != "Can't open shader file" && alerts[0].caption != "Invalid ISF file")
+            fuzz::fail("an accepted file naming an ISF file raised the alert " + alerts[0].caption);
     } else {
         if (!alerts.empty()) fuzz::fail("an accepted file raised the alert " + alerts[0].caption);
     }
