@@ -43,9 +43,10 @@ float valueAt(const std::vector<double>& pValues, std::size_t pIndex, float pFal
     return pIndex < pValues.size() ? static_cast<float>(pValues[pIndex]) : pFallback;
 }
 
-// An input's value at its DEFAULT, as the plugin's parameters start; the
-// values change what the shader computes, not how much.
-IsfUniformValue inputValue(GLint pLocation, GLenum pType, const isf::Input& pInput)
+}  // namespace
+
+// The values change what the shader computes, not how much.
+IsfUniformValue isfInputValue(GLint pLocation, GLenum pType, const isf::Input& pInput)
 {
     IsfUniformValue uniform{pLocation, pType, {0.0f, 0.0f, 0.0f, 1.0f}};
     switch (pInput.mType) {
@@ -65,7 +66,24 @@ IsfUniformValue inputValue(GLint pLocation, GLenum pType, const isf::Input& pInp
     return uniform;
 }
 
-}  // namespace
+void setIsfUniform(const ffglhost::GLFunctions& pGl, const IsfUniformValue& pUniform)
+{
+    const float* v = pUniform.mValue;
+    switch (pUniform.mType) {
+    case GL_FLOAT_VEC2: isfGL().Uniform2f(pUniform.mLocation, v[0], v[1]); break;
+    case GL_FLOAT_VEC4: isfGL().Uniform4f(pUniform.mLocation, v[0], v[1], v[2], v[3]); break;
+    case GL_INT:
+    case GL_BOOL: pGl.Uniform1i(pUniform.mLocation, static_cast<GLint>(v[0])); break;
+    default: pGl.Uniform1f(pUniform.mLocation, v[0]); break;
+    }
+}
+
+void setIsfUniform2f(GLint pLocation, float pX, float pY) { isfGL().Uniform2f(pLocation, pX, pY); }
+
+void setIsfUniform4f(GLint pLocation, float pX, float pY, float pZ, float pW)
+{
+    isfGL().Uniform4f(pLocation, pX, pY, pZ, pW);
+}
 
 TranslatedIsf translateIsf(std::string_view pText, std::optional<std::string_view> pVertexText,
                            const std::string& pWhat)
@@ -121,7 +139,7 @@ std::vector<IsfUniformValue> isfUniforms(const ffglhost::GLFunctions& pGl, GLuin
                                                   std::string(uniform) + ": add it to bench/BareIsf.cpp");
         const GLint location = pGl.GetUniformLocation(pProgram, name);
         if (const isf::Input* input = pDocument.findInput(uniform)) {
-            uniforms.push_back(inputValue(location, type, *input));
+            uniforms.push_back(isfInputValue(location, type, *input));
         } else if (uniform == "_inputImage_imgSize" || uniform == "RENDERSIZE") {
             // The frame's viewport is the input's size. Set once, as the
             // plugin sets sizes only when they change.
@@ -142,23 +160,13 @@ std::vector<IsfUniformValue> isfUniforms(const ffglhost::GLFunctions& pGl, GLuin
 void drawBareIsfFrame(const ffglhost::GLFunctions& pGl, GLuint pProgram, const ffgl::TextureStruct& pTexture,
                       std::span<const IsfUniformValue> pUniforms)
 {
-    const IsfGLFunctions& isf = isfGL();
     const double s = static_cast<double>(pTexture.Width) / pTexture.HardwareWidth;
     const double t = static_cast<double>(pTexture.Height) / pTexture.HardwareHeight;
 
     pGl.ActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, pTexture.Handle);
     pGl.UseProgram(pProgram);
-    for (const IsfUniformValue& uniform : pUniforms) {
-        const float* v = uniform.mValue;
-        switch (uniform.mType) {
-        case GL_FLOAT_VEC2: isf.Uniform2f(uniform.mLocation, v[0], v[1]); break;
-        case GL_FLOAT_VEC4: isf.Uniform4f(uniform.mLocation, v[0], v[1], v[2], v[3]); break;
-        case GL_INT:
-        case GL_BOOL: pGl.Uniform1i(uniform.mLocation, static_cast<GLint>(v[0])); break;
-        default: pGl.Uniform1f(uniform.mLocation, v[0]); break;
-        }
-    }
+    for (const IsfUniformValue& uniform : pUniforms) setIsfUniform(pGl, uniform);
     glBegin(GL_QUADS);
     glTexCoord2d(0, 0);
     glVertex2d(-1, -1);

@@ -42,6 +42,17 @@ struct IsfUniformValue {
     float mValue[4];
 };
 
+// The uniform of pInput at the value the plugin gives it until the host sets
+// its parameter: its DEFAULT (a long's where its VALUES hold it).
+IsfUniformValue isfInputValue(GLint pLocation, GLenum pType, const isf::Input& pInput);
+
+// glUniform of pUniform's type, in the program in use.
+void setIsfUniform(const ffglhost::GLFunctions& pGl, const IsfUniformValue& pUniform);
+
+// glUniform2f and glUniform4f, which the host library does not load.
+void setIsfUniform2f(GLint pLocation, float pX, float pY);
+void setIsfUniform4f(GLint pLocation, float pX, float pY, float pZ, float pW);
+
 // The uniforms of pProgram, linked from pDocument's translation, for frames
 // of pTexture, to be set every frame; the input image's size and extent are
 // set here, once, as the plugin sets them only when they change. Throws ffglhost::HostError for an active uniform that this

@@ -3,7 +3,9 @@
 // pairs (BenchSupport.h). Both end every frame with glFinish, so that a frame
 // is the whole drawing and not commands queued for later. The same for the
 // five parameters' effect and for an ISF effect, whose bare draws set the
-// same uniforms as the plugin.
+// same uniforms as the plugin; and for an ISF effect of three passes, two
+// into buffers at half size, whose bare draw is the same passes done by a
+// host that made their framebuffer and textures once (BareIsfPasses.h).
 //
 // A pair is a block of frames of each side (BenchSupport.h's
 // timeFrameBlocks).
@@ -15,9 +17,11 @@
 
 #include "BareGL.h"
 #include "BareIsf.h"
+#include "BareIsfPasses.h"
 #include "BenchEnvironment.h"
 #include "BenchSupport.h"
 #include "FrameTarget.h"
+#include "IsfPassEffects.h"
 #include "ffglhost/HostError.h"
 
 namespace shadeweaver_bench {
@@ -109,6 +113,44 @@ void isfFrames(benchmark::State& pState, std::uint32_t pWidth, std::uint32_t pHe
     });
 }
 
+// The three passes' frames: code 17 against the same passes drawn by
+// BareIsfPasses, with the same translation linked here. The control's
+// bare draw has a program, framebuffer and buffers of its own.
+void isfPassFrames(benchmark::State& pState, std::uint32_t pWidth, std::uint32_t pHeight, int pBlock, FirstSide pSide)
+{
+    reportingFailures(pState, [&] {
+        BenchEnvironment& environment = BenchEnvironment::current();
+        const ffglhost::GLFunctions& gl = environment.context().gl();
+        writeThreePassesEffect();
+        ffglhost::PluginLibrary& plugin = environment.scratchPlugin(kThreePassesEffect);
+        const ScopedInstance instance(plugin, pWidth, pHeight);
+        const EffectSources sources = readEffectSources(kThreePassesEffect);
+        const BareProgram program(gl, sources);
+        const BareProgram control(gl, sources);
+        FrameTarget target(environment.context(), pWidth, pHeight);
+        const GLuint host = target.mRenderer.framebuffer();
+        BareIsfPasses bare(gl, program.name(), *sources.mIsf, target.mRecord, host, pWidth, pHeight);
+        BareIsfPasses bareControl(gl, control.name(), *sources.mIsf, target.mRecord, host, pWidth, pHeight);
+
+        bool drawn = true;
+        const auto pluginFrame = [&] {
+            if (pSide == FirstSide::Plugin)
+                drawn = plugin.processOpenGL(instance.handle(), target.mFrame) && drawn;
+            else
+                bareControl.drawFrame();
+            glFinish();
+        };
+        const auto bareFrame = [&] {
+            bare.drawFrame();
+            glFinish();
+        };
+        timeFrameBlocks(pState, pBlock, kWarmUpFrames, pluginFrame, bareFrame);
+        if (!drawn)
+            throw HostError(ErrorKind::PluginFailed,
+                            std::string(kThreePassesEffect) + ".so answered FF_FAIL to code 17");
+    });
+}
+
 bool registerFrameBenchmarks()
 {
     // Blocks of some tens of milliseconds; half a second of them a run.
@@ -135,6 +177,15 @@ bool registerFrameBenchmarks()
         benchmark::RegisterBenchmark(side == FirstSide::Plugin ? "frame/1920x1080/isf" : "frame/1920x1080/isf/control",
                                      isfFrames, 1920u, 1080u, 4, side)
             ->MinTime(0.5)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    // Its frames take some 20 ms: blocks of two, and a second of them a run,
+    // so that a run still holds several pairs.
+    for (const FirstSide side : {FirstSide::Plugin, FirstSide::BareControl})
+        benchmark::RegisterBenchmark(side == FirstSide::Plugin ? "frame/1920x1080/isf-3-passes"
+                                                               : "frame/1920x1080/isf-3-passes/control",
+                                     isfPassFrames, 1920u, 1080u, 2, side)
+            ->MinTime(1.0)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     return true;

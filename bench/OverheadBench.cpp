@@ -8,14 +8,17 @@
 #include <valgrind/callgrind.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BareGL.h"
 #include "BareIsf.h"
+#include "BareIsfPasses.h"
 #include "BenchEnvironment.h"
 #include "BenchSupport.h"
 #include "FrameTarget.h"
+#include "IsfPassEffects.h"
 
 namespace shadeweaver_bench {
 namespace {
@@ -40,17 +43,27 @@ void dumpCollected(const std::string& pName, benchmark::State& pState)
 }
 
 // The effect of a frame benchmark: Invert, which sets no uniform, the five
-// parameters' effect, or the ISF effect, which sets its six parameters'
-// three uniforms and the input image's size and extent.
-enum class FrameEffect { Invert, FiveParameters, Isf };
+// parameters' effect, the ISF effect, which sets its six parameters' three
+// uniforms and the input image's size and extent, or the ISF effects of the
+// pass runner: three passes, two of them into buffers, and the same program
+// and images in one pass (IsfPassEffects.h), whose difference is what the
+// two buffer passes cost.
+enum class FrameEffect { Invert, FiveParameters, Isf, IsfThreePasses, IsfOnePass };
 
-// Its name; the five parameters' files are written first.
+bool drawsPasses(FrameEffect pEffect)
+{
+    return pEffect == FrameEffect::IsfThreePasses || pEffect == FrameEffect::IsfOnePass;
+}
+
+// Its name; the files of those not in the pack are written first.
 std::string preparedEffect(FrameEffect pEffect)
 {
     switch (pEffect) {
     case FrameEffect::Invert: return kEffect;
     case FrameEffect::FiveParameters: writeParametersEffect(); return kParametersEffect;
     case FrameEffect::Isf: return kIsfEffect;
+    case FrameEffect::IsfThreePasses: writeThreePassesEffect(); return kThreePassesEffect;
+    case FrameEffect::IsfOnePass: writeOnePassEffect(); return kOnePassEffect;
     }
     return kEffect;
 }
@@ -59,8 +72,8 @@ ffglhost::PluginLibrary& frameEffect(FrameEffect pEffect)
 {
     BenchEnvironment& environment = BenchEnvironment::current();
     const std::string effect = preparedEffect(pEffect);
-    return pEffect == FrameEffect::FiveParameters ? environment.scratchPlugin(effect)
-                                                  : environment.packPlugin(effect);
+    return pEffect == FrameEffect::Invert || pEffect == FrameEffect::Isf ? environment.packPlugin(effect)
+                                                                         : environment.scratchPlugin(effect);
 }
 
 void pluginFrameInstructions(benchmark::State& pState, const std::string& pName, std::uint32_t pWidth,
@@ -101,8 +114,14 @@ void bareFrameInstructions(benchmark::State& pState, const std::string& pName, s
         const std::vector<IsfUniformValue> isfValues = pEffect == FrameEffect::Isf
                                                            ? isfUniforms(gl, program.name(), *sources.mIsf, frame.mRecord)
                                                            : std::vector<IsfUniformValue>{};
+        std::optional<BareIsfPasses> passes;
+        if (drawsPasses(pEffect))
+            passes.emplace(gl, program.name(), *sources.mIsf, frame.mRecord, frame.mRenderer.framebuffer(), pWidth,
+                           pHeight);
         const auto draw = [&] {
-            if (pEffect == FrameEffect::Isf)
+            if (passes)
+                passes->drawFrame();
+            else if (pEffect == FrameEffect::Isf)
                 drawBareIsfFrame(gl, program.name(), frame.mRecord, isfValues);
             else
                 drawBareFrame(gl, program, frame.mRecord, uniforms);
@@ -197,6 +216,8 @@ bool registerInstructionBenchmarks()
     } sizes[] = {{64, 64, 100, kWarmUpCalls, FrameEffect::Invert, ""},
                  {64, 64, 100, kWarmUpCalls, FrameEffect::FiveParameters, "-5-parameters"},
                  {64, 64, 100, kWarmUpCalls, FrameEffect::Isf, "-isf"},
+                 {64, 64, 100, kWarmUpCalls, FrameEffect::IsfThreePasses, "-isf-3-passes"},
+                 {64, 64, 100, kWarmUpCalls, FrameEffect::IsfOnePass, "-isf-1-pass"},
                  {1920, 1080, 3, 2, FrameEffect::Invert, ""}};
     for (const auto& size : sizes) {
         const std::string name = "instructions/frame-" + std::to_string(size.mWidth) + "x" +

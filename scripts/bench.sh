@@ -7,7 +7,8 @@
 #   BENCH_REPETITIONS=N   repetitions of each timing, interleaved at random (10)
 #   RENDER_PAIRS=N        runs of each side of the ffgl-host render comparisons (3)
 #   BENCH_ONLY=render     only the render table: its pipeline timing and the ffgl-host runs
-#   BENCH_ONLY=isf        only the ISF rows: the effect's frames and instructions, translation
+#   BENCH_ONLY=isf        only the ISF rows: the effects' frames and instructions, translation,
+#                         the passes' buffer memory
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
@@ -31,12 +32,13 @@ rm -rf "$results"
 mkdir -p "$results"
 
 only=${BENCH_ONLY:-}
-# Timings, instruction counts (a filter of each) and the render runs.
-counted=. rendering=yes
+# Timings, instruction counts (a filter of each), the buffers' memory and the
+# render runs.
+counted=. rendering=yes memory=yes
 case "$only" in
   "") filter=. ;;
-  render) filter=^render/ counted= ;;
-  isf) filter='^(frame/[^/]*/isf|isf/)' counted='^instructions/frame-[^/]*-isf/' rendering=no ;;
+  render) filter=^render/ counted= memory=no ;;
+  isf) filter='^(frame/[^/]*/isf|isf/)' counted='^instructions/frame-[^/]*-isf' rendering=no ;;
   *) say "BENCH_ONLY takes render or isf, not '$only'"; exit 2 ;;
 esac
 
@@ -63,6 +65,18 @@ else
   say "valgrind is missing: run scripts/setup.sh --tests"
   : >"$results/instructions.tsv"
   status=1
+fi
+
+# The ISF passes' buffer memory at 3840x2160, each measurement in a process of
+# its own (bench/BufferMemoryBench.cpp says why), one JSON file each.
+if [ "$memory" = yes ]; then
+  say "measuring the memory of the passes' buffers at 3840x2160"
+  count=0
+  for name in $("$bin/shadeweaver_memory" --benchmark_list_tests | sed 's|/iterations:.*||'); do
+    count=$((count + 1))
+    "$bin/shadeweaver_memory" --benchmark_filter="^$name/" --benchmark_out="$results/memory-$count.json" \
+      --benchmark_out_format=json >>"$results/memory.txt" 2>&1 || status=1
+  done
 fi
 
 # ffgl-host render, run as a user runs it, 300 frames of 1280x720 each time.
@@ -134,6 +148,14 @@ median_of() {
     isMedian && name == wanted && $1 == key { value = $2; sub(/,$/, "", value); printf "%.6f\n", value; exit }
   ' "$json"
 }
+# A counter of a memory measurement (one run each, bench/BufferMemoryBench.cpp);
+# empty when it did not run.
+memory_of() {
+  cat "$results"/memory-*.json 2>/dev/null | awk -v wanted="$1" -v key="\"$2\":" '
+    /^ *"name": / { name = $2; gsub(/[",]/, "", name); sub(/\/iterations:[^\/]*$/, "", name); next }
+    name == wanted && $1 == key { value = $2; sub(/,$/, "", value); printf "%.0f\n", value; exit }
+  '
+}
 # Field pField (3 own, 4 all) of an instruction count, per call.
 instructions() { awk -v name="$1" -v field="$2" '$1 == name { printf "%.0f\n", $field }' "$results/instructions.tsv"; }
 
@@ -162,14 +184,28 @@ counted_row() {
 }
 
 # The ISF effect (Posterize: a long, a colour and a float, 6 parameters)
-# against its translation drawn directly, and translating files against
-# compiling and linking the translation.
+# against its translation drawn directly, the effect of three passes against
+# the same passes drawn directly (bench/BareIsfPasses.h), and translating
+# files against compiling and linking the translation.
 isf_rows() {
   paired_row "Frame 1920x1080, ISF effect (Posterize, 6 parameters): code 17 / its translation drawn directly, same uniforms" \
     frame/1920x1080/isf
   paired_row "Frame 1920x1080, ISF effect, control: the bare draw against itself" frame/1920x1080/isf/control
   counted_row "Instructions per frame in the plugin's own code, ISF effect (6 parameters)" instructions/frame-64x64-isf 3
   counted_row "Instructions per frame, all code, 64x64, ISF effect" instructions/frame-64x64-isf 4
+  paired_row "Frame 1920x1080, ISF effect of 3 passes (9-tap blurs across and down into 2 buffers at half size, then the input mixed with them): code 17 / the same passes drawn directly, framebuffer and buffers made once" \
+    frame/1920x1080/isf-3-passes
+  paired_row "Frame 1920x1080, ISF effect of 3 passes, control: the bare passes against themselves" \
+    frame/1920x1080/isf-3-passes/control
+  counted_row "Instructions per frame in the plugin's own code, ISF effect of 3 passes" instructions/frame-64x64-isf-3-passes 3
+  counted_row "Instructions per frame, all code, 64x64, ISF effect of 3 passes" instructions/frame-64x64-isf-3-passes 4
+  counted_row "Instructions per frame in the plugin's own code, its program in 1 pass with the same 3 images" \
+    instructions/frame-64x64-isf-1-pass 3
+  local one three
+  one=$(instructions instructions/frame-64x64-isf-1-pass/plugin 3)
+  three=$(instructions instructions/frame-64x64-isf-3-passes/plugin 3)
+  row "Instructions per pass into a buffer in the plugin's own code (3 passes against 1, / 2)" \
+    "$([ -n "$one" ] && [ -n "$three" ] && calc "printf \"%.0f\", ($three - $one) / 2" || printf 'n/a')" "" ""
   local name label translate compile
   for name in Posterize 16-layers; do
     label=$([ "$name" = Posterize ] && echo "Posterize.fs" || echo "a file of 16 layers, 5 inputs each")
@@ -178,6 +214,40 @@ isf_rows() {
       "$([ -n "$translate" ] && calc "printf \"%.1f µs\", 1000 * $translate" || printf 'n/a')" "$(ms "$compile")" \
       "$(fixed "$(median_of "isf/translate/$name" ratio)" 3)"
   done
+}
+
+# The buffers' memory at 3840x2160, in a table of its own: bytes, the plugin's
+# against the need and against bare GL making the same buffers.
+memory_table() {
+  echo "Memory of an ISF pass's buffer at 3840x2160: the growth over the frames that make it at full size, after"
+  echo "frames that had it at a few pixels, of the bytes malloc has handed out (mallinfo2, uordblks + hblkhd:"
+  echo "llvmpipe allocates a texture's pixels with malloc) and of the resident pages (/proc/self/statm); each"
+  echo "side in a process of its own. The bare side makes the same textures and draws the same passes itself."
+  echo
+  printf '| %s | %s | %s | %s | %s |\n' "Buffer" "Needed (w x h x bytes x textures)" "ShadeWeaverGL: allocated, resident" \
+    "Bare GL: allocated, resident" "Allocated, ShadeWeaverGL - bare"
+  printf '| %s | %s | %s | %s | %s |\n' "---" "---:" "---:" "---:" "---:"
+  local name label plugin bare
+  for name in persistent-8-bit persistent-float half-size-8-bit; do
+    case $name in
+      persistent-8-bit) label="Persistent, 8-bit, full size, sampled by the program: 2 RGBA8 textures" ;;
+      persistent-float) label="Persistent, float, full size, sampled by the program: 2 RGBA32F textures" ;;
+      half-size-8-bit) label="Temporary, 8-bit, half size: 1 RGBA8 texture" ;;
+    esac
+    plugin=$(memory_of "isf/buffer-memory/$name/plugin" allocated_bytes)
+    bare=$(memory_of "isf/buffer-memory/$name/bare" allocated_bytes)
+    printf '| %s | %s | %s | %s | %s |\n' "$label" "$(thousands "$(memory_of "isf/buffer-memory/$name/plugin" needed_bytes)")" \
+      "$(thousands "$plugin"), $(thousands "$(memory_of "isf/buffer-memory/$name/plugin" resident_bytes)")" \
+      "$(thousands "$bare"), $(thousands "$(memory_of "isf/buffer-memory/$name/bare" resident_bytes)")" \
+      "$([ -n "$plugin" ] && [ -n "$bare" ] && thousands "$((plugin - bare))" || printf 'n/a')"
+  done
+  local steady=0 value
+  for name in persistent-8-bit persistent-float half-size-8-bit; do
+    value=$(memory_of "isf/buffer-memory/$name/plugin" steady_allocated_bytes)
+    steady=$((steady + ${value:-0}))
+  done
+  echo
+  echo "A further frame at full size allocated $(thousands "$steady") bytes in the three ShadeWeaverGL runs together."
 }
 
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
@@ -197,6 +267,8 @@ if [ "$only" = isf ]; then
   echo
   timing_header
   isf_rows
+  echo
+  memory_table
   echo
 fi
 
@@ -232,6 +304,8 @@ for lines in 10 1000 100000; do
   paired_row "Configuration, $(thousands "$lines") shader lines: first call / read and split the file" \
     "config/$lines-lines" "$per_line"
 done
+echo
+memory_table
 echo
 fi
 # render's throughput in a table of its own: frames per second, and ratios
