@@ -6,6 +6,7 @@
 
 #include "BenchEnvironment.h"
 #include "ffglhost/HostError.h"
+#include "ffglhost/ShaderBuild.h"
 
 namespace shadeweaver_bench {
 namespace {
@@ -101,19 +102,9 @@ TranslatedIsf translateIsf(std::string_view pText, std::optional<std::string_vie
 
 GLuint linkIsfProgram(const ffglhost::GLFunctions& pGl, std::span<const GLuint> pShaders, const std::string& pWhat)
 {
-    const GLuint program = pGl.CreateProgram();
-    for (GLuint shader : pShaders) pGl.AttachShader(program, shader);
-    isfGL().BindAttribLocation(program, 0, isf::kPositionAttribute);
-    pGl.LinkProgram(program);
-    GLint linked = GL_FALSE;
-    pGl.GetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        char log[1024] = {};
-        pGl.GetProgramInfoLog(program, sizeof log, nullptr, log);
-        pGl.DeleteProgram(program);
-        throw HostError(ErrorKind::HostGL, pWhat + " does not link: " + log);
-    }
-    return program;
+    return ffglhost::linkProgram(pGl, pShaders, pWhat, [](GLuint pProgram) {
+        isfGL().BindAttribLocation(pProgram, 0, isf::kPositionAttribute);
+    });
 }
 
 std::vector<IsfUniformValue> isfUniforms(const ffglhost::GLFunctions& pGl, GLuint pProgram,

@@ -20,10 +20,12 @@ GLuint compileShader(const GLFunctions& pGl, GLenum pType, const char* pSource, 
     return shader;
 }
 
-GLuint linkProgram(const GLFunctions& pGl, std::span<const GLuint> pShaders, const std::string& pWhat)
+GLuint linkProgram(const GLFunctions& pGl, std::span<const GLuint> pShaders, const std::string& pWhat,
+                   const std::function<void(GLuint)>& pBeforeLink)
 {
     const GLuint program = pGl.CreateProgram();
     for (GLuint shader : pShaders) pGl.AttachShader(program, shader);
+    if (pBeforeLink) pBeforeLink(program);
     pGl.LinkProgram(program);
     GLint linked = GL_FALSE;
     pGl.GetProgramiv(program, GL_LINK_STATUS, &linked);

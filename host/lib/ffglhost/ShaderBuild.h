@@ -2,6 +2,7 @@
 // the benchmarks' bare references). Needs the OpenGL context current.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -13,8 +14,11 @@ namespace ffglhost {
 // is deleted and HostError (HostGL) names pWhat with the compiler's log.
 GLuint compileShader(const GLFunctions& pGl, GLenum pType, const char* pSource, const std::string& pWhat);
 
-// A new program with pShaders attached and linked. When it does not link,
-// the program is deleted and HostError (HostGL) names pWhat with the log.
-GLuint linkProgram(const GLFunctions& pGl, std::span<const GLuint> pShaders, const std::string& pWhat);
+// A new program with pShaders attached and linked; pBeforeLink, if given,
+// is called with it just before the link (to bind attribute locations).
+// When it does not link, the program is deleted and HostError (HostGL)
+// names pWhat with the log.
+GLuint linkProgram(const GLFunctions& pGl, std::span<const GLuint> pShaders, const std::string& pWhat,
+                   const std::function<void(GLuint)>& pBeforeLink = {});
 
 }  // namespace ffglhost
