@@ -8,13 +8,6 @@
 namespace shader_plugin {
 namespace {
 
-bool isIdentifier(const std::string& pName)
-{
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    if (pName.empty() || !letter(pName[0])) return false;
-    return std::all_of(pName.begin(), pName.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
-}
-
 float valueAt(const std::vector<double>& pValues, std::size_t pIndex, float pFallback)
 {
     if (pIndex >= pValues.size() || !std::isfinite(pValues[pIndex])) return pFallback;
@@ -77,7 +70,7 @@ std::optional<std::string> isfParameters(const isf::Document& pDocument, std::ve
     using isf::InputType;
     pParameters.clear();
     for (const isf::Input& input : pDocument.mInputs) {
-        if (!isIdentifier(input.mName) || input.mName.starts_with("gl_"))
+        if (!isGlslIdentifier(input.mName) || input.mName.starts_with("gl_"))
             return "input '" + input.mName +
                    "': its NAME is not a name a shader can use (letters, digits and '_', not starting with a digit "
                    "or gl_)";

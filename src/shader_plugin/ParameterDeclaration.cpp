@@ -57,14 +57,6 @@ std::vector<std::string_view> splitWords(std::string_view pText)
     }
 }
 
-bool isIdentifier(std::string_view pName)
-{
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    if (pName.empty() || !letter(pName[0])) return false;
-    for (char c : pName)
-        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
-    return true;
-}
 
 // A finite decimal number, the whole word.
 std::optional<float> parseNumber(std::string_view pWord)
@@ -93,7 +85,7 @@ std::optional<std::string> parseParameterDeclaration(std::string_view pText, Par
 
     if (words.size() < 2) return "it has no name: write " + std::string(kind->mWord) + " NAME";
     const std::string_view name = words[1];
-    if (!isIdentifier(name) || name.starts_with("gl_"))
+    if (!isGlslIdentifier(name) || name.starts_with("gl_"))
         return "'" + std::string(name) +
                "' is not a name a shader can use: letters, digits and '_', not starting with a digit or gl_";
     if (name.size() > kMaxParameterName)
@@ -133,6 +125,15 @@ std::optional<std::string> parseParameterDeclaration(std::string_view pText, Par
 std::uint32_t freeFrameTypeOf(ParameterKind pKind) { return entryOf(pKind).mType; }
 
 const char* kindWord(ParameterKind pKind) { return entryOf(pKind).mWord; }
+
+bool isGlslIdentifier(std::string_view pName)
+{
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (pName.empty() || !letter(pName[0])) return false;
+    for (char c : pName)
+        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    return true;
+}
 
 bool isBuiltInUniformName(std::string_view pName)
 {

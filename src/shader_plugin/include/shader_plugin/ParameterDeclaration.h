@@ -54,6 +54,9 @@ std::uint32_t freeFrameTypeOf(ParameterKind pKind);
 // The word for a kind in the INI ("float", "xpos"...).
 const char* kindWord(ParameterKind pKind);
 
+// Letters, digits and '_', not starting with a digit: a name GLSL takes.
+bool isGlslIdentifier(std::string_view pName);
+
 // True for names that the plugin sets itself (TIME, iResolution...): a
 // parameter may not take them.
 bool isBuiltInUniformName(std::string_view pName);
