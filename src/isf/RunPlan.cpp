@@ -36,7 +36,7 @@ std::vector<std::string> hostInputOrder(const Document& pDocument)
     return order;
 }
 
-std::optional<std::string> planRun(const Document& pDocument, RunPlan& pPlan, const std::vector<std::string>& pSampled)
+std::optional<std::string> planRun(const Document& pDocument, RunPlan& pPlan)
 {
     pPlan = RunPlan{};
     const std::vector<std::string> inputs = hostInputOrder(pDocument);
@@ -66,9 +66,6 @@ std::optional<std::string> planRun(const Document& pDocument, RunPlan& pPlan, co
         pPlan.mImages.push_back({name, ImageOrigin::Imported, i, 0, false});
     }
 
-    const auto sampled = [&pSampled](const std::string& pName) {
-        return pSampled.empty() || std::find(pSampled.begin(), pSampled.end(), pName) != pSampled.end();
-    };
     for (const Pass& pass : pDocument.mPasses) {
         PassPlan planned{std::nullopt, pass.mWidth, pass.mHeight};
         if (!pass.mTarget.empty()) {
@@ -86,7 +83,7 @@ std::optional<std::string> planRun(const Document& pDocument, RunPlan& pPlan, co
             // Any pass that calls it persistent or float makes it so.
             buffer->mPersistent = buffer->mPersistent || pass.mPersistent;
             buffer->mFloat = buffer->mFloat || pass.mFloat;
-            buffer->mSampled = buffer->mPersistent && sampled(name);
+            buffer->mSampled = buffer->mPersistent;
             planned.mBuffer = static_cast<std::size_t>(buffer - pPlan.mBuffers.begin());
         }
         pPlan.mPasses.push_back(std::move(planned));

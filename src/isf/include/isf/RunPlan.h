@@ -36,9 +36,10 @@ struct BufferPlan {
     std::string mName;
     bool mPersistent = false;  // kept from frame to frame
     bool mFloat = false;       // 32-bit float channels
-    // Whether the program may sample the buffer while a pass draws into
-    // it: a persistent one that it samples gets a second texture, so that
-    // the pass reads what the buffer held before.
+    // Whether a pass may read the buffer while it draws into it: a
+    // persistent one, which gets a second texture (when the linked program
+    // samples it at all), so that the pass reads what the buffer held
+    // before.
     bool mSampled = false;
 
     bool operator==(const BufferPlan&) const = default;
@@ -68,10 +69,7 @@ struct RunPlan {
 
 // The plan of pDocument, or why it cannot be run: a buffer named like an
 // input or an imported image, an audio input's MAX that is no sample count.
-// pSampled names the samplers the linked program reads, when known (a
-// buffer not among them gets one texture); empty: all.
-std::optional<std::string> planRun(const Document& pDocument, RunPlan& pPlan,
-                                   const std::vector<std::string>& pSampled = {});
+std::optional<std::string> planRun(const Document& pDocument, RunPlan& pPlan);
 
 // The host's input frame each image input takes: inputImage (or
 // startImage, then endImage) first, then the others in file order.
