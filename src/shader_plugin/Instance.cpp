@@ -75,8 +75,7 @@ bool Instance::build()
     for (std::size_t i = 0; i < sources.size(); ++i)
         if (!check.mayCompile(i) || !compileShader(sources[i])) return false;
     if (!complete) {
-        const std::string text = cannotOpenText(*unreadable.path, unreadableReason(unreadable.status, TextFileKind::Shader));
-        platform::alert(text.c_str(), "Can't open shader file");
+        alertUnreadableShader(*unreadable.path, unreadable.status);
         return false;
     }
     if (mShaders.empty()) return false;  // nothing configured: no alert

@@ -18,8 +18,7 @@ bool readText(const std::string& pPath, std::string& pText)
 {
     const platform::FileReadStatus read = platform::readRegularFile(pPath, kShaderFileLimit, pText);
     if (read == platform::FileReadStatus::Read) return true;
-    const std::string text = cannotOpenText(pPath, unreadableReason(read, TextFileKind::Shader));
-    platform::alert(text.c_str(), "Can't open shader file");
+    alertUnreadableShader(pPath, read);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "shader_plugin/TextFiles.h"
 
+#include "platform/Alert.h"
+
 namespace shader_plugin {
 
 // The texts below name the limits.
@@ -32,6 +34,12 @@ std::string unreadableReason(platform::FileReadStatus pStatus, TextFileKind pKin
 std::string cannotOpenText(const std::string& pPath, const std::string& pReason)
 {
     return pReason.empty() ? pPath : pPath + "\n" + pReason;
+}
+
+void alertUnreadableShader(const std::string& pPath, platform::FileReadStatus pStatus)
+{
+    const std::string text = cannotOpenText(pPath, unreadableReason(pStatus, TextFileKind::Shader));
+    platform::alert(text.c_str(), "Can't open shader file");
 }
 
 }  // namespace shader_plugin

@@ -27,4 +27,7 @@ std::string unreadableReason(platform::FileReadStatus pStatus, TextFileKind pKin
 // on a line of its own.
 std::string cannotOpenText(const std::string& pPath, const std::string& pReason);
 
+// The "Can't open shader file" alert for pPath, read with pStatus.
+void alertUnreadableShader(const std::string& pPath, platform::FileReadStatus pStatus);
+
 }  // namespace shader_plugin
