@@ -44,12 +44,8 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     // which IMAGEEXTENT gives the shader too.
     const double s = texture ? static_cast<double>(texture->Width) / static_cast<double>(texture->HardwareWidth) : 1.0;
     const double t = texture ? static_cast<double>(texture->Height) / static_cast<double>(texture->HardwareHeight) : 1.0;
-    if (mInputs.hasClockBuiltIns()) {
-        advanceClock();
-        mInputs.setClockBuiltIns(mValues);
-    }
+    setFrameUniforms();
     if (mInputs.hasSizeBuiltIns() && takeSizes(texture, s, t)) mInputs.setSizeBuiltIns(mValues);
-    if (mInputs.hasParameters()) mInputs.setParameters(mParams, mEventFired);
 
     // Draw.
     glBegin(mPrimitive);
@@ -87,11 +83,7 @@ void Instance::processPasses(const ffgl::ProcessOpenGLStruct& pRecord, ffgl::Wor
     glGetIntegerv(GL_CURRENT_PROGRAM, &hostProgram);
     glUseProgram(mProgram);
     mFrameErrors.check();
-    if (mInputs.hasClockBuiltIns()) {
-        advanceClock();
-        mInputs.setClockBuiltIns(mValues);
-    }
-    if (mInputs.hasParameters()) mInputs.setParameters(mParams, mEventFired);
+    setFrameUniforms();
     const bool drawn = mPasses->draw(mProgram, hostProgram, pRecord, passSizes());
     mFrameErrors.check();
     if (drawn) *pInput = ffgl::FF_SUCCESS;

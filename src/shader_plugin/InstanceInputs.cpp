@@ -62,6 +62,15 @@ void Instance::describeValue(std::uint32_t pIndex, char (&pText)[ffgl::ParamValu
     std::snprintf(pText, sizeof pText, "%g", shown);
 }
 
+void Instance::setFrameUniforms()
+{
+    if (mInputs.hasClockBuiltIns()) {
+        advanceClock();
+        mInputs.setClockBuiltIns(mValues);
+    }
+    if (mInputs.hasParameters()) mInputs.setParameters(mParams, mEventFired);
+}
+
 void Instance::advanceClock()
 {
     if (mInputs.needsTime()) {

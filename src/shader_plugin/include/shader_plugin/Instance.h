@@ -39,6 +39,9 @@ public:
     void getParameterDisplay(ffgl::Word* pInput) override;  // in the shader's units
 
 private:
+    // With the program in use: the clock's built-ins and the parameters'
+    // uniforms, which every frame sets, whatever it draws.
+    void setFrameUniforms();
     // The clock's values moved on to the next frame: the time, its step,
     // the frame's number and the date.
     void advanceClock();
