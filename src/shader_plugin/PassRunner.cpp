@@ -60,9 +60,11 @@ struct HostState {
         glColorMask(mColourMask[0], mColourMask[1], mColourMask[2], mColourMask[3]);
     }
 
-    void restore() const
+    // pReturned: the frame ended drawing into the host's framebuffer, whose
+    // bindings, viewport and capabilities are the host's already.
+    void restore(bool pReturned) const
     {
-        returnForHost();
+        if (!pReturned) returnForHost();
         glClearColor(mClearColour[0], mClearColour[1], mClearColour[2], mClearColour[3]);
         for (std::size_t unit = 0; unit < mTextures.size(); ++unit) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
@@ -367,7 +369,7 @@ bool PassRunner::draw(GLuint pProgram, GLint pHostProgram, const ffgl::ProcessOp
         host.returnForHost();
         copyToHost(mBuffers[*last]);
     }
-    host.restore();
+    host.restore(drawn);
     return drawn;
 }
 
