@@ -104,7 +104,13 @@ Input readInput(const json& pInput, std::size_t pNumber)
     if (input.mType == InputType::Long) {
         if (const auto values = pInput.find("VALUES"); values != pInput.end() && !values->is_null()) {
             if (!values->is_array()) throw Refusal{where + "VALUES must be an array of numbers"};
-            for (const json& value : *values) input.mValues.push_back(static_cast<int>(number(value, where + "VALUES")));
+            for (const json& value : *values) {
+                // An int uniform takes it: a whole number of 32 bits.
+                const double step = number(value, where + "VALUES");
+                if (!(step >= -2147483648.0 && step <= 2147483647.0))
+                    throw Refusal{where + "VALUES must be numbers from -2147483648 to 2147483647"};
+                input.mValues.push_back(static_cast<int>(step));
+            }
         }
         if (const auto labels = pInput.find("LABELS"); labels != pInput.end() && !labels->is_null()) {
             if (!labels->is_array()) throw Refusal{where + "LABELS must be an array of texts"};

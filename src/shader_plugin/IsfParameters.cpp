@@ -41,8 +41,9 @@ void setSteps(ParameterDeclaration& pDeclaration, const isf::Input& pInput)
 {
     std::vector<int> steps = pInput.mValues;
     if (steps.empty() && !pInput.mMin.empty() && !pInput.mMax.empty()) {
-        const double low = std::ceil(std::min(pInput.mMin[0], pInput.mMax[0]));
-        const double high = std::floor(std::max(pInput.mMin[0], pInput.mMax[0]));
+        // Within what an int uniform holds.
+        const double low = std::max(std::ceil(std::min(pInput.mMin[0], pInput.mMax[0])), -2147483648.0);
+        const double high = std::min(std::floor(std::max(pInput.mMin[0], pInput.mMax[0])), 2147483647.0);
         for (double v = low; v <= high && steps.size() < 4096; v += 1.0) steps.push_back(static_cast<int>(v));
     }
     if (steps.empty())

@@ -113,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "input a: DEFAULT must be a number"},
         FaultCase{"ColourNotArray", "/*{\"INPUTS\": [{\"NAME\": \"c\", \"TYPE\": \"color\", \"DEFAULT\": 1}]}*/", 1, 1,
                   "DEFAULT must be an array of 4 numbers"},
+        FaultCase{"LongValueBeyondAnInt",
+                  "/*{\"INPUTS\": [{\"NAME\": \"m\", \"TYPE\": \"long\", \"VALUES\": [1, 1e110]}]}*/", 1, 1,
+                  "input m: VALUES must be numbers from -2147483648 to 2147483647"},
         FaultCase{"Twice", "/*{\"INPUTS\": [{\"NAME\": \"a\", \"TYPE\": \"float\"}, {\"NAME\": \"a\", \"TYPE\": \"bool\"}]}*/",
                   1, 1, "input a is declared twice"}),
     [](const testing::TestParamInfo<FaultCase>& pInfo) { return std::string(pInfo.param.mName); });
