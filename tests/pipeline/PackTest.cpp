@@ -181,6 +181,83 @@ INSTANTIATE_TEST_SUITE_P(ExamplePack, PackTest,
                                            PackCase{"HueRotate", expectUnchanged, 2}),  // at time 0
                          [](const auto& pInfo) { return std::string(pInfo.param.mEffect); });
 
+// Hosts that scale the output up often set nearest minification and linear
+// magnification on their input textures. Drawn larger than its input, an
+// effect only magnifies, so its picture must not depend on the minification
+// filter: a shader whose coordinates jump between neighbouring pixels (a
+// block edge) makes the GPU choose minification there, and with nearest
+// filtering those pixels come out as a grid of lines.
+struct ScaledCase {
+    const char* mEffect;
+    // Its picture is smaller than its input somewhere when its parameters
+    // are low (Keystone's far end): a true minification, which the host's
+    // filter rightly shows.
+    bool mShrinksWhenLow = false;
+};
+
+void PrintTo(const ScaledCase& pCase, std::ostream* pOut) { *pOut << pCase.mEffect; }
+
+class ScaledPackTest : public ::testing::TestWithParam<ScaledCase> {
+protected:
+    void SetUp() override
+    {
+        mOldDir = std::filesystem::current_path();
+        std::filesystem::current_path(SOURCE_DIR);
+    }
+    void TearDown() override { std::filesystem::current_path(mOldDir); }
+    std::filesystem::path mOldDir;
+};
+
+TEST_P(ScaledPackTest, PictureDoesNotDependOnTheMinificationFilter)
+{
+    const ScaledCase& c = GetParam();
+    ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + c.mEffect + test_support::kLibrarySuffix);
+    const Image input = ffglhost::loadImage("examples/sample.png");
+    ffglhost::InputTexture texture = ffglhost::InputTexture::withPowerOfTwoSize(input);
+    auto setMinification = [&](GLint pFilter) {
+        glBindTexture(GL_TEXTURE_2D, texture.name());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, pFilter);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    // At the defaults, and with every parameter low: Pixelate's blocks are
+    // then under three texels, and their edges fall inside 2x2 pixel quads.
+    for (const bool low : {false, true}) {
+        if (low && c.mShrinksWhenLow) continue;
+        for (const std::uint32_t scale : {2u, 3u}) {
+            SCOPED_TRACE("scaled " + std::to_string(scale) + "x" + (low ? ", parameters at 0.03" : ""));
+            const Word handle = session.instantiate(scale * input.width, scale * input.height);
+            ASSERT_TRUE(session.plugin().setTime(handle, 0.0));
+            for (std::uint32_t i = 0; low && i < session.plugin().getNumParameters(); ++i)
+                ASSERT_TRUE(session.plugin().setParameter(handle, i, 0.03f));
+            ffglhost::FrameRenderer renderer(session.context(), scale * input.width, scale * input.height);
+            setMinification(GL_LINEAR);
+            ASSERT_TRUE(renderer.renderFrame(session.plugin(), handle, texture));
+            const Image linear = renderer.readPixels();
+            setMinification(GL_NEAREST);
+            ASSERT_TRUE(renderer.renderFrame(session.plugin(), handle, texture));
+            const Image nearest = renderer.readPixels();
+            // Glow's half-size pass reads the input texel for texel at 2x,
+            // where the two filters round a level or two apart; a grid of
+            // lines is off by a hundred.
+            int off = 0;
+            for (std::size_t i = 0; i < linear.pixels.size(); ++i)
+                if (std::abs(int(linear.pixels[i]) - int(nearest.pixels[i])) > kReferenceTolerance) ++off;
+            EXPECT_EQ(off, 0) << c.mEffect << ": " << off << " channel values change with nearest minification (largest "
+                              << maxDifference(linear, nearest) << ")";
+            EXPECT_TRUE(session.deinstantiate(handle));
+        }
+    }
+    EXPECT_TRUE(session.alerts().alerts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ExamplePack, ScaledPackTest,
+                         ::testing::Values(ScaledCase{"ShadeWeaverGL"}, ScaledCase{"Invert"}, ScaledCase{"Grayscale"},
+                                           ScaledCase{"Sepia"}, ScaledCase{"SobelEdges"}, ScaledCase{"BoxBlur"},
+                                           ScaledCase{"Pixelate"}, ScaledCase{"Keystone", true}, ScaledCase{"Mirror"},
+                                           ScaledCase{"WaveWarp"}, ScaledCase{"HueRotate"}, ScaledCase{"Posterize"},
+                                           ScaledCase{"Glow"}),
+                         [](const auto& pInfo) { return std::string(pInfo.param.mEffect); });
+
 // The effects that move with TIME: frames half a second apart differ, and
 // the same time gives the same frame.
 TEST(AnimatedPackTest, FramesFollowTheHostsTime)
