@@ -43,11 +43,16 @@ void Instance::describeValue(std::uint32_t pIndex, char (&pText)[ffgl::ParamValu
 {
     // The value as the shader gets it, whatever the kind: a position in the
     // shader's units (pixels only where the range is the render size); %g
-    // so that small ranges keep their digits. A step shows its label.
+    // so that small ranges keep their digits. A step shows its label, a
+    // switch the side of 0.5 its uniform is on.
     const ffgl::ParamValue& value = mParams[pIndex];
     double shown = value.asFloat();
     if (pIndex < mConfiguration.mParameters.size()) {
         const ParameterDeclaration& declaration = mConfiguration.mParameters[pIndex];
+        if (declaration.mKind == ParameterKind::Bool) {
+            std::snprintf(pText, sizeof pText, "%s", value.asFloat() > 0.5f ? "on" : "off");
+            return;
+        }
         if (declaration.mKind == ParameterKind::Long && !declaration.mSteps.empty()) {
             const std::size_t step = stepIndex(value.asFloat(), declaration.mSteps.size());
             if (step < declaration.mStepLabels.size()) {

@@ -24,8 +24,9 @@ protected:
                   "/*{\"INPUTS\": [{\"NAME\": \"inputImage\", \"TYPE\": \"image\"},\n"
                   "  {\"NAME\": \"steps\", \"LABEL\": \"Steps\", \"TYPE\": \"long\", \"VALUES\": [2, 3, 4, 6, 8],"
                   " \"LABELS\": [\"two\", \"three\", \"four\", \"six\", \"eight\"], \"DEFAULT\": 4},\n"
-                  "  {\"NAME\": \"count\", \"TYPE\": \"long\", \"VALUES\": [10, 20, 40, 80], \"DEFAULT\": 10}]}*/\n"
-                  "void main() { gl_FragColor = vec4(float(steps) / 8.0, float(count) / 80.0, 0.0, 1.0); }\n");
+                  "  {\"NAME\": \"count\", \"TYPE\": \"long\", \"VALUES\": [10, 20, 40, 80], \"DEFAULT\": 10},\n"
+                  "  {\"NAME\": \"lit\", \"TYPE\": \"bool\", \"DEFAULT\": false}]}*/\n"
+                  "void main() { gl_FragColor = vec4(float(steps) / 8.0, float(count) / 80.0, lit ? 1.0 : 0.0, 1.0); }\n");
         writeFile("shaders/Steps.ini", "plugin.id = TSTP\nplugin.name = Steps\nshader.isf = steps.fs\n");
         std::filesystem::copy_file(PLUGIN_PATH, mDir / ("Steps" + std::string(test_support::kLibrarySuffix)));
         placeShaderCheckHelper(mDir);
@@ -47,12 +48,13 @@ protected:
     Rgba rendered() { return ffglhost::loadImage((mDir / "out.png").string()).at(4, 4); }
 };
 
-TEST_F(IsfToolTest, ParamTakesALongByItsLabelOrByItsValue)
+TEST_F(IsfToolTest, ParamTakesALongByItsLabelOrByItsValueAndASwitchAsShownOrAsANumber)
 {
     const struct {
         std::vector<std::string> mSettings;
         int mSteps;
         int mCount;
+        bool mLit = false;
     } cases[] = {
         {{}, 4, 10},
         {{"Steps=two"}, 2, 10},
@@ -61,6 +63,11 @@ TEST_F(IsfToolTest, ParamTakesALongByItsLabelOrByItsValue)
         // Its values are not evenly spaced: 40 is a step of its own.
         {{"count=40"}, 4, 40},
         {{"count=80"}, 4, 80},
+        // The plugin shows a switch as on or off.
+        {{"lit=on"}, 4, 10, true},
+        {{"lit=1"}, 4, 10, true},
+        {{"lit=on", "lit=off"}, 4, 10, false},
+        {{"lit=1", "lit=0"}, 4, 10, false},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.mSettings.empty() ? "defaults" : entry.mSettings.front());
@@ -69,6 +76,7 @@ TEST_F(IsfToolTest, ParamTakesALongByItsLabelOrByItsValue)
         const Rgba colour = rendered();
         EXPECT_EQ(colour.r, static_cast<int>(std::lround(entry.mSteps / 8.0 * 255)));
         EXPECT_EQ(colour.g, static_cast<int>(std::lround(entry.mCount / 80.0 * 255)));
+        EXPECT_EQ(colour.b, entry.mLit ? 255 : 0);
     }
     const ToolRun refused = render({"Steps=nine"});
     EXPECT_NE(refused.status, 0);

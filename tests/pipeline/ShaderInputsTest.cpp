@@ -153,7 +153,7 @@ TEST_F(ShaderInputsTest, ADeclaredTableAnswersTheParameterCodes)
         const char* mDisplay;
     } expected[] = {
         {"size", ffgl::FF_TYPE_STANDARD, 7.0f / 63.0f, "8"},
-        {"round", ffgl::FF_TYPE_BOOLEAN, 1.0f, "1"},
+        {"round", ffgl::FF_TYPE_BOOLEAN, 1.0f, "on"},
         {"flash", ffgl::FF_TYPE_EVENT, 0.0f, "0"},
         {"centre_x", ffgl::FF_TYPE_XPOS, 0.5f, "0.5"},
     };
@@ -167,6 +167,11 @@ TEST_F(ShaderInputsTest, ADeclaredTableAnswersTheParameterCodes)
     }
     ASSERT_TRUE(mPlugin->setParameter(handle, 0, 1.0f));
     EXPECT_EQ(mPlugin->getParameterDisplay(handle, 0), "64");
+    // A switch shows the side its uniform is on, wherever a host's slider is.
+    for (const auto& [value, shown] : {std::pair{0.958333f, "on"}, {0.5f, "off"}, {0.0f, "off"}}) {
+        ASSERT_TRUE(mPlugin->setParameter(handle, 1, value));
+        EXPECT_EQ(mPlugin->getParameterDisplay(handle, 1), shown) << value;
+    }
     EXPECT_FLOAT_EQ(std::bit_cast<float>(ffgl::low32(mPlugin->getParameter(handle, 0))), 1.0f);
     EXPECT_EQ(mPlugin->call(ffgl::Code::GetParameterName, 4), FF_FAIL);
     EXPECT_EQ(mPlugin->call(ffgl::Code::GetParameterDisplay, 4, handle), FF_FAIL);
