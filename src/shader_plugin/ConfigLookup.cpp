@@ -36,7 +36,11 @@ FoundConfiguration findConfiguration(std::string_view pModulePath, bool pModuleP
     FoundConfiguration found;
     found.mTried.push_back(deriveConfigPath(pModulePath));
     const std::string folder = pModulePathIsWhole ? deriveLibraryFolder(pModulePath) : std::string();
-    if (somethingIsAt(found.mTried.front()) || folder.empty() || isCurrentDirectory(folder)) {
+    found.mLibraryFolder = folder;
+    if (somethingIsAt(found.mTried.front())) found.mBeside = BesideLibrary::SomethingHere;
+    else if (folder.empty()) found.mBeside = BesideLibrary::FolderUnknown;
+    else if (isCurrentDirectory(folder)) found.mBeside = BesideLibrary::FolderIsCurrent;
+    if (found.mBeside != BesideLibrary::Looked) {
         found.mResult = loadConfiguration(found.mTried.front());
         return found;
     }
@@ -53,11 +57,24 @@ FoundConfiguration findConfiguration(std::string_view pModulePath, bool pModuleP
     return found;
 }
 
-std::string describeUnopenedConfiguration(const std::vector<std::string>& pTried)
+std::string describeUnopenedConfiguration(const FoundConfiguration& pFound)
 {
-    if (pTried.size() == 1) return pTried.front();
+    const std::string& first = pFound.mTried.front();
+    constexpr const char* kWhatToDo = " Put the INI there, or name the library after an INI that is there.";
+    switch (pFound.mBeside) {
+    case BesideLibrary::SomethingHere:
+        return first;
+    case BesideLibrary::FolderIsCurrent:
+        return first + "\nThe INI is looked for in the shaders folder below the host's current directory, which is "
+                       "the plugin's own folder, " + pFound.mLibraryFolder + "." + kWhatToDo;
+    case BesideLibrary::FolderUnknown:
+        return first + "\nThe INI is looked for in the shaders folder below the host's current directory; the "
+                       "plugin's own folder is not known, so no INI beside it was looked for." + kWhatToDo;
+    case BesideLibrary::Looked:
+        break;
+    }
     std::string text;
-    for (const std::string& path : pTried) text += path + "\n";
+    for (const std::string& path : pFound.mTried) text += path + "\n";
     text += "Neither file could be opened: the INI is looked for below the host's current directory, "
             "then in the shaders folder beside the plugin's library. Put the INI in one of them, "
             "or name the library after an INI that is there.";

@@ -117,13 +117,14 @@ Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults))
         // Told once, and the plugin carries on with its built-in identity:
         // failing the build would try, fail and say nothing on every call.
         if (found.mTried.empty()) found.mTried.push_back(deriveConfigPath(platform::modulePath()));
+        found.mBeside = BesideLibrary::SomethingHere;  // the reason below is the whole story
         found.mResult = {ConfigurationStatus::CannotOpen, {},
                          unreadableReason(platform::FileReadStatus::OutOfMemory, TextFileKind::Ini)};
     }
     ConfigurationResult& result = found.mResult;
     switch (result.mStatus) {
     case ConfigurationStatus::CannotOpen:
-        platform::alert(cannotOpenText(describeUnopenedConfiguration(found.mTried), result.mReason).c_str(),
+        platform::alert(cannotOpenText(describeUnopenedConfiguration(found), result.mReason).c_str(),
                         "Can't open ini file");
         return;
     case ConfigurationStatus::Rejected:

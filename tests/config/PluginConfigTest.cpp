@@ -23,6 +23,7 @@ using config_test::ScopedCurrentDirectory;
 using config_test::TempDirectory;
 using plugin_test::LoadedPlugin;
 using testing::AllOf;
+using testing::EndsWith;
 using testing::Eq;
 using testing::HasSubstr;
 using testing::Matcher;
@@ -77,6 +78,16 @@ struct ExpectedAlert {
 };
 
 ExpectedAlert cannotOpen(const std::string& pPath) { return {"Can't open ini file", Eq(pPath)}; }
+
+// Nothing at pPath, and the library lies in the current directory: the text
+// says that this is the plugin's own folder too, and what to do.
+ExpectedAlert nothingHere(const std::string& pPath)
+{
+    return {"Can't open ini file",
+            AllOf(StartsWith(pPath + "\nThe INI is looked for in the shaders folder below the host's current "
+                                     "directory, which is the plugin's own folder, /"),
+                  EndsWith(". Put the INI there, or name the library after an INI that is there."))};
+}
 
 ExpectedAlert rejected(const std::string& pPath, const std::string& pReason)
 {
@@ -219,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, PluginConfigTest,
     testing::Values(
         // Where the file is looked for.
-        PluginCase{"MissingFile", "Missing.so", {}, builtIn(), {cannotOpen("./shaders/Missing.ini")}},
+        PluginCase{"MissingFile", "Missing.so", {}, builtIn(), {nothingHere("./shaders/Missing.ini")}},
         PluginCase{"FolderInsteadOfFile", "Folder.so", {{"shaders/Folder.ini/", ""}}, builtIn(),
                    {cannotOpen("./shaders/Folder.ini")}},
         PluginCase{"NameCutBeforeTheFirstFullStop", "Effects.Pack/Glow.Blur.so",

@@ -3,7 +3,8 @@
 // current directory, then the same name in the shaders folder beside the
 // DLL, whose relative shader paths (with '/', as the pack writes them) are
 // then taken from the DLL's folder. The alert for a missing file names
-// every path that was looked at.
+// every path that was looked at, and the DLL's folder when that is the
+// current directory.
 #include "PipelineFixture.h"
 
 #include <filesystem>
@@ -45,7 +46,8 @@ protected:
 struct MissingIniCase {
     const char* mLibrary;      // where the copy lies, below the current directory
     const char* mExpectedPath;
-    bool mBesideNamed;         // the DLL lies elsewhere: the shaders folder beside it is named too
+    bool mBesideNamed;         // the DLL lies elsewhere: the shaders folder beside it is named too;
+                               // otherwise the current directory is named as the DLL's own folder
 };
 
 void PrintTo(const MissingIniCase& pCase, std::ostream* pOut) { *pOut << pCase.mLibrary; }
@@ -57,10 +59,14 @@ TEST_P(MissingIniTest, FirstCallAlertsTheDerivedPathOnceAndKeepsTheBuiltInIdenti
     const MissingIniCase& param = GetParam();
     ffglhost::PluginLibrary& plugin = loadCopy(param.mLibrary);
     std::string expected = param.mExpectedPath;
+    const std::filesystem::path dll = mDir / param.mLibrary;
     if (param.mBesideNamed) {
-        const std::filesystem::path dll = mDir / param.mLibrary;
         const std::string name = dll.filename().string().substr(0, dll.filename().string().find('.'));
         expected += "\n" + dll.parent_path().string() + "\\shaders\\" + name + ".ini\n" + kBesideHint;
+    } else {
+        expected += "\nThe INI is looked for in the shaders folder below the host's current directory, which is the "
+                    "plugin's own folder, " + dll.parent_path().string() +
+                    ". Put the INI there, or name the library after an INI that is there.";
     }
     EXPECT_EQ(plugin.call(Code::ProcessFrame), FF_FAIL);  // whatever the first code, it reads the file
     const PluginInfoStruct* info = plugin.getInfo();

@@ -13,11 +13,21 @@
 
 namespace shader_plugin {
 
+// Why no INI was looked for beside the library.
+enum class BesideLibrary {
+    Looked,            // it was, after the current directory's
+    SomethingHere,     // something is at the current directory's path: that is what to fix
+    FolderIsCurrent,   // the library's folder is the current directory
+    FolderUnknown,     // the library's path was not known whole
+};
+
 struct FoundConfiguration {
     // What the file taken gives; CannotOpen when no place gave a file.
     ConfigurationResult mResult;
     // Every INI path looked at, in order; the last one is the file taken.
     std::vector<std::string> mTried;
+    BesideLibrary mBeside = BesideLibrary::Looked;
+    std::string mLibraryFolder;  // as the library's path spells it; empty when not known
 };
 
 // ./shaders/<name>.ini when anything is at that path (a file that then
@@ -29,8 +39,9 @@ struct FoundConfiguration {
 // written, relative to the current directory.
 FoundConfiguration findConfiguration(std::string_view pModulePath, bool pModulePathIsWhole);
 
-// The text of the "Can't open ini file" alert: the one path alone, as it has
-// always been; with two, both and what to do.
-std::string describeUnopenedConfiguration(const std::vector<std::string>& pTried);
+// The text of the "Can't open ini file" alert: the path looked at first, as
+// it has always been, then every other one and where the INI may go. A path
+// with something unusable at it stands alone: that thing is what to fix.
+std::string describeUnopenedConfiguration(const FoundConfiguration& pFound);
 
 }  // namespace shader_plugin
