@@ -4,7 +4,9 @@
 # caption that shows the caption and its text (read back from a screenshot by
 # OCR), the next
 # one opens only after the previous was dismissed with Return, and every
-# call returns to its caller.
+# call returns to its caller. A text with a line far wider than the screen (a
+# long path, a long sentence) is wrapped, so that its dialog fits on the
+# screen and shows the whole text.
 #
 #   dialog_test.sh PROBE WORK_DIR
 set -euo pipefail
@@ -60,6 +62,10 @@ geometry_of() {  # window id -> absolute x, y, width, height
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
     /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}'
 }
+read -r _ _ screen_width _ < <(geometry_of "$root")
+fits_on_screen() {  # x width
+  [ "$1" -ge 0 ] && [ $(($1 + $2)) -le "$screen_width" ]
+}
 
 # OCR of a region of the screen, bright text on dark and dark on bright,
 # folded to lower case: the small fonts leave the case of some letters open.
@@ -77,13 +83,34 @@ check() {  # description, then a command that must succeed
   if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
 }
 contains() { [[ "$1" == *"$2"* ]]; }
+# A wrapped text reads with its lines joined by spaces, and a path broken
+# after its separators: it is looked for in phrases, separated by '|', that
+# neither cuts.
+contains_phrases() {  # text phrases
+  local phrase phrases
+  IFS='|' read -ra phrases <<<"$2"
+  for phrase in "${phrases[@]}"; do contains "$1" "$phrase" || return 1; done
+}
+
+# The "Shader refused" alert as the plugin words it, for a file deep in a
+# project: about 200 characters of path, and a sentence of over 200.
+long_path=/home/vj/projects/winter-tour/visuals/shadeweaver/effects/glow-and-feedback/experimental-variants
+long_path+=/night-club-set/third-act/second-night-encore/backup-copies-of-everything-that-worked-once/nightglow.frag
+long_text="These shader files were not built, since compiling them in a separate process first ended it:
+  $long_path
+Built in the host, they could have ended it. Simplify them (an expression of thousands of terms, #defines that \
+double one another and huge local arrays are known causes), then create the effect again."
+# Its first words, names from the middle of the path (OCR misreads some of
+# the others in the small font) and its last words.
+long_phrases="These shader files were not built|shadeweaver|second-night-encore|Built in the host"
+long_phrases+="|create the effect again"
 
 "$probe" "Linker Error" "The program failed to link" "OpenGL Error" "invalid enumerant" \
-  >"$work/probe.out" 2>"$work/probe.err" &
+  "Shader refused" "$long_text" >"$work/probe.out" 2>"$work/probe.err" &
 probe_pid=$!
 pids+=($probe_pid)
 
-show_and_dismiss() {  # caption text [caption of the alert that must wait]
+show_and_dismiss() {  # caption phrases-of-its-text [caption of the alert that must wait]
   local id frame x y w h fx fy fw fh title="" body=""
   id=$(wait_for_window "$1")
   check "a window titled '$1' opens" test -n "$id"
@@ -100,7 +127,7 @@ show_and_dismiss() {  # caption text [caption of the alert that must wait]
       if [ "$y" -gt "$fy" ]; then
         title=$(read_region "$1-title" "${fw}x$((y - fy))+${fx}+${fy}" 7)
         body=$(read_region "$1-body" "${w}x${h}+${x}+${y}" 6)
-        contains "$title" "${1,,}" && contains "$body" "${2,,}" && break
+        contains "$title" "${1,,}" && contains_phrases "$body" "${2,,}" && break
       fi
     fi
     sleep 0.3
@@ -116,7 +143,9 @@ show_and_dismiss() {  # caption text [caption of the alert that must wait]
   # Without a window manager there is no title bar: the body repeats the
   # caption on its first line, so that it reads whole on its own.
   check "it shows '$1' in its body" contains "$body" "${1,,}"
-  check "it shows '$2'" contains "$body" "${2,,}"
+  check "it shows '$2'" contains_phrases "$body" "${2,,}"
+  # Both of its sides are on the screen, not only its middle.
+  check "it fits on the screen: ${fw} pixels wide from x=${fx}" fits_on_screen "$fx" "$fw"
   check "the caller still waits" test "$(grep -c "returned from $1" "$work/probe.out")" = 0
   [ -z "${3:-}" ] || check "'$3' waits for it" test -z "$(find_window "$3")"
   xdotool windowfocus --sync "$id" key Return
@@ -125,7 +154,8 @@ show_and_dismiss() {  # caption text [caption of the alert that must wait]
 }
 
 show_and_dismiss "Linker Error" "The program failed to link" "OpenGL Error"
-show_and_dismiss "OpenGL Error" "invalid enumerant"
+show_and_dismiss "OpenGL Error" "invalid enumerant" "Shader refused"
+show_and_dismiss "Shader refused" "$long_phrases"
 
 for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
 check "the caller ends normally" wait "$probe_pid"

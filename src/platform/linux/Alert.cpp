@@ -8,6 +8,7 @@
 
 #include "platform/AlertPolicy.h"
 #include "platform/StderrAlert.h"
+#include "platform/linux/DialogText.h"
 #include "platform/linux/SdlMessageBox.h"
 
 namespace platform {
@@ -23,10 +24,11 @@ bool displayIsAvailable() { return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
 
 // A dialog may have no title bar (no window manager, or one that draws
 // none), so its body starts with the caption and reads whole without it.
+// SDL's box does not wrap lines, so the body comes wrapped.
 std::string dialogBody(const char* pText, const char* pCaption)
 {
-    if (pCaption[0] == '\0') return pText;
-    return std::string(pCaption) + "\n" + pText;
+    if (pCaption[0] == '\0') return wrapDialogText(pText);
+    return wrapDialogText(std::string(pCaption) + "\n" + pText);
 }
 
 // Shows the dialog, or gives the reason it could not be shown.
@@ -35,7 +37,8 @@ bool showDialog(const char* pText, const char* pCaption, SdlFailure& pFailure) n
     try {
         return showSdlMessageBox(dialogBody(pText, pCaption).c_str(), pCaption, pFailure);
     } catch (...) {
-        // Out of memory for the body: the text alone still says what failed.
+        // Out of memory for the body: the text alone, as it is, still says
+        // what failed.
         return showSdlMessageBox(pText, pCaption, pFailure);
     }
 }
