@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace shader_check {
 
@@ -23,6 +24,15 @@ bool writeOutput(const void* pData, std::size_t pSize);
 
 // Ends the helper with kExitOutOfTime after pSeconds unless disarmed (0).
 void armTimeLimit(unsigned pSeconds);
+
+// The helper's memory as its limit counts it: its address space on Linux,
+// where the plugin sets RLIMIT_AS; its committed memory on Windows, where the
+// plugin's job object limits that.
+std::uint64_t memoryInUse();
+
+// Ends the helper at once with pStatus, from any thread, running nothing of
+// the compiler's on the way out.
+void endNow(int pStatus);
 
 // Whether an allocation has been refused since the helper started (the
 // memory limit hit, however the compiler coped with it).

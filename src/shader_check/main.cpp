@@ -4,18 +4,22 @@
 // plugin, which sets its memory limit and waits for each verdict no longer
 // than its time limit.
 //
-//   shadeweaver-shader-check SECONDS [LOG]
+//   shadeweaver-shader-check [--memory-mib MIB] SECONDS [LOG]
 //
-// SECONDS is the plugin's time limit, enforced here too; LOG, if given, gets
-// one line per request taken (for the tests).
+// SECONDS is the plugin's time limit, enforced here too; MIB its memory
+// limit, watched here too while a request is compiled, whatever the system
+// enforces of it (none under Wine); LOG, if given, gets one line per request
+// taken (for the tests).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "shader_check/GLCalls.h"
 #include "shader_check/HelperSystem.h"
+#include "shader_check/MemoryWatch.h"
 #include "shader_check/Protocol.h"
 #include "shader_check/SourceSet.h"
 
@@ -45,8 +49,9 @@ bool readRequest(std::vector<ShaderText>& pShaders, Stage& pStage)
     return true;
 }
 
-int serve(unsigned pSeconds, std::FILE* pLog)
+int serve(unsigned pSeconds, std::uint64_t pMemoryLimit, std::FILE* pLog)
 {
+    MemoryWatch memory(pMemoryLimit);
     GLCalls gl;
     if (!createHeadlessContext() || !gl.load(lookUpGLProc) || !makeDrawTarget(gl)) {
         reply(kNoContext);
@@ -66,6 +71,7 @@ int serve(unsigned pSeconds, std::FILE* pLog)
         }
         int ending = 0;  // an exit status, once the helper must end
         armTimeLimit(pSeconds);
+        memory.arm(true);
         compileSourceSet(gl, shaders, stage, [&](bool pPassed) {
             // A compiler that coped with a refused allocation may have judged
             // the source by what it could not hold: the host's would not be
@@ -78,6 +84,7 @@ int serve(unsigned pSeconds, std::FILE* pLog)
             }
             return ending == 0;
         });
+        memory.arm(false);
         armTimeLimit(0);
         if (ending != 0) return ending;
     }
@@ -91,10 +98,16 @@ int main(int argc, char** argv)
 {
     using namespace shader_check;
     prepareProcess();
-    const unsigned seconds = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 10;
-    std::FILE* log = argc > 2 ? std::fopen(argv[2], "a") : nullptr;
+    int next = 1;
+    std::uint64_t memoryMiB = 0;
+    if (argc > next + 1 && std::strcmp(argv[next], "--memory-mib") == 0) {
+        memoryMiB = std::strtoull(argv[next + 1], nullptr, 10);
+        next += 2;
+    }
+    const unsigned seconds = argc > next ? static_cast<unsigned>(std::strtoul(argv[next], nullptr, 10)) : 10;
+    std::FILE* log = argc > next + 1 ? std::fopen(argv[next + 1], "a") : nullptr;
     try {
-        return serve(seconds, log);
+        return serve(seconds, memoryMiB << 20, log);
     } catch (const std::bad_alloc&) {
         reply(kOutOfMemory);
         return kExitOutOfMemory;

@@ -160,7 +160,10 @@ bool startHelperOnce(GuardState& pState, const char* pPluginName)
     if (path.empty()) {
         why = "the library's folder is unknown";
     } else {
-        std::vector<std::string> arguments{std::to_string(pState.limits.seconds)};
+        // The memory limit for the helper to watch too: Wine enforces no
+        // job object's.
+        std::vector<std::string> arguments{"--memory-mib", std::to_string(pState.limits.memoryMiB),
+                                           std::to_string(pState.limits.seconds)};
         if (!pState.limits.log.empty()) arguments.push_back(pState.limits.log);
         if (platform::startHelper(path, arguments, pState.limits.memoryMiB << 20, pState.helper, why)) {
             std::uint8_t ready = 0;

@@ -17,6 +17,7 @@
 
 #include "../host/RunTool.h"
 #include "ReliabilityFixture.h"
+#include "shader_check/Protocol.h"
 
 namespace reliability_test {
 namespace {
@@ -197,6 +198,58 @@ TEST_F(ShaderGuardTest, ACompileErrorFoundInTheHelperIsShownWithTheHostsOwnLog)
     EXPECT_EQ(objectsMadeSince(*mContext, mGl, mFirstName), std::set<GLuint>{});
 }
 
+// The helper keeps its memory limit itself too, for where the system's does
+// not hold (Wine's job objects): started by hand with the limit and no
+// RLIMIT_AS of the plugin's, it ends as out of memory as soon as it passes
+// the limit, and a set within it passes as under the plugin.
+class ShaderCheckHelperTest : public PipelineTest {
+protected:
+    static std::string requestFor(const std::string& pFragment, shader_check::Stage pStage)
+    {
+        shader_check::RequestHeader header;
+        header.shaderCount = 1;
+        header.stage = pStage;
+        shader_check::ShaderHeader part;
+        part.type = GL_FRAGMENT_SHADER;
+        part.length = pFragment.size();
+        return std::string(reinterpret_cast<const char*>(&header), sizeof header) +
+               std::string(reinterpret_cast<const char*>(&part), sizeof part) + pFragment;
+    }
+};
+
+TEST_F(ShaderCheckHelperTest, TheHelperEndsAsOutOfMemoryOnceItPassesTheLimitItWasGiven)
+{
+    struct Case {
+        std::string what;
+        std::string fragment;
+        int status;
+        std::string answers;  // kReady, then one verdict per step
+    };
+    const Case cases[] = {
+        {"within the limit", kInvertFragment, 0, "RPPP"},
+        // Ended by its own watch as it grows, before any allocation is
+        // refused: no verdict.
+        {"past the limit", doublingDefines(40), shader_check::kExitOutOfMemory, "R"},
+    };
+    const std::string helper = (std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper).string();
+    // Only in case the watch fails: the machine's memory is not the test's
+    // to exhaust. Far above the watched limit, so that what stops the helper
+    // there shows in its peak.
+    const std::string safetyKiB = std::to_string(4 << 20);
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.what);
+        writeFile("request", requestFor(kind.fragment, shader_check::kDraw));
+        const test_support::CommandRun run = test_support::runCommand(
+            {"/bin/sh", "-c", "ulimit -v " + safetyKiB + " && exec \"$0\" \"$@\" <request", helper, "--memory-mib",
+             std::to_string(kTestMemoryMiB), std::to_string(kTestSeconds)},
+            mDir);
+        EXPECT_EQ(run.status, kind.status) << test_support::describe(run);
+        EXPECT_EQ(run.out, kind.answers) << test_support::describe(run);
+        // The limit counts address space, more than is ever resident.
+        EXPECT_LT(run.peakResidentKiB, kTestMemoryMiB * 1024L);
+    }
+}
+
 // ffgl-host check runs the plugin's guard too: a stranger's shader is safe to
 // check, and without a helper the check says so once and compiles as before.
 class ShaderGuardToolTest : public PipelineTest {
@@ -256,6 +309,33 @@ TEST_F(ShaderGuardToolTest, CheckingAShaderThatBreaksTheCompilerRefusesItAndExit
         EXPECT_NE(run.out.find("FAILED: Pipeline Test " + kind.failure), std::string::npos) << run.out;
         std::filesystem::remove(mDir / "plugins" / "Crasher.so");
     }
+}
+
+TEST_F(ShaderGuardToolTest, AHostRunWithALibraryPreloadedStillChecksInTheHelper)
+{
+    // Preloaded into the run as a sanitizer's runtime or a capture tool is,
+    // and like one that cannot live in the helper: it ends the helper as it
+    // starts. Were it passed on, the check would be off and the host would
+    // compile the crashing shader itself. Added to whatever the test's run
+    // preloads already.
+    std::filesystem::copy_file(std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper,
+                               mDir / "plugins" / kShaderCheckHelper);
+    addCopy("Crasher", "long-expression.frag");
+    const std::string log = (mDir / "check.log").string();
+    std::string preload = HELPER_ENDING_PRELOAD;
+    if (const char* already = std::getenv("LD_PRELOAD")) preload += std::string(" ") + already;
+    const host_test::ToolRun run = host_test::runTool(
+        {"check", "plugins/Crasher.so"}, {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)},
+                                          {"SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", std::to_string(kTestMemoryMiB)},
+                                          {"SHADEWEAVERGL_SHADER_CHECK_LOG", log},
+                                          {"LD_PRELOAD", preload}});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(occurrences(run.out, "Shader refused"), 1) << run.out;
+    EXPECT_NE(run.out.find("crashed it (SIGSEGV"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("cannot start the shader check"), std::string::npos) << run.err;
+    std::ifstream in(log);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged, "checking 1 shaders, to link\n");
 }
 
 TEST_F(ShaderGuardToolTest, WithoutAStartableHelperTheHostCompilesAsBeforeAndSaysSoOnce)

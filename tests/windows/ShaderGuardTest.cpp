@@ -1,12 +1,15 @@
 // The DLL's shader check under Windows: its helper, started with
 // CreateProcess into a job object beside the DLL, compiles a new source set
 // in a hidden window's WGL context first. A shader that breaks the compiler
-// there (under Wine it hangs the helper rather than ending it) is refused
-// with one alert at the time limit, and the host lives on; a good set is
-// compiled and its first draw checked once each; without the helper the DLL
-// builds as before.
+// there is refused with one alert as soon as it broke it, and the host lives
+// on: a crash ends the helper at once, though Wine would keep it in its
+// debugger or without its crashed thread, and the helper keeps its memory
+// limit itself, which Wine's job objects do not. A good set is compiled and
+// its first draw checked once each; without the helper the DLL builds as
+// before.
 #include "PipelineFixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,11 +25,25 @@ std::string longExpression(int pTerms)
     return "#version 120\nvoid main() { gl_FragColor = vec4(" + sum + "); }\n";
 }
 
+std::string doublingDefines(int pDepth)
+{
+    std::string source = "#version 120\n#define D0 1.0\n";
+    for (int i = 1; i <= pDepth; ++i)
+        source += "#define D" + std::to_string(i) + " (D" + std::to_string(i - 1) + "+D" + std::to_string(i - 1) + ")\n";
+    return source + "void main() { gl_FragColor = vec4(D" + std::to_string(pDepth) + "); }\n";
+}
+
+// The helper starts once per process, with the settings of its start: every
+// test of the process sets the same.
+constexpr int kTestSeconds = 5;
+constexpr int kTestMemoryMiB = 256;
+
 class ShaderGuardTest : public PipelineTest {
 protected:
     void SetUp() override
     {
-        test_support::setEnvironment("SHADEWEAVERGL_SHADER_CHECK_SECONDS", "5");
+        test_support::setEnvironment("SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds));
+        test_support::setEnvironment("SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", std::to_string(kTestMemoryMiB));
         PipelineTest::SetUp();
         writeFile("invert.frag", kInvertFragment);
     }
@@ -40,16 +57,36 @@ protected:
     }
 };
 
-TEST_F(ShaderGuardTest, AShaderThatCrashesTheCompilerIsRefusedByTheHelperAndTheHostLivesOn)
+TEST_F(ShaderGuardTest, AShaderThatBreaksTheCompilerIsRefusedByTheHelperAtOnceAndTheHostLivesOn)
 {
-    writeFile("long.frag", longExpression(20'000));
-    ffglhost::PluginLibrary& crasher = pluginFor("Crasher", "long.frag");
-    EXPECT_EQ(instantiate(crasher), FF_FAIL);
-    const std::vector<Alert> alerts = mAlerts.takeAlerts();
-    ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
-    EXPECT_EQ(alerts[0].caption, "Shader refused");
-    EXPECT_NE(alerts[0].text.find("\n  long.frag\n"), std::string::npos) << alerts[0].text;
-    EXPECT_NE(alerts[0].text.find("in a separate process first"), std::string::npos) << alerts[0].text;
+    struct Case {
+        std::string file;
+        std::string source;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"long.frag", longExpression(20'000), "first crashed it (exception 0xC00000FD, stack overflow)"},
+        {"doubling.frag", doublingDefines(40),
+         "first made it run out of memory: it needed more than the " + std::to_string(kTestMemoryMiB) +
+             " MiB the check allows"},
+    };
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.file);
+        writeFile(kind.file, kind.source);
+        ffglhost::PluginLibrary& breaker = pluginFor("Breaker" + std::to_string(mPlugins.size()), kind.file);
+        // Refused as soon as the helper ended, not when the plugin gave up
+        // waiting for it.
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(instantiate(breaker), FF_FAIL);
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(taken.count(), kTestSeconds / 2.0);
+        const std::vector<Alert> alerts = mAlerts.takeAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
+        EXPECT_EQ(alerts[0].caption, "Shader refused");
+        EXPECT_NE(alerts[0].text.find("\n  " + kind.file + "\n"), std::string::npos) << alerts[0].text;
+        EXPECT_NE(alerts[0].text.find("in a separate process first"), std::string::npos) << alerts[0].text;
+        EXPECT_NE(alerts[0].text.find(kind.reason), std::string::npos) << alerts[0].text;
+    }
     expectInvertingInstanceDraws(pluginFor("Good", "invert.frag"));
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }

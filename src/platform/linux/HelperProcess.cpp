@@ -38,6 +38,22 @@ struct SpawnSetup {
     }
 };
 
+// The host's environment but for the loader's variables that bring a
+// library into every program: a sanitizer's runtime or a capture tool
+// preloaded into the host's run cannot start under the helper's memory limit
+// or gets in the compiler's way, and with the helper gone the check is off.
+// LD_LIBRARY_PATH stays, since Mesa may be found through it. The host's own
+// environment is left as it is.
+std::vector<char*> helperEnvironment()
+{
+    std::vector<char*> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, "LD_PRELOAD=", 11) != 0 && std::strncmp(*entry, "LD_AUDIT=", 9) != 0)
+            variables.push_back(*entry);
+    variables.push_back(nullptr);
+    return variables;
+}
+
 }  // namespace
 
 bool startHelper(const std::string& pProgram, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
@@ -76,8 +92,11 @@ bool startHelper(const std::string& pProgram, const std::vector<std::string>& pA
         for (const std::string& argument : pArguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
 
+        std::vector<char*> environment = helperEnvironment();
+
         pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, pProgram.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+        const int spawned =
+            posix_spawn(&pid, pProgram.c_str(), &setup.actions, &setup.attributes, argv.data(), environment.data());
         close(toHelper[0]);
         close(fromHelper[1]);
         if (spawned != 0) {

@@ -2,6 +2,7 @@
 // plugin; what happens when the compiler reaches it depends on the
 // compiler, so every refused allocation is noted here, and a crash after
 // one ends the helper as out of memory rather than as crashed.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -84,6 +85,22 @@ bool writeOutput(const void* pData, std::size_t pSize)
 // The plugin stops waiting at its own limit; this one, a little later, ends
 // a compiler that runs on after the host itself is gone.
 void armTimeLimit(unsigned pSeconds) { alarm(pSeconds == 0 ? 0 : pSeconds + 2); }
+
+// statm's first field, in pages: the address space RLIMIT_AS holds, read
+// into the stack since the heap may have nothing left.
+std::uint64_t memoryInUse()
+{
+    const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return 0;
+    char text[128];
+    const ssize_t got = read(file, text, sizeof text - 1);
+    close(file);
+    if (got <= 0) return 0;
+    text[got] = '\0';
+    return std::strtoull(text, nullptr, 10) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+void endNow(int pStatus) { _exit(pStatus); }
 
 bool allocationRefused() { return sAllocationRefused != 0; }
 

@@ -27,7 +27,8 @@ struct HelperProcess {
 };
 
 // Starts pProgram, an absolute path, with pArguments; its standard input and
-// output are the pipes, standard error goes nowhere. On failure pError says
+// output are the pipes, standard error goes nowhere; its environment is the
+// host's, less the loader's preloads on Linux. On failure pError says
 // why (the system's words) and pHelper is left as it was.
 bool startHelper(const std::string& pProgram, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
                  HelperProcess& pHelper, std::string& pError) noexcept;
