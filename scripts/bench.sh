@@ -336,6 +336,20 @@ fps_row "Pass-through, H.264 to H.264 (libx264, crf 23) / ffmpeg transcoding the
 echo
 fi
 
+# The GStreamer elements against GStreamer's glshader, when GStreamer's
+# development files were there to build them (bench/gst/). Alone:
+# build-bench/bin/shadeweaver_gst_bench [ROUNDS [BUFFERS]] from the root.
+if [ -z "$only" ] && [ -x "$bin/shadeweaver_gst_bench" ]; then
+  say "timing ffgl-invert against glshader in GStreamer pipelines"
+  echo "GStreamer, 1280x720 RGBA from videotestsrc through glupload to fakesink (sync=false); frames per second"
+  echo "from the 20th buffer on, medians of $repetitions rounds taken in turn, the ratio the median of the rounds'."
+  echo
+  row "GStreamer" "ffgl element" "glshader" "Ratio (fps)"
+  row "---" "---:" "---:" "---:"
+  "$bin/shadeweaver_gst_bench" "$repetitions" 320 2>"$results/gst.txt" || status=1
+  echo
+fi
+
 if [ "$status" -ne 0 ]; then
   say "some measurements failed; their logs are in $results"
   grep -h -i -E "error|fail" "$results"/*.txt >&2 || true

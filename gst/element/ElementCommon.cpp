@@ -1,0 +1,184 @@
+#include "ElementCommon.h"
+
+#include <gst/gl/gstglfuncs.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "ContextProfile.h"
+
+GST_DEBUG_CATEGORY(gst_ffgl_debug);
+
+namespace ffgl_gst {
+namespace {
+
+const char* kindName(std::uint32_t pType)
+{
+    switch (pType) {
+    case ffgl::FF_TYPE_BOOLEAN: return "boolean";
+    case ffgl::FF_TYPE_EVENT: return "event";
+    case ffgl::FF_TYPE_RED: return "red";
+    case ffgl::FF_TYPE_GREEN: return "green";
+    case ffgl::FF_TYPE_BLUE: return "blue";
+    case ffgl::FF_TYPE_ALPHA: return "alpha";
+    case ffgl::FF_TYPE_XPOS: return "x position";
+    case ffgl::FF_TYPE_YPOS: return "y position";
+    case ffgl::FF_TYPE_TEXT: return "text";
+    default: return "standard";
+    }
+}
+
+// What gst-inspect shows under the property's name.
+std::string blurbFor(const ParameterDescription& pParameter)
+{
+    std::string blurb = "FreeFrame parameter " + std::to_string(pParameter.index) + ", \"" + pParameter.name + "\" (" +
+                        kindName(pParameter.type) + ")";
+    switch (pParameter.kind) {
+    case PropertyKind::Number:
+        return blurb + (pParameter.shown ? ", in the plugin's own units" : ", normalised");
+    case PropertyKind::Event: return blurb + ": set to true to fire it for one frame";
+    default: return blurb;
+    }
+}
+
+GParamSpec* specFor(const ParameterDescription& pParameter, const std::string& pName)
+{
+    const auto flags = static_cast<GParamFlags>(G_PARAM_READWRITE | GST_PARAM_CONTROLLABLE | GST_PARAM_MUTABLE_PLAYING);
+    const std::string blurb = blurbFor(pParameter);
+    switch (pParameter.kind) {
+    case PropertyKind::Number: {
+        const double low = std::min(pParameter.shownFor(0.0), pParameter.shownFor(1.0));
+        const double high = std::max(pParameter.shownFor(0.0), pParameter.shownFor(1.0));
+        const double fallback = std::clamp(pParameter.shownFor(pParameter.normalisedDefault), low, high);
+        return g_param_spec_double(pName.c_str(), pParameter.name.c_str(), blurb.c_str(), low, high, fallback, flags);
+    }
+    case PropertyKind::Boolean:
+        return g_param_spec_boolean(pName.c_str(), pParameter.name.c_str(), blurb.c_str(),
+                                    pParameter.normalisedDefault > 0.5, flags);
+    case PropertyKind::Event:
+        return g_param_spec_boolean(pName.c_str(), pParameter.name.c_str(), blurb.c_str(), FALSE, flags);
+    case PropertyKind::Text:
+        return g_param_spec_string(pName.c_str(), pParameter.name.c_str(), blurb.c_str(),
+                                   pParameter.textDefault.c_str(), flags);
+    }
+    return nullptr;
+}
+
+struct OutputFrame {
+    ElementState* state;
+    double seconds;
+    const std::vector<ffgl::TextureStruct>* inputs;
+    std::vector<ParameterChange> changes;
+    guint framebuffer;
+    Outcome outcome;
+};
+
+gboolean drawIntoBoundFramebuffer(gpointer pFrame)
+{
+    auto* frame = static_cast<OutputFrame*>(pFrame);
+    frame->outcome = frame->state->instance.frame(frame->seconds, frame->changes, *frame->inputs, frame->framebuffer);
+    return frame->outcome.ok;
+}
+
+}  // namespace
+
+ElementState& existing(ElementState* pState)
+{
+    if (pState == nullptr) throw std::runtime_error("the element had no memory for its state when it was made");
+    return *pState;
+}
+
+void setElementMetadata(GstElementClass* pClass, const PluginDescription& pPlugin, const char* pKlass)
+{
+    const std::string longName = pPlugin.pluginName + " (FreeFrame GL)";
+    const std::string description =
+        (pPlugin.description.empty() ? pPlugin.pluginName : pPlugin.description) + " (" + pPlugin.path + ")";
+    const std::string author = pPlugin.about.empty() ? "unknown" : pPlugin.about;
+    gst_element_class_set_metadata(pClass, longName.c_str(), pKlass, description.c_str(), author.c_str());
+}
+
+void installClassProperties(GObjectClass* pClass, ElementClassData& pData) noexcept
+try {
+    std::vector<std::string> taken;
+    guint count = 0;
+    GParamSpec** existing = g_object_class_list_properties(pClass, &count);
+    for (guint i = 0; i < count; ++i) taken.emplace_back(g_param_spec_get_name(existing[i]));
+    g_free(existing);
+
+    guint id = 1;
+    for (const ParameterDescription& parameter : pData.plugin->parameters) {
+        const std::string name = propertyNameFor(parameter.name, parameter.index, taken);
+        taken.push_back(name);
+        pData.propertyNames.push_back(name);
+        g_object_class_install_property(pClass, id++, specFor(parameter, name));
+    }
+} catch (const std::exception& error) {
+    GST_CAT_ERROR(gst_ffgl_debug, "%s: not every parameter became a property: %s", pData.plugin->path.c_str(),
+                  error.what());
+}
+
+bool startInContext(GstElement* pElement, ElementState& pState, GstGLContext* pContext, bool pTurned)
+{
+    if (const std::string refusal = compatibilityRefusal(pContext); !refusal.empty()) {
+        GST_ELEMENT_ERROR(pElement, RESOURCE, SETTINGS, ("%s", refusal.c_str()), (nullptr));
+        return false;
+    }
+    pState.outputRows = !pTurned                         ? OutputRows::AsTheyAre
+                        : canFlipFramebuffers(pContext) ? OutputRows::FlippedFramebuffer
+                                                        : OutputRows::FlipPass;
+    return postOutcome(pElement, pState.instance.start());
+}
+
+bool drawFrame(GstElement* pElement, ElementState& pState, GstGLContext* pContext, GstGLFramebuffer* pFramebuffer,
+               GstGLMemory* pOutput, double pSeconds, const std::vector<ffgl::TextureStruct>& pInputs)
+{
+    OutputFrame frame{&pState, pSeconds, &pInputs, pState.parameters.takeChanges(pState.newInstance), 0, {}};
+    pState.newInstance = false;
+    const gint width = gst_gl_memory_get_texture_width(pOutput);
+    const gint height = gst_gl_memory_get_texture_height(pOutput);
+    if (pState.outputRows != OutputRows::FlipPass) {
+        frame.framebuffer = gst_gl_framebuffer_get_id(pFramebuffer);
+        gst_gl_framebuffer_draw_to_texture(pFramebuffer, pOutput, drawIntoBoundFramebuffer, &frame);
+    } else {
+        // The plugin draws into a texture of the element's own, which is
+        // then drawn upside down into the output.
+        const GstGLFuncs* gl = pContext->gl_vtable;
+        GLint bound = 0;
+        GLint viewport[4] = {};
+        gl->GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        gl->GetIntegerv(GL_VIEWPORT, viewport);
+        const guint drawn = pState.outputFlip.ownTexture(pContext, width, height);
+        frame.framebuffer = pState.outputFlip.bindTarget(pContext, drawn, width, height);
+        drawIntoBoundFramebuffer(&frame);
+        gl->BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+        gl->Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        GError* error = nullptr;
+        if (frame.outcome.ok &&
+            !pState.outputFlip.draw(pContext, drawn, gst_gl_memory_get_texture_id(pOutput), width, height, &error)) {
+            frame.outcome = Outcome{false, std::string("the output could not be turned the right way up: ") +
+                                               (error != nullptr ? error->message : "unknown error"), {}};
+            g_clear_error(&error);
+        }
+    }
+    return postOutcome(pElement, frame.outcome);
+}
+
+bool postOutcome(GstElement* pElement, const Outcome& pOutcome)
+{
+    if (!pOutcome.ok) {
+        GST_ELEMENT_ERROR(pElement, LIBRARY, FAILED, ("%s", pOutcome.message.c_str()), (nullptr));
+        return false;
+    }
+    if (!pOutcome.warnings.empty())
+        GST_ELEMENT_WARNING(pElement, LIBRARY, FAILED, ("%s", pOutcome.warnings.c_str()), (nullptr));
+    return true;
+}
+
+double secondsOf(const GstSegment& pSegment, GstClockTime pTime)
+{
+    if (!GST_CLOCK_TIME_IS_VALID(pTime)) return -1;
+    const guint64 running = gst_segment_to_running_time(&pSegment, GST_FORMAT_TIME, pTime);
+    return GST_CLOCK_TIME_IS_VALID(running) ? static_cast<double>(running) / GST_SECOND : -1;
+}
+
+}  // namespace ffgl_gst
