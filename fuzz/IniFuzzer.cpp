@@ -100,8 +100,12 @@ void checkRecordsOf(const Plugin& pPlugin, const ConfigurationResult& pResult)
     // An ISF file that the INI names, and the plugin takes, brings the kind,
     // the texts and the parameters.
     const bool namesIsf = pResult.mStatus == ConfigurationStatus::Loaded && !pResult.mValues.mIsfFile.empty();
+    // So does a Shadertoy or glslViewer shader that reads no input.
+    const bool namesDialect = pResult.mStatus == ConfigurationStatus::Loaded &&
+                              (!pResult.mValues.mShadertoyFiles.empty() || !pResult.mValues.mGlslViewerFile.empty());
     fuzz::require(info.APIMajorVersion == 1 && info.APIMinorVersion == 500 &&
-                      (info.PluginType == ffgl::FF_EFFECT || (namesIsf && info.PluginType == ffgl::FF_SOURCE)),
+                      (info.PluginType == ffgl::FF_EFFECT ||
+                       ((namesIsf || namesDialect) && info.PluginType == ffgl::FF_SOURCE)),
                   "the configuration changed a field it does not own");
     if (pResult.mStatus == ConfigurationStatus::Loaded) {
         const Configuration& values = pResult.mValues;

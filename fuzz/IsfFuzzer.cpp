@@ -5,7 +5,10 @@
 //   - a refused header is placed inside the file;
 //   - a translation keeps every line of the file, in order, in its map, and
 //     a refused one names a line of the file;
-//   - a compile log of any shape can be mapped.
+//   - a compile log of any shape can be mapped;
+//   - the same bytes as the INI's own shader, a glslViewer shader and a
+//     Shadertoy shader (the part after the zero byte its image code) keep
+//     every line of each file, in order, in their maps.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "isf/Dialects.h"
 #include "isf/Document.h"
 #include "isf/LineMap.h"
 #include "isf/RunPlan.h"
@@ -50,6 +54,26 @@ void checkMap(const isf::TranslatedStage& pStage, int pFileLines)
     if (static_cast<int>(pStage.mLines.mFileLine.size()) != linesOf(pStage.mText)) broken("the map and the text differ");
 }
 
+// Each file's lines, 1 to N of its part, in order, and nothing else but the
+// prelude's lines (0); an unchanged text has no map.
+void checkDialect(const isf::DialectSource& pSource, const std::vector<std::string_view>& pParts)
+{
+    if (pSource.mLines.mFileLine.empty()) {
+        if (pParts.size() != 1 || pSource.mText != pParts.front()) broken("a text changed without a map");
+        return;
+    }
+    if (static_cast<int>(pSource.mLines.mFileLine.size()) != linesOf(pSource.mText)) broken("the map and the text differ");
+    std::vector<int> next(pParts.size(), 1);
+    for (int line = 1; line <= static_cast<int>(pSource.mLines.mFileLine.size()); ++line) {
+        const int own = pSource.mLines.mFileLine[static_cast<std::size_t>(line - 1)];
+        if (own == 0) continue;
+        const auto part = static_cast<std::size_t>(pSource.mLines.partOf(line));
+        if (part >= pParts.size() || own != next[part]++) broken("a file's lines are out of order in the map");
+    }
+    for (std::size_t part = 0; part < pParts.size(); ++part)
+        if (next[part] != linesOf(pParts[part]) + 1) broken("a line of a file is missing from the map");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
@@ -61,6 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t pSi
     const std::string_view fragment = bytes.substr(0, zero);
     const std::optional<std::string_view> vertex =
         zero == std::string_view::npos ? std::nullopt : std::optional<std::string_view>(bytes.substr(zero + 1));
+
+    checkDialect(isf::declareBuiltIns(fragment), {fragment});
+    checkDialect(isf::translateGlslViewer(fragment), {fragment});
+    std::vector<std::string_view> parts = {fragment};
+    if (vertex) parts.push_back(*vertex);
+    checkDialect(isf::translateShadertoy(parts), parts);
 
     const isf::ParsedDocument parsed = isf::parseDocument(fragment);
     if (!parsed.mDocument) {

@@ -43,12 +43,15 @@ run_fuzzer() {  # target
   local corpus=$build/corpus/$target artifacts=$build/artifacts/$target
   rm -rf "$artifacts"
   mkdir -p "$corpus" "$artifacts"
+  # A target's dictionary of the format's words, when it has one.
+  local dictionary=()
+  [ -f "$root/fuzz/$target.dict" ] && dictionary=(-dict="$root/fuzz/$target.dict")
   # Paths are absolute: the fuzzers work in a scratch folder of their own.
   # Descriptor 2 is closed for the plugin, whose alerts the fuzzers read
   # there; libFuzzer and the sanitizers keep the real standard error.
   LD_PRELOAD="$dri" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -seed="$seed" -timeout=30 -close_fd_mask=2 \
-    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$root/fuzz/corpus/$target" \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "${dictionary[@]}" "$corpus" "$root/fuzz/corpus/$target" \
     >"$build/$target.log" 2>&1
 }
 

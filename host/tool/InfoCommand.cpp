@@ -14,6 +14,7 @@
 #include "PluginSources.h"
 #include "ffglhost/GLContext.h"
 #include "ffglhost/HostError.h"
+#include "ffgl_gst/ElementNames.h"
 #include "ffglhost/PluginLibrary.h"
 
 namespace ffgl_host_tool {
@@ -40,11 +41,33 @@ const char* typeName(ffgl::Word pType)
 
 const char* yesNo(std::uint32_t pAnswer) { return pAnswer == 1 ? "yes" : pAnswer == 0 ? "no" : "?"; }
 
+// For a Shadertoy or glslViewer shader: which, its files, and its channel
+// images. False for any other plugin.
+bool printDialect(const PluginSources& pSources)
+{
+    std::string files;
+    std::string kind;
+    for (const ShaderSource& shader : pSources.shaders) {
+        if (shader.kind != "shadertoy" && shader.kind != "glslviewer") return false;
+        kind = shader.kind == "shadertoy" ? "Shadertoy image shader" : "glslViewer fragment shader";
+        files += (files.empty() ? "" : ", ") + shader.path;
+    }
+    if (kind.empty()) return false;
+    std::cout << "format       " << kind << " (" << files << ")\n";
+    std::string channels;
+    for (std::size_t i = 0; i < pSources.channels.size(); ++i)
+        if (!pSources.channels[i].empty())
+            channels += (channels.empty() ? "" : ", ") + ("iChannel" + std::to_string(i + 1)) + " " + pSources.channels[i];
+    if (!channels.empty()) std::cout << "channels     " << channels << "\n";
+    return true;
+}
+
 // For a plugin of ours made from an ISF file: what kind of file, read from
 // its header as the plugin reads it, and which file; then how it runs.
 void printFormat(const std::string& pLibrary)
 {
     const PluginSources sources = findPluginSources(pLibrary);
+    if (printDialect(sources)) return;
     if (sources.isf.empty()) return;
     const IsfHeader header = readIsfHeader(sources.isf);
     std::cout << "format       ";
@@ -96,6 +119,23 @@ void printCapabilities(ffglhost::PluginLibrary& pPlugin)
               << "  frame copy               " << yesNo(pPlugin.getPluginCaps(Capability::ProcessFrameCopy)) << "\n"
               << "  input frames             " << pPlugin.getPluginCaps(Capability::MinimumInputFrames) << " to "
               << pPlugin.getPluginCaps(Capability::MaximumInputFrames) << "\n";
+}
+
+// The element GStreamer's ffgl plugin (gst/) makes of it, by the same rules,
+// or why it makes none.
+void printElementName(ffglhost::PluginLibrary& pPlugin, const ffgl::PluginInfoStruct& pInfo)
+{
+    const ffgl_gst::ElementChoice choice =
+        ffgl_gst::elementKindFor(pInfo.PluginType, pPlugin.getPluginCaps(Capability::ProcessOpenGL),
+                                 pPlugin.getPluginCaps(Capability::MinimumInputFrames));
+    const std::string name = ffgl_gst::elementNameFor(ffglhost::pluginNameText(pInfo), ffglhost::uniqueIdText(pInfo));
+    std::cout << "gstreamer    ";
+    if (choice.kind == ffgl_gst::ElementKind::None)
+        std::cout << "no element: " << choice.reason << "\n";
+    else if (name.empty())
+        std::cout << "no element: neither its name nor its unique id has a letter or digit\n";
+    else
+        std::cout << name << "\n";
 }
 
 // What a parameter shows (code 7) at its default and at the ends of its
@@ -194,6 +234,7 @@ int runInfo(const Arguments& pArguments)
         ffglhost::PluginLibrary plugin(path, mode == "capture" ? &capture : nullptr);
         identities.push_back(PluginIdentity{path, printRecords(plugin)});
         printCapabilities(plugin);
+        printElementName(plugin, identities.back().info);
         printParameters(plugin);
     }
     if (paths.size() > 1)

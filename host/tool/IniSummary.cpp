@@ -34,7 +34,9 @@ IniSummary readIniSummary(const std::string& pPath)
     IniSummary summary;
     std::string prefix;
     std::string line;
+    int number = 0;
     while (std::getline(file, line)) {
+        ++number;
         line = trimmed(line.substr(0, line.find('#')));
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             prefix = trimmed(line.substr(1, line.size() - 2));
@@ -47,8 +49,13 @@ IniSummary readIniSummary(const std::string& pPath)
         const std::string value = withoutEnclosingQuotes(trimmed(line.substr(equals + 1)));
         if (key == "plugin.id")
             summary.id = value;
-        else if (key == "shader.geometry" || key == "shader.vertex" || key == "shader.fragment")
+        else if (key == "shader.geometry" || key == "shader.vertex" || key == "shader.fragment" ||
+                 key == "shader.shadertoy" || key == "shader.glslviewer")
             summary.shaders.emplace_back(key.substr(7), value);
+        else if (key.starts_with("shader.channel") && key.size() == 15 && key[14] >= '1' && key[14] <= '3')
+            summary.channels[static_cast<std::size_t>(key[14] - '1')] = value;
+        else if (key == "plugin.parameter")
+            summary.parameters.emplace_back(value, number);
         else if (key == "shader.isf")
             summary.isf = value;
     }

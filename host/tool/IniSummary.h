@@ -6,6 +6,7 @@
 // when it loads it.
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,11 @@ struct IniSummary {
     // order: the key without "shader." and the path as written.
     std::vector<std::pair<std::string, std::string>> shaders;
     std::string isf;  // shader.isf as written, or empty
+    // shader.shadertoy and shader.glslviewer lines are in shaders too, as
+    // "shadertoy" and "glslviewer"; shader.channel1 to 3 as written.
+    std::array<std::string, 3> channels;
+    // plugin.parameter lines: the value and its line number, from 1.
+    std::vector<std::pair<std::string, int>> parameters;
 };
 
 // Throws HostError (PluginFile) when the file cannot be read.

@@ -15,11 +15,17 @@ std::vector<std::string> PluginSources::allFiles() const
     for (const ShaderSource& shader : shaders) files.push_back(shader.path);
     if (!isf.empty()) files.push_back(isf);
     files.insert(files.end(), isfVertexCandidates.begin(), isfVertexCandidates.end());
+    for (const std::string& channel : channels)
+        if (!channel.empty()) files.push_back(channel);
     return files;
 }
 
 bool PluginSources::readOncePerLoad(const std::string& pFile) const
 {
+    // The plugin reads a Shadertoy or glslViewer shader at load too, to
+    // tell an effect from a source.
+    for (const ShaderSource& shader : shaders)
+        if ((shader.kind == "shadertoy" || shader.kind == "glslviewer") && shader.path == pFile) return true;
     return pFile == ini || (!isf.empty() && pFile == isf) ||
            std::find(isfVertexCandidates.begin(), isfVertexCandidates.end(), pFile) != isfVertexCandidates.end();
 }
@@ -36,6 +42,9 @@ PluginSources findPluginSources(const std::string& pLibrary)
     try {
         const IniSummary summary = readIniSummary(sources.ini);
         for (const auto& [kind, path] : summary.shaders) sources.shaders.push_back({kind, opened(path)});
+        for (std::size_t i = 0; i < summary.channels.size(); ++i)
+            if (!summary.channels[i].empty()) sources.channels[i] = opened(summary.channels[i]);
+        sources.parameters = summary.parameters;
         if (!summary.isf.empty()) {
             sources.isf = opened(summary.isf);
             sources.isfVertexCandidates = isfVertexCandidates(sources.isf);

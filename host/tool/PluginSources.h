@@ -3,13 +3,15 @@
 // paths the plugin opens.
 #pragma once
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ffgl_host_tool {
 
 struct ShaderSource {
-    std::string kind;  // geometry, vertex or fragment
+    std::string kind;  // geometry, vertex, fragment, shadertoy or glslviewer
     std::string path;  // as the plugin opens it
 };
 
@@ -20,8 +22,11 @@ struct PluginSources {
     // Both names its vertex shader may have (NAME.vs, NAME.vert), whether
     // they exist or not, so that a watcher sees one appear.
     std::vector<std::string> isfVertexCandidates;
+    std::array<std::string, 3> channels;  // shader.channel1 to 3 as the plugin opens them; empty for none
+    std::vector<std::pair<std::string, int>> parameters;  // plugin.parameter values and their INI lines
 
-    // The INI, the shaders and the ISF files, for a file watcher.
+    // The INI, the shaders, the ISF files and the channel images, for a
+    // file watcher.
     std::vector<std::string> allFiles() const;
     // Whether a save of pFile takes the library loaded afresh, not just a
     // new instance: the plugin reads its INI, and an ISF file's header (the

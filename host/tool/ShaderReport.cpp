@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <optional>
 #include <regex>
@@ -12,6 +13,8 @@
 
 #include "Diagnostics.h"
 #include "IsfFile.h"
+#include "UniformChecks.h"
+#include "isf/Dialects.h"
 #include "isf/LineMap.h"
 #include "isf/RunPlan.h"
 #include "isf/Translation.h"
@@ -31,7 +34,8 @@ bool isBuiltIn(const std::string& pName)
 {
     for (const char* name : {"TIME", "TIMEDELTA", "FRAMEINDEX", "RENDERSIZE", "IMAGESIZE", "IMAGEEXTENT", "iTime",
                              "iTimeDelta", "iFrame", "iResolution", "DATE", "PASSINDEX", "_inputImage_imgSize",
-                             "_inputImage_imgExtent"})
+                             "_inputImage_imgExtent", "iDate", "iFrameRate", "u_time", "u_delta", "u_frame",
+                             "u_resolution", "u_date", "swgl_ViewportOrigin"})
         if (pName == name) return true;
     return false;
 }
@@ -58,6 +62,8 @@ std::string whoSets(const std::string& pName, GLenum pType, const ParameterUnifo
         return image != pFromImages.end() ? image->second
                                           : "the host's input texture (unit 0; the plugin never sets a sampler)";
     if (isBuiltIn(pName)) return "the plugin, every frame (built-in)";
+    if (pName == "iMouse" || pName == "u_mouse")
+        return "the plugin, from the first xpos and ypos parameters, in pixels (0 without them)";
     if (image != pFromImages.end()) return image->second;
     if (const auto found = pFromParameters.find(pName); found != pFromParameters.end()) return found->second;
     return "nothing: it keeps its initial value (0)";
@@ -179,20 +185,90 @@ struct StagesToCheck {
     ParameterUniforms fromImages;
     isf::Translation translation;  // what an ISF file's stages point into
     std::optional<isf::RunPlan> plan;  // an ISF file's, when it can be run
+    std::deque<isf::DialectSource> prepared;  // what the INI's own stages point into
+    std::map<std::string, DeclaredUniform> declared;  // the INI's parameters, by uniform
+    bool dialect = false;  // a Shadertoy or glslViewer shader, whose samplers the plugin sets
+    std::set<std::string> fedSamplers;  // of a dialect's: those an input or an image feeds
 };
+
+// The samplers of a Shadertoy or glslViewer shader's channels, fed or not.
+void addChannelImages(const PluginSources& pSources, StagesToCheck& pProgram)
+{
+    for (const char* input : {"iChannel0", "u_tex0"}) {
+        pProgram.fromImages.emplace(input, "the plugin, with the host's input (unit 0; copied to the image's size "
+                                           "when the host's texture is larger)");
+        pProgram.fedSamplers.insert(input);
+    }
+    for (std::size_t i = 0; i < pSources.channels.size(); ++i) {
+        const std::string channel = "iChannel" + std::to_string(i + 1);
+        if (pSources.channels[i].empty()) {
+            pProgram.fromImages.emplace(channel, "nothing: no image is named for it, and it samples transparent black");
+            continue;
+        }
+        pProgram.fromImages.emplace(channel, "the plugin, with the image " + pSources.channels[i] + " (shader.channel" +
+                                                 std::to_string(i + 1) + ")");
+        pProgram.fedSamplers.insert(channel);
+    }
+    for (const char* size : {"iChannelResolution", "iChannelTime", "u_tex0Resolution"})
+        pProgram.fromImages.emplace(size, "the plugin, every frame (built-in)");
+}
+
+// The INI's own shaders get the host's input in every sampler; one named
+// for a channel expects something else.
+void addUnfedChannels(StagesToCheck& pProgram)
+{
+    for (const char* channel : {"iChannel1", "iChannel2", "iChannel3"})
+        pProgram.fromImages.emplace(channel, "nothing of its own: as every sampler of the INI's own shaders, it reads "
+                                             "unit 0, the host's input");
+}
 
 void readListedShaders(const PluginSources& pSources, const std::vector<std::string>& pParameters,
                        StagesToCheck& pProgram)
 {
     pProgram.complete = !pSources.shaders.empty();
+    std::vector<std::string> shadertoy;  // the texts, in order
+    const ShaderSource* shadertoyImage = nullptr;
     for (const ShaderSource& source : pSources.shaders) {
         Stage stage{source.path, shaderType(source.kind), source.kind, {}, nullptr};
-        if (readWholeText(source.path, stage.text))
-            pProgram.stages.push_back(std::move(stage));
-        else
+        if (!readWholeText(source.path, stage.text)) {
             pProgram.complete = false;
+            continue;
+        }
+        if (source.kind == "shadertoy") {
+            shadertoy.push_back(std::move(stage.text));
+            shadertoyImage = &source;
+            continue;
+        }
+        // As the plugin compiles them: the glslViewer shader translated,
+        // the INI's own with the built-ins they use declared.
+        isf::DialectSource& prepared = pProgram.prepared.emplace_back(
+            source.kind == "glslviewer" ? isf::translateGlslViewer(stage.text) : isf::declareBuiltIns(stage.text));
+        if (!prepared.mLines.mFileLine.empty()) {
+            stage.text = prepared.mText;
+            stage.lines = &prepared.mLines;
+        }
+        if (source.kind == "glslviewer") pProgram.dialect = true;
+        pProgram.stages.push_back(std::move(stage));
+    }
+    if (shadertoyImage != nullptr && pProgram.complete) {
+        // Several files are one stage; its messages are shown under the
+        // image code's name.
+        isf::DialectSource& prepared = pProgram.prepared.emplace_back(
+            isf::translateShadertoy(std::vector<std::string_view>(shadertoy.begin(), shadertoy.end())));
+        pProgram.stages.push_back(
+            Stage{shadertoyImage->path, GL_FRAGMENT_SHADER, "shadertoy", prepared.mText, &prepared.mLines});
+        pProgram.dialect = true;
     }
     pProgram.fromParameters = iniParameterUniforms(pParameters);
+    pProgram.declared = declaredUniforms(pSources.parameters);
+    for (const auto& [name, declared] : pProgram.declared)
+        if (declared.parameterCount > 1)
+            pProgram.fromParameters.emplace(name, "the plugin, from parameters " +
+                                                      std::to_string(declared.firstParameter) + " to " +
+                                                      std::to_string(declared.firstParameter + declared.parameterCount - 1) +
+                                                      " (plugin.parameter, " + declared.kind + ")");
+    if (pProgram.dialect) addChannelImages(pSources, pProgram);
+    else addUnfedChannels(pProgram);
 }
 
 // Translated as the plugin translates it; the default vertex shader's
@@ -240,6 +316,44 @@ int reportUnreadBuffers(std::ostream& pOut, const isf::RunPlan& pPlan, const std
         ++count;
     }
     return count;
+}
+
+// A sampler of the dialects' names that no input or image feeds, and a
+// parameter's uniform that its line cannot set: warned about, 1 for each.
+int reportUniformFault(std::ostream& pOut, const std::string& pName, GLenum pType, const StagesToCheck& pProgram,
+                       const PluginSources& pSources)
+{
+    if (isSampler(pType)) {
+        const bool channel = pName.size() == 9 && pName.starts_with("iChannel") && pName[8] >= '1' && pName[8] <= '3';
+        const bool texture = pName.starts_with("u_tex") && pName != "u_tex0" &&
+                             pName.find_first_not_of("0123456789", 5) == std::string::npos && pName.size() > 5;
+        if (!(channel || texture) || pProgram.fedSamplers.contains(pName)) return 0;
+        if (channel && pProgram.dialect)
+            pOut << "warning: " << pName << " reads nothing: name an image for it (shader.channel" << pName[8]
+                 << " = FILE, a PNG or JPEG)\n";
+        else if (channel)
+            pOut << "warning: " << pName << " reads nothing: name an image for it (give the file as shader.shadertoy, "
+                 << "and shader.channel" << pName[8] << " = FILE)\n";
+        else
+            pOut << "warning: " << pName << " reads nothing: the plugin gives a glslViewer shader u_tex0, the host's "
+                 << "input, alone\n";
+        return 1;
+    }
+    const auto declared = pProgram.declared.find(pName);
+    if (declared == pProgram.declared.end()) return 0;
+    std::string wanted;
+    if (kindSetsType(declared->second.kind, pType, wanted)) return 0;
+    std::string where;
+    for (const Stage& stage : pProgram.stages)
+        if (const int line = uniformDeclarationLine(stage.text, pName); line > 0) {
+            const int fileLine = stage.lines != nullptr ? stage.lines->fileLineOf(line) : line;
+            where = " (" + stage.path + " line " + std::to_string(fileLine) + ")";
+            break;
+        }
+    pOut << "warning: uniform " << pName << where << " is not a " << wanted << ", which plugin.parameter ("
+         << pSources.ini << " line " << declared->second.iniLine << ") declares it as a " << declared->second.kind
+         << ": the plugin leaves it alone\n";
+    return 1;
 }
 
 }  // namespace
@@ -308,6 +422,7 @@ ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl,
                 pOut << "  " << shown << "  set by "
                      << whoSets(shown, type, checked.fromParameters, checked.fromImages) << "\n";
                 active.insert(shown);
+                report.uniformWarnings += reportUniformFault(pOut, shown, type, checked, pSources);
             }
             if (checked.plan) report.unreadBuffers = reportUnreadBuffers(pOut, *checked.plan, active);
         }

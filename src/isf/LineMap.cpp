@@ -52,6 +52,29 @@ int LineMap::fileLineOf(int pLine) const
     return line == 0 ? 1 : line;
 }
 
+int LineMap::partOf(int pLine) const
+{
+    if (pLine < 1 || static_cast<std::size_t>(pLine) > mPart.size()) return 0;
+    return mPart[static_cast<std::size_t>(pLine - 1)];
+}
+
+int firstLoggedPart(std::string_view pLog, const LineMap& pMap)
+{
+    std::size_t start = 0;
+    while (start < pLog.size()) {
+        std::size_t end = pLog.find('\n', start);
+        end = end == std::string_view::npos ? pLog.size() : end + 1;
+        std::size_t at = 0;
+        std::size_t length = 0;
+        if (findLineNumber(pLog.substr(start, end - start), at, length)) {
+            std::size_t ignored = 0;
+            return pMap.partOf(readNumber(pLog.substr(start, end - start), at, ignored));
+        }
+        start = end;
+    }
+    return 0;
+}
+
 std::string mapLogLines(std::string_view pLog, const LineMap& pMap)
 {
     std::string mapped;

@@ -25,7 +25,15 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isRenderSize(std::string_view pName) { return pName == "WIDTH" || pName == "HEIGHT"; }
 
-std::string quoted(std::string_view pText) { return "\"" + std::string(pText) + "\""; }
+// Appended rather than "\"" + std::string(...), which GCC 12 at -O2 takes
+// for a copy that may overlap itself (-Wrestrict).
+std::string quoted(std::string_view pText)
+{
+    std::string text(1, '"');
+    text.append(pText);
+    text.push_back('"');
+    return text;
+}
 
 // The first $NAME in pText of an input that has no single number.
 const Input* inputWithoutNumber(std::string_view pText, std::span<const Input> pInputs)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 
@@ -69,6 +70,11 @@ po::options_description describeOptions(Configuration& pValues, ShaderList& pPar
         ("shader.vertex", list(&pValues.mVertexShaders), "vertex shaders")
         ("shader.fragment", list(&pValues.mFragmentShaders), "fragment shaders")
         ("shader.isf", text(&pValues.mIsfFile), "ISF file")
+        ("shader.shadertoy", list(&pValues.mShadertoyFiles), "Shadertoy image shader files")
+        ("shader.glslviewer", text(&pValues.mGlslViewerFile), "glslViewer fragment shader")
+        ("shader.channel1", text(&pValues.mChannelImages[0]), "image of iChannel1")
+        ("shader.channel2", text(&pValues.mChannelImages[1]), "image of iChannel2")
+        ("shader.channel3", text(&pValues.mChannelImages[2]), "image of iChannel3")
         ("plugin.parameter", list(&pParameterTexts), "parameter declarations");
     return options;
 }
@@ -154,14 +160,17 @@ std::optional<std::string> readParameters(const ShaderList& pTexts, std::string_
     const std::vector<std::size_t> lines = linesGivingKey(pContent, "plugin.parameter");
     for (std::size_t i = 0; i < pTexts.size(); ++i) {
         const std::string where = i < lines.size() ? "line " + std::to_string(lines[i]) : "a plugin.parameter line";
-        ParameterDeclaration declaration;
-        if (const auto reason = parseParameterDeclaration(pTexts[i], declaration))
+        std::vector<ParameterDeclaration> declarations;
+        if (const auto reason = parseParameterLine(pTexts[i], declarations))
             return where + ", parameter '" + pTexts[i] + "': " + *reason;
-        for (const ParameterDeclaration& earlier : pParameters)
-            if (earlier.mName == declaration.mName)
-                return where + ", parameter '" + pTexts[i] + "': the name '" + declaration.mName +
-                       "' is declared twice";
-        pParameters.push_back(std::move(declaration));
+        // A color's or point's parameters share one uniform, which no other
+        // line may set.
+        for (const ParameterDeclaration& declaration : declarations)
+            for (const ParameterDeclaration& earlier : pParameters)
+                if (earlier.mName == declaration.mName || earlier.uniformName() == declaration.uniformName())
+                    return where + ", parameter '" + pTexts[i] + "': the name '" + declaration.uniformName() +
+                           "' is declared twice";
+        for (ParameterDeclaration& declaration : declarations) pParameters.push_back(std::move(declaration));
     }
     return std::nullopt;
 }
@@ -188,11 +197,62 @@ std::optional<std::string> findShadersBesideIsf(const Configuration& pValues, st
            ": an ISF file brings its own shaders and parameters; remove one of them";
 }
 
+// The first line of the first of pKeys that pContent gives, and that key.
+std::pair<std::size_t, std::string> firstLineOfKeys(std::string_view pContent, std::initializer_list<const char*> pKeys)
+{
+    std::size_t first = 0;
+    std::string key;
+    for (const char* other : pKeys) {
+        const std::vector<std::size_t> lines = linesGivingKey(pContent, other);
+        if (!lines.empty() && (first == 0 || lines.front() < first)) {
+            first = lines.front();
+            key = other;
+        }
+    }
+    return {first, key};
+}
+
+// A Shadertoy or glslViewer shader is the whole program: no other shader
+// key beside it. A channel image belongs to a Shadertoy shader, and the
+// site's buffers would need passes of their own.
+std::optional<std::string> findShadersBesideDialect(const Configuration& pValues, std::string_view pContent)
+{
+    for (std::size_t i = 0; i < pValues.mChannelImages.size(); ++i) {
+        std::string squeezed;
+        for (const char c : pValues.mChannelImages[i])
+            if (c != ' ') squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string key = "shader.channel" + std::to_string(i + 1);
+        const std::vector<std::size_t> lines = linesGivingKey(pContent, key);
+        const std::string where = lines.empty() ? key : "line " + std::to_string(lines.front());
+        if (squeezed.size() == 7 && squeezed.starts_with("buffer") && squeezed[6] >= 'a' && squeezed[6] <= 'd')
+            return where + ": " + key + " = " + pValues.mChannelImages[i] +
+                   ": multi-pass Shadertoy shaders are not supported; use the Image tab only, with images or the "
+                   "host's input as its channels";
+        if (!pValues.mChannelImages[i].empty() && pValues.mShadertoyFiles.empty())
+            return where + ": " + key + " names an image for a Shadertoy shader's iChannel" + std::to_string(i + 1) +
+                   ", but no shader.shadertoy is given: add one, or remove the line";
+    }
+    const bool shadertoy = !pValues.mShadertoyFiles.empty();
+    if (!shadertoy && pValues.mGlslViewerFile.empty()) return std::nullopt;
+    const char* own = shadertoy ? "shader.shadertoy" : "shader.glslviewer";
+    const auto [first, key] = firstLineOfKeys(
+        pContent, shadertoy ? std::initializer_list<const char*>{"shader.geometry", "shader.vertex", "shader.fragment",
+                                                                 "shader.isf", "shader.glslviewer"}
+                            : std::initializer_list<const char*>{"shader.geometry", "shader.vertex", "shader.fragment",
+                                                                 "shader.isf"});
+    if (first == 0) return std::nullopt;
+    const std::vector<std::size_t> ownLines = linesGivingKey(pContent, own);
+    const std::string ownLine = ownLines.empty() ? "" : " (line " + std::to_string(ownLines.front()) + ")";
+    return "line " + std::to_string(first) + ": " + key + " cannot be given with " + own + ownLine +
+           ": that shader is the whole program; remove one of them";
+}
+
 // The keys a file may give, for suggestions.
 constexpr std::string_view kKnownKeys[] = {
     "plugin.id",          "plugin.name",       "plugin.description", "plugin.about",    "plugin.major_version",
     "plugin.minor_version", "plugin.min_frames", "plugin.max_frames", "plugin.parameter", "shader.geometry",
-    "shader.vertex",      "shader.fragment",   "shader.isf"};
+    "shader.vertex",      "shader.fragment",   "shader.isf",       "shader.shadertoy", "shader.glslviewer",
+    "shader.channel1",    "shader.channel2",   "shader.channel3"};
 
 std::size_t editDistance(std::string_view pA, std::string_view pB)
 {
@@ -356,6 +416,7 @@ ConfigurationResult parseConfiguration(std::string_view pContent)
     }
     if (const auto reason = readParameters(parameterTexts, pContent, values.mParameters)) return rejected(*reason);
     if (const auto reason = findShadersBesideIsf(values, pContent)) return rejected(*reason);
+    if (const auto reason = findShadersBesideDialect(values, pContent)) return rejected(*reason);
     return {ConfigurationStatus::Loaded, std::move(values), {}};
 }
 

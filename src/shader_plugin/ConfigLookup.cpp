@@ -53,6 +53,10 @@ FoundConfiguration findConfiguration(std::string_view pModulePath, bool pModuleP
         resolveList(values.mVertexShaders, folder);
         resolveList(values.mFragmentShaders, folder);
         if (!values.mIsfFile.empty()) values.mIsfFile = resolveAgainstFolder(folder, values.mIsfFile);
+        resolveList(values.mShadertoyFiles, folder);
+        if (!values.mGlslViewerFile.empty()) values.mGlslViewerFile = resolveAgainstFolder(folder, values.mGlslViewerFile);
+        for (std::string& image : values.mChannelImages)
+            if (!image.empty()) image = resolveAgainstFolder(folder, image);
     }
     return found;
 }

@@ -41,6 +41,14 @@ std::string deriveConfigPath(std::string_view pModulePath, char pSeparator)
     return shadersPath(".", fileNameOf(pModulePath, pSeparator), pSeparator);
 }
 
+std::string deriveCopyName(std::string_view pModulePath, char pSeparator)
+{
+    std::string_view name = pModulePath;
+    if (const auto slash = name.rfind(pSeparator); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    if (const auto stop = name.rfind('.'); stop != std::string_view::npos && stop > 0) name = name.substr(0, stop);
+    return std::string(name);
+}
+
 std::string deriveLibraryFolder(std::string_view pModulePath, char pSeparator)
 {
     const auto slash = pModulePath.rfind(pSeparator);

@@ -1,6 +1,7 @@
 #include "shader_plugin/Instance.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "isf/LineMap.h"
@@ -67,9 +68,24 @@ bool Instance::build()
         if (mIsf == nullptr || !mIsf->readSources(translation, sources)) return false;
         mShaders.reserve(sources.size());
     }
+    isf::DialectSource dialect;
+    if (!lists.mShadertoyFiles.empty() || !lists.mGlslViewerFile.empty()) {
+        mShaders.reserve(1);
+        readDialectSource(dialect, sources, unreadable);
+    }
+    const std::size_t listed = sources.size();
     readShaderList(lists.mGeometryShaders, GL_GEOMETRY_SHADER, sources, unreadable) &&
         readShaderList(lists.mVertexShaders, GL_VERTEX_SHADER, sources, unreadable) &&
         readShaderList(lists.mFragmentShaders, GL_FRAGMENT_SHADER, sources, unreadable);
+    // The INI's own files may use the built-ins without declaring them.
+    std::vector<isf::DialectSource> declared(sources.size() - listed);
+    for (std::size_t i = listed; i < sources.size(); ++i) {
+        isf::DialectSource& prepared = declared[i - listed];
+        prepared = isf::declareBuiltIns(sources[i].text);
+        if (prepared.mLines.mFileLine.empty()) continue;
+        sources[i].text = std::move(prepared.mText);
+        sources[i].lines = &prepared.mLines;
+    }
     const bool complete = unreadable.path == nullptr;
     ShaderSetCheck check(sources, complete, mFrameErrors.pluginName(), mDrawCheck);
     for (std::size_t i = 0; i < sources.size(); ++i)
@@ -118,10 +134,16 @@ bool Instance::compileShader(const SourceFile& pSource)
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
         std::string log = shaderInfoLog(shader);
-        // A translated source's log names the lines of the user's file.
+        // A translated source's log names the lines of the user's file, and
+        // of several files the one its first message is about.
+        const std::string* caption = pSource.path;
+        if (pSource.parts != nullptr && pSource.lines != nullptr) {
+            const auto part = static_cast<std::size_t>(isf::firstLoggedPart(log, *pSource.lines));
+            if (part < pSource.parts->size()) caption = &(*pSource.parts)[part];
+        }
         if (pSource.lines != nullptr) log = isf::mapLogLines(log, *pSource.lines);
         glDeleteShader(shader);
-        platform::alert(log.c_str(), pSource.path->c_str());
+        platform::alert(log.c_str(), caption->c_str());
         return false;
     }
     mShaders.push_back(shader);
@@ -142,9 +164,12 @@ bool Instance::linkProgram()
     glGetProgramiv(mProgram, GL_LINK_STATUS, &status);
     if (status == GL_TRUE) {
         if (mIsf != nullptr && mIsf->plan().needsPasses() && !preparePasses()) return false;
+        const bool dialect = !mConfiguration.mShadertoyFiles.empty() || !mConfiguration.mGlslViewerFile.empty();
+        if (dialect && !prepareChannels()) return false;
         const float renderSize[2] = {static_cast<float>(mViewport.width), static_cast<float>(mViewport.height)};
         mInputs.lookUp(mProgram, mConfiguration.mParameters, mFrameErrors.pluginName(), renderSize,
-                       mPasses ? mPasses->uniformNames() : std::vector<std::string>{});
+                       mPasses ? mPasses->uniformNames()
+                               : mChannels ? mChannels->uniformNames() : std::vector<std::string>{});
         CheckGLErrors();
         return true;
     }
@@ -193,6 +218,7 @@ Instance::~Instance()
 {
     // Its textures and framebuffer first, while the program is still there.
     mPasses.reset();
+    mChannels.reset();
     if (mProgram != 0) {
         for (GLuint shader : mShaders) glDetachShader(mProgram, shader);
         glDeleteProgram(mProgram);

@@ -34,9 +34,11 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     if (mNeedsInput ? texture == nullptr : record == nullptr) return;
     if (!mDrawCheck.cleared() && !shaderSetMayBeDrawn(mDrawCheck, mFrameErrors.pluginName())) return;
 
-    // Set up: the input on unit 0, our program.
+    // Set up: the input on unit 0 (a dialect's copied to its own size when
+    // the host's texture is larger), our program.
+    const GLuint input = texture == nullptr ? 0 : mChannels ? mChannels->inputTexture(*texture) : texture->Handle;
     glActiveTexture(GL_TEXTURE0);
-    if (texture != nullptr) glBindTexture(GL_TEXTURE_2D, texture->Handle);
+    if (texture != nullptr) glBindTexture(GL_TEXTURE_2D, input);
     mFrameErrors.check();
     glUseProgram(mProgram);
     mFrameErrors.check();
@@ -46,6 +48,7 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     const double t = texture ? static_cast<double>(texture->Height) / static_cast<double>(texture->HardwareHeight) : 1.0;
     setFrameUniforms();
     if (mInputs.hasSizeBuiltIns() && takeSizes(texture, s, t)) mInputs.setSizeBuiltIns(mValues);
+    if (mChannels) mChannels->bind(texture, mValues.mTime);
 
     // Draw.
     glBegin(mPrimitive);
@@ -61,6 +64,7 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     mFrameErrors.check();
 
     // Restore: unit 0 stays active, with nothing bound and no program.
+    if (mChannels) mChannels->unbind();
     glUseProgram(0);
     if (texture != nullptr) glBindTexture(GL_TEXTURE_2D, 0);
     mFrameErrors.check();

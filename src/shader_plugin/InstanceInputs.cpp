@@ -69,7 +69,8 @@ void Instance::describeValue(std::uint32_t pIndex, char (&pText)[ffgl::ParamValu
 
 void Instance::setFrameUniforms()
 {
-    if (mInputs.hasClockBuiltIns()) {
+    // iChannelTime follows the clock too, when the program reads it.
+    if (mInputs.hasClockBuiltIns() || (mChannels && mChannels->needsTime())) {
         advanceClock();
         mInputs.setClockBuiltIns(mValues);
     }
@@ -78,7 +79,7 @@ void Instance::setFrameUniforms()
 
 void Instance::advanceClock()
 {
-    if (mInputs.needsTime()) {
+    if (mInputs.needsTime() || (mChannels && mChannels->needsTime())) {
         const double now = mHostTimeSent
                                ? mTime
                                : std::chrono::duration<double>(std::chrono::steady_clock::now() - mBuilt).count();
@@ -117,6 +118,8 @@ bool Instance::takeSizes(const ffgl::TextureStruct* pTexture, double pExtentS, d
     // The viewport is fixed at code 18.
     mValues.mRenderSize[0] = static_cast<float>(mViewport.width);
     mValues.mRenderSize[1] = static_cast<float>(mViewport.height);
+    mValues.mViewportOrigin[0] = static_cast<float>(mViewport.x);
+    mValues.mViewportOrigin[1] = static_cast<float>(mViewport.y);
     mValues.mImageSize[0] = static_cast<float>(texture[0]);
     mValues.mImageSize[1] = static_cast<float>(texture[1]);
     mValues.mImageExtent[0] = static_cast<float>(pExtentS);

@@ -31,7 +31,9 @@ constexpr KindEntry kKinds[] = {
 
 constexpr const char* kBuiltInNames[] = {"TIME",  "TIMEDELTA",  "FRAMEINDEX", "RENDERSIZE",  "IMAGESIZE",
                                          "IMAGEEXTENT", "iTime", "iTimeDelta", "iFrame", "iResolution",
-                                         "DATE", "PASSINDEX"};
+                                         "DATE", "PASSINDEX", "iDate", "iFrameRate", "iMouse", "iChannelTime",
+                                         "iChannelResolution", "u_time", "u_delta", "u_frame", "u_resolution",
+                                         "u_mouse", "u_date", "u_tex0Resolution"};
 
 // Only an ISF file declares a long; an INI never names it.
 constexpr KindEntry kLong = {"long", ParameterKind::Long, ffgl::FF_TYPE_STANDARD, true};
@@ -57,6 +59,16 @@ std::vector<std::string_view> splitWords(std::string_view pText)
     }
 }
 
+// 'word', as the reasons below quote the file's words. Built by appending:
+// GCC 12 at -O2 takes "'" + std::string(...) for a copy that may overlap
+// itself and warns (-Wrestrict), which a Release build must not.
+std::string quoted(std::string_view pWord)
+{
+    std::string text(1, '\'');
+    text.append(pWord);
+    text.push_back('\'');
+    return text;
+}
 
 // A finite decimal number, the whole word.
 std::optional<float> parseNumber(std::string_view pWord)
@@ -80,18 +92,13 @@ std::optional<std::string> parseParameterDeclaration(std::string_view pText, Par
     for (const KindEntry& entry : kKinds)
         if (words[0] == entry.mWord) kind = &entry;
     if (kind == nullptr)
-        return "'" + std::string(words[0]) +
-               "' is not a kind of parameter: use float, bool, event, red, green, blue, alpha, xpos or ypos";
+        return quoted(words[0]) +
+               " is not a kind of parameter: use float, bool, event, red, green, blue, alpha, xpos, ypos, int, "
+               "choice, color or point";
 
     if (words.size() < 2) return "it has no name: write " + std::string(kind->mWord) + " NAME";
     const std::string_view name = words[1];
-    if (!isGlslIdentifier(name) || name.starts_with("gl_"))
-        return "'" + std::string(name) +
-               "' is not a name a shader can use: letters, digits and '_', not starting with a digit or gl_";
-    if (name.size() > kMaxParameterName)
-        return "the name '" + std::string(name) + "' is longer than the 16 characters a host shows";
-    if (isBuiltInUniformName(name))
-        return "'" + std::string(name) + "' is a uniform the plugin sets itself; choose another name";
+    if (auto fault = parameterNameFault(name)) return fault;
 
     const std::size_t maxWords = kind->mTakesRange ? 5 : 3;
     if (words.size() > maxWords || words.size() == 4)
@@ -102,7 +109,7 @@ std::optional<std::string> parseParameterDeclaration(std::string_view pText, Par
     std::optional<float> numbers[3] = {std::nullopt, 0.0f, 1.0f};
     for (std::size_t i = 2; i < words.size(); ++i) {
         numbers[i - 2] = parseNumber(words[i]);
-        if (!numbers[i - 2]) return "'" + std::string(words[i]) + "' is not a number";
+        if (!numbers[i - 2]) return quoted(words[i]) + " is not a number";
     }
     const float min = *numbers[1];
     const float max = *numbers[2];
@@ -119,6 +126,18 @@ std::optional<std::string> parseParameterDeclaration(std::string_view pText, Par
     pDeclaration.mDefault = fallback;
     pDeclaration.mMin = min;
     pDeclaration.mMax = max;
+    return std::nullopt;
+}
+
+std::optional<std::string> parameterNameFault(std::string_view pName)
+{
+    if (!isGlslIdentifier(pName) || pName.starts_with("gl_"))
+        return quoted(pName) +
+               " is not a name a shader can use: letters, digits and '_', not starting with a digit or gl_";
+    if (pName.size() > kMaxParameterName)
+        return "the name " + quoted(pName) + " is longer than the 16 characters a host shows";
+    if (isBuiltInUniformName(pName))
+        return quoted(pName) + " is a uniform the plugin sets itself; choose another name";
     return std::nullopt;
 }
 

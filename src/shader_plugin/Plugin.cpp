@@ -41,10 +41,10 @@ const ffgl::PluginDefaults& withAssertionAlerts(const ffgl::PluginDefaults& pDef
 // A rejected file is reported once and the plugin carries on as for a
 // missing one: failing the build instead would read, reject and alert again
 // on every call the host makes.
-void alertRejectedFile(const std::string& pPath, const std::string& pReason)
+void alertRejectedFile(const std::string& pPath, const std::string& pReason, const std::string& pCopyName)
 {
-    const std::string text = pPath + ": " + pReason +
-        "\nNothing of this file is used: the plugin keeps its built-in name and builds no shaders."
+    const std::string text = pPath + ": " + pReason + "\nNothing of this file is used: " + pCopyName +
+        " shows hosts the built-in name " + kBuiltInDefaults.mName + " and builds no shaders."
         "\nCorrect the file, then load the plugin again.";
     platform::alert(text.c_str(), "Invalid ini file");
 }
@@ -93,7 +93,8 @@ void copyIntoField(char (&pField)[N], const std::string& pText)
 }
 
 // What to tell about a taken file whose identity hosts cannot use.
-std::string describeUnusableIdentity(const std::string& pPath, bool pIdUsable, bool pNameUsable)
+std::string describeUnusableIdentity(const std::string& pPath, bool pIdUsable, bool pNameUsable,
+                                     const std::string& pCopyName)
 {
     std::string text = pPath + ":";
     if (!pIdUsable)
@@ -102,14 +103,15 @@ std::string describeUnusableIdentity(const std::string& pPath, bool pIdUsable, b
     if (!pNameUsable)
         text += "\nplugin.name is missing or empty: hosts show it in their list of effects, for example "
                 "'name = Glow' under [plugin].";
-    text += "\nThe plugin runs with this file's shaders; correct the file, then load the plugin again.";
+    text += "\n" + pCopyName + " runs with this file's shaders; correct the file, then load the plugin again.";
     return text;
 }
 
 }  // namespace
 
-Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults))
+Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults)), mCopyName(deriveCopyName(platform::modulePath()))
 {
+    if (mCopyName.empty()) mCopyName = kBuiltInDefaults.mName;
     FoundConfiguration found;
     try {
         found = findConfiguration(platform::modulePath(), platform::modulePathIsWhole());
@@ -128,7 +130,7 @@ Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults))
                         "Can't open ini file");
         return;
     case ConfigurationStatus::Rejected:
-        alertRejectedFile(found.mTried.back(), result.mReason);
+        alertRejectedFile(found.mTried.back(), result.mReason, mCopyName);
         return;
     case ConfigurationStatus::Loaded:
         takeConfiguration(std::move(result.mValues), found.mTried.back());
@@ -144,7 +146,7 @@ std::uint32_t Plugin::getParamCount() const { return static_cast<std::uint32_t>(
 
 const char* Plugin::displayName() const
 {
-    return mConfiguration.mName.empty() ? kBuiltInDefaults.mName : mConfiguration.mName.c_str();
+    return mConfiguration.mName.empty() ? mCopyName.c_str() : mConfiguration.mName.c_str();
 }
 
 void Plugin::checkInfoRecord()
@@ -158,7 +160,7 @@ void Plugin::checkInfoRecord()
     const bool idUsable = std::memchr(mPluginInfo.PluginUniqueID, '\0', sizeof mPluginInfo.PluginUniqueID) == nullptr;
     const bool nameUsable = mPluginInfo.PluginName[0] != '\0';
     if (!idUsable || !nameUsable)
-        platform::alert(describeUnusableIdentity(mConfigurationPath, idUsable, nameUsable).c_str(),
+        platform::alert(describeUnusableIdentity(mConfigurationPath, idUsable, nameUsable, mCopyName).c_str(),
                         "Assertion failed");
     PluginBase::checkTypeOfInfoRecord();
 }
@@ -168,6 +170,7 @@ void Plugin::takeConfiguration(Configuration&& pValues, const std::string& pPath
     mConfiguration = std::move(pValues);
     mConfigurationPath = pPath;
     if (!mConfiguration.mIsfFile.empty()) takeIsfEffect();
+    takeDialectKind();
     mParamInfos.reserve(mConfiguration.mParameters.size());
     for (const ParameterDeclaration& parameter : mConfiguration.mParameters)
         mParamInfos.push_back(ffgl::ParamInfo{

@@ -27,8 +27,12 @@ constexpr BuiltInUniform kBuiltIns[] = {
     {"_inputImage_imgSize", GL_FLOAT_VEC2, "vec2"}, {"_inputImage_imgExtent", GL_FLOAT_VEC2, "vec2"},
     {"_inputImage_imgRect", GL_FLOAT_VEC4, "vec4"},
     {"DATE", GL_FLOAT_VEC4, "vec4"},     {"PASSINDEX", GL_INT, "int"},
+    {"iDate", GL_FLOAT_VEC4, "vec4"},    {"iFrameRate", GL_FLOAT, "float"},
+    {"u_time", GL_FLOAT, "float"},       {"u_delta", GL_FLOAT, "float"},         {"u_frame", GL_INT, "int"},
+    {"u_resolution", GL_FLOAT_VEC2, "vec2"}, {"u_date", GL_FLOAT_VEC4, "vec4"},
+    {"swgl_ViewportOrigin", GL_FLOAT_VEC2, "vec2"},
 };
-static_assert(std::size(kBuiltIns) == 15);
+static_assert(std::size(kBuiltIns) == 23);
 
 const char* glslTypeName(GLenum pType)
 {
@@ -100,19 +104,21 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaratio
             known = true;
             if (type == kBuiltIns[builtIn].mType) {
                 const ActiveBuiltIn active{static_cast<BuiltIn>(builtIn), location};
-                const bool clock = builtIn == Time || builtIn == TimeDelta || builtIn == FrameIndex ||
-                                   builtIn == ShadertoyTime || builtIn == ShadertoyTimeDelta ||
-                                   builtIn == ShadertoyFrame || builtIn == Date;
+                const bool needsTime = builtIn == Time || builtIn == TimeDelta || builtIn == ShadertoyTime ||
+                                       builtIn == ShadertoyTimeDelta || builtIn == ShadertoyFrameRate ||
+                                       builtIn == ViewerTime || builtIn == ViewerDelta;
+                const bool needsDate = builtIn == Date || builtIn == ShadertoyDate || builtIn == ViewerDate;
+                const bool clock = needsTime || needsDate || builtIn == FrameIndex || builtIn == ShadertoyFrame ||
+                                   builtIn == ViewerFrame;
                 (clock ? mClock : mSizes).push_back(active);
-                if (builtIn == Time || builtIn == TimeDelta || builtIn == ShadertoyTime || builtIn == ShadertoyTimeDelta)
-                    mNeedsTime = true;
-                if (builtIn == Date) mNeedsDate = true;
+                if (needsTime) mNeedsTime = true;
+                if (needsDate) mNeedsDate = true;
             } else {
                 note("%s: uniform %s is %s in the program, but the plugin sets %s only as %s: it is left alone",
                      pPluginName, buffer, glslTypeName(type), kBuiltIns[builtIn].mName, kBuiltIns[builtIn].mTypeName);
             }
         }
-        if (known) continue;
+        if (known || bindMouse(location, type, name, pParameters, pRenderSize, pPluginName, declaredUsed)) continue;
         // The parameters that set this uniform, by component.
         std::int32_t components[4] = {-1, -1, -1, -1};
         for (std::size_t p = 0; p < pParameters.size(); ++p) {
@@ -132,6 +138,37 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaratio
         if (!declaredUsed[p] && (p == 0 || pParameters[p].uniformName() != pParameters[p - 1].uniformName()))
             note("%s: parameter %s is declared, but no shader stage uses a uniform %s", pPluginName,
                  pParameters[p].mName.c_str(), pParameters[p].uniformName().c_str());
+}
+
+bool ShaderInputs::bindMouse(GLint pLocation, GLenum pType, std::string_view pName,
+                             const std::vector<ParameterDeclaration>& pParameters, const float (&pRenderSize)[2],
+                             const char* pPluginName, std::vector<bool>& pUsed)
+{
+    const bool shadertoy = pName == "iMouse";
+    if (!shadertoy && pName != "u_mouse") return false;
+    const GLenum wanted = shadertoy ? GL_FLOAT_VEC4 : GL_FLOAT_VEC2;
+    if (pType != wanted) {
+        note("%s: uniform %s is %s in the program, but the plugin sets it only as %s: it is left alone", pPluginName,
+             std::string(pName).c_str(), glslTypeName(pType), shadertoy ? "vec4" : "vec2");
+        return true;
+    }
+    std::int32_t axes[2] = {-1, -1};
+    for (std::size_t p = 0; p < pParameters.size(); ++p) {
+        if (pParameters[p].mKind == ParameterKind::XPos && axes[0] < 0) axes[0] = static_cast<std::int32_t>(p);
+        if (pParameters[p].mKind == ParameterKind::YPos && axes[1] < 0) axes[1] = static_cast<std::int32_t>(p);
+    }
+    // Without a point to follow it keeps (0, 0), as on the site before a
+    // click.
+    if (axes[0] < 0 || axes[1] < 0) return true;
+    ParameterUniform uniform{pLocation, shadertoy ? Setting::Mouse4 : Setting::Mouse2, {}, {}, {}, nullptr};
+    for (int c = 0; c < 2; ++c) {
+        pUsed[static_cast<std::size_t>(axes[c])] = true;
+        uniform.mIndex[c] = static_cast<std::uint32_t>(axes[c]);
+        uniform.mMin[c] = 0.0f;
+        uniform.mRange[c] = pRenderSize[c];
+    }
+    mParameters.push_back(uniform);
+    return true;
 }
 
 void ShaderInputs::bindParameters(GLint pLocation, GLenum pType, const char* pName,
@@ -190,6 +227,16 @@ void ShaderInputs::setActive(const std::vector<ActiveBuiltIn>& pActive, const Fr
         case FrameIndex:
         case ShadertoyFrame: glUniform1i(at, pFrame.mFrameIndex); break;
         case Date: glUniform4fv(at, 1, pFrame.mDate); break;
+        // The site's and glslViewer's month counts from 0, as JavaScript's.
+        case ShadertoyDate:
+        case ViewerDate: glUniform4f(at, pFrame.mDate[0], pFrame.mDate[1] - 1.0f, pFrame.mDate[2], pFrame.mDate[3]); break;
+        // Before a frame has a predecessor, the rate a display refreshes at.
+        case ShadertoyFrameRate: glUniform1f(at, pFrame.mTimeDelta > 0.0f ? 1.0f / pFrame.mTimeDelta : 60.0f); break;
+        case ViewerTime: glUniform1f(at, pFrame.mTime); break;
+        case ViewerDelta: glUniform1f(at, pFrame.mTimeDelta); break;
+        case ViewerFrame: glUniform1i(at, pFrame.mFrameIndex); break;
+        case ViewerResolution: glUniform2fv(at, 1, pFrame.mRenderSize); break;
+        case ViewportOrigin: glUniform2fv(at, 1, pFrame.mViewportOrigin); break;
         case RenderSize: glUniform2fv(at, 1, pFrame.mRenderSize); break;
         case ShadertoyResolution: glUniform3f(at, pFrame.mRenderSize[0], pFrame.mRenderSize[1], 1.0f); break;
         case ImageSize:
@@ -234,6 +281,14 @@ void ShaderInputs::setParameters(const std::vector<ffgl::ParamValue>& pValues, s
             break;
         case Setting::Vec4:
             glUniform4f(uniform.mLocation, value, component(1), component(2), component(3));
+            break;
+        case Setting::Mouse2:
+            glUniform2f(uniform.mLocation, value, component(1));
+            break;
+        // As if the button were held down at the point: shaders that
+        // follow the mouse only while it is pressed follow it too.
+        case Setting::Mouse4:
+            glUniform4f(uniform.mLocation, value, component(1), value, component(1));
             break;
         }
     }

@@ -61,6 +61,21 @@ TEST_F(ConfigFileTest, ReadsEveryKey)
     EXPECT_EQ(result.mValues, expected);
 }
 
+TEST_F(ConfigFileTest, ReadsTheShaderKeysOfOtherPrograms)
+{
+    const ConfigurationResult toy = loadContent("[shader]\nshadertoy = common.glsl\nshadertoy = 'image.glsl'\n"
+                                                "channel1 = noise.png\nchannel3 = \"my wood.jpg\"\n");
+    ASSERT_EQ(toy.mStatus, ConfigurationStatus::Loaded) << toy.mReason;
+    Configuration expected;
+    expected.mShadertoyFiles = {"common.glsl", "image.glsl"};
+    expected.mChannelImages = {"noise.png", "", "my wood.jpg"};
+    EXPECT_EQ(toy.mValues, expected);
+
+    const ConfigurationResult viewer = loadContent("shader.glslviewer = grid.frag\n");
+    ASSERT_EQ(viewer.mStatus, ConfigurationStatus::Loaded) << viewer.mReason;
+    EXPECT_EQ(viewer.mValues.mGlslViewerFile, "grid.frag");
+}
+
 TEST_F(ConfigFileTest, AcceptsAFileOfCommentsAndBlankLinesAsEmpty)
 {
     for (const char* content : {"", "# only a comment", "\n\n \t \r\n# one\n   # two\n"}) {
@@ -153,7 +168,22 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"PlaceholderInAKey", "plugin.major_ver%canonical_option%sion = -1\n",
                    "'plugin.major_ver%canonical_option%sion'"},
         RejectCase{"PlaceholderInAValue", "[plugin]\nminor_version = %value%\n", "('%value%')"},
-        RejectCase{"PlaceholderInALine", "[shader]\nvertex = a.vert\n%invalid_line%\n", "'%invalid_line%'"}),
+        RejectCase{"PlaceholderInALine", "[shader]\nvertex = a.vert\n%invalid_line%\n", "'%invalid_line%'"},
+        RejectCase{"ShadertoyBufferChannel", "[shader]\nshadertoy = image.glsl\nchannel1 = Buffer A\n",
+                   "line 3: shader.channel1 = Buffer A: multi-pass Shadertoy shaders are not supported; use the Image "
+                   "tab only"},
+        RejectCase{"ShadertoyBufferWithoutBlank", "[shader]\nshadertoy = image.glsl\nchannel3 = BufferD\n",
+                   "line 3: shader.channel3 = BufferD: multi-pass"},
+        RejectCase{"ChannelWithoutShadertoy", "[shader]\nfragment = f.frag\nchannel2 = noise.png\n",
+                   "line 3: shader.channel2 names an image for a Shadertoy shader's iChannel2, but no shader.shadertoy"},
+        RejectCase{"FragmentBesideShadertoy", "[shader]\nshadertoy = image.glsl\nfragment = f.frag\n",
+                   "line 3: shader.fragment cannot be given with shader.shadertoy (line 2)"},
+        RejectCase{"GlslViewerBesideShadertoy", "[shader]\nglslviewer = v.frag\nshadertoy = image.glsl\n",
+                   "line 2: shader.glslviewer cannot be given with shader.shadertoy (line 3)"},
+        RejectCase{"IsfBesideGlslViewer", "[shader]\nisf = a.fs\nglslviewer = v.frag\n",
+                   "line 2: shader.isf cannot be given with shader.glslviewer (line 3)"},
+        RejectCase{"GlslViewerTwice", "[shader]\nglslviewer = a.frag\nglslviewer = b.frag\n",
+                   "'shader.glslviewer' cannot be specified more than once"}),
     [](const testing::TestParamInfo<RejectCase>& pInfo) { return pInfo.param.mTitle; });
 
 struct LocatedCase {

@@ -35,6 +35,34 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Glow.Blur.dll", '\\', ".\\shaders\\Glow.ini"},
         PathCase{"C:\\Effects\\NoStop", '\\', ".\\shaders\\NoStop.ini"}));
 
+// What alerts and notes call a copy whose INI gives no name.
+struct CopyNameCase {
+    const char* mModulePath;
+    char mSeparator;
+    const char* mName;
+};
+
+void PrintTo(const CopyNameCase& pCase, std::ostream* pOut) { *pOut << '"' << pCase.mModulePath << '"'; }
+
+class CopyNameTest : public testing::TestWithParam<CopyNameCase> {};
+
+TEST_P(CopyNameTest, IsTheFileNameWithoutItsFolderAndExtension)
+{
+    EXPECT_EQ(shader_plugin::deriveCopyName(GetParam().mModulePath, GetParam().mSeparator), GetParam().mName)
+        << GetParam().mModulePath;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CopyNameTest,
+    testing::Values(CopyNameCase{"/usr/lib/ffgl/Glow.so", '/', "Glow"},
+                    CopyNameCase{"/opt/Effects.Pack/Glow.Blur.so", '/', "Glow.Blur"},  // its last extension only
+                    CopyNameCase{"Glow.so", '/', "Glow"},
+                    CopyNameCase{"/opt/effects/Plain", '/', "Plain"},
+                    CopyNameCase{"/opt/effects/.so", '/', ".so"},  // a name, not an extension
+                    CopyNameCase{"", '/', ""},                      // the loader could not tell
+                    CopyNameCase{"C:\\Hosts\\Glow.dll", '\\', "Glow"},
+                    CopyNameCase{"C:\\Effects.Pack\\Glow.Blur.dll", '\\', "Glow.Blur"}));
+
 TEST(ConfigPathDefaultTest, UsesThePlatformsSeparator)
 {
 #ifdef _WIN32

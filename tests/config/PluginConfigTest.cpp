@@ -203,6 +203,17 @@ TEST_P(PluginConfigTest, ShowsWhatTheFileSaysOrTheBuiltInIdentity)
     EXPECT_TRUE(seen.mStableRecords);
     EXPECT_EQ(seen.mOther, "");
 
+    // A refused file, or one whose identity hosts cannot use, is told about
+    // with the copy's own name, which tells the user which copy it is.
+    const std::string copy = std::filesystem::path(example.mLibrary).stem().string();
+    for (const ffglhost::Alert& alert : seen.mAlerts) {
+        if (alert.caption == "Invalid ini file") {
+            EXPECT_THAT(alert.text, HasSubstr(": " + copy + " shows hosts the built-in name ShadeWeaverGL"));
+        } else if (alert.caption == "Assertion failed") {
+            EXPECT_THAT(alert.text, HasSubstr("\n" + copy + " runs with this file's shaders"));
+        }
+    }
+
     // Exactly these alerts, in this order, and none from the later calls.
     ASSERT_EQ(seen.mAlerts.size(), example.mAlerts.size()) << testing::PrintToString(seen.mAlerts.size());
     for (std::size_t i = 0; i < seen.mAlerts.size(); ++i) {

@@ -3,6 +3,7 @@
 // file" for what users may write in it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,15 @@ struct Configuration {
     // shader.isf: an ISF file, which brings its shaders and parameters
     // itself; the three lists are empty then.
     std::string mIsfFile;
+    // shader.shadertoy: a Shadertoy image shader, as several files (a
+    // common part, then the image code) concatenated in order; and
+    // shader.glslviewer, a glslViewer fragment shader. Either one replaces
+    // the three lists.
+    ShaderList mShadertoyFiles;
+    std::string mGlslViewerFile;
+    // shader.channel1 to shader.channel3: the images iChannel1 to iChannel3
+    // sample, empty for none.
+    std::array<std::string, 3> mChannelImages;
     std::vector<ParameterDeclaration> mParameters;  // plugin.parameter, one per line, in file order
 
     bool operator==(const Configuration&) const = default;

@@ -19,6 +19,15 @@ namespace shader_plugin {
 //     C:\Hosts\ShadeWeaverGL.dll  ('\')  ->  .\shaders\ShadeWeaverGL.ini
 std::string deriveConfigPath(std::string_view pModulePath, char pSeparator = platform::kPathSeparator);
 
+// The copy's own name, as a user sees it in the plugin folder: the file name
+// without its directory and its last extension. Alerts and notes call the
+// plugin by it while the configuration gives no name. Empty when the module
+// path names no file.
+//
+//     /usr/lib/ffgl/Glow.so              ->  Glow
+//     C:\Hosts\Glow.Blur.dll     ('\')  ->  Glow.Blur
+std::string deriveCopyName(std::string_view pModulePath, char pSeparator = platform::kPathSeparator);
+
 // The folder that holds the library, exactly as the module path spells it:
 // symbolic links on the way stay links, so a plugin folder that is a link
 // shows up in alerts under the name the host used. Empty when the module

@@ -14,7 +14,9 @@
 #include "ffgl/InstanceBase.h"
 #include "shader_plugin/GLErrors.h"
 #include "platform/FileRead.h"
+#include "isf/Dialects.h"
 #include "isf/SizeExpression.h"
+#include "shader_plugin/DialectChannels.h"
 #include "shader_plugin/PassRunner.h"
 #include "shader_plugin/Plugin.h"
 #include "shader_plugin/ShaderGuard.h"
@@ -62,6 +64,13 @@ private:
     // be read, which pUnreadable then names.
     static bool readShaderList(const ShaderList& pList, GLenum pType, std::vector<SourceFile>& pSources,
                                UnreadableFile& pUnreadable);
+    // A Shadertoy or glslViewer shader, read and translated into pDialect,
+    // which pSources then points into; false at a file that cannot be read.
+    bool readDialectSource(isf::DialectSource& pDialect, std::vector<SourceFile>& pSources,
+                           UnreadableFile& pUnreadable) const;
+    // Its channels' images and textures, once the program linked; false
+    // after an alert.
+    bool prepareChannels();
     bool compileShader(const SourceFile& pSource);
     bool linkProgram();
     // An ISF effect of several passes or images: its runner, made once the
@@ -79,6 +88,7 @@ private:
     GLenum mPrimitive = GL_QUADS;  // a fan while a geometry shader takes triangles
     FrameGLErrors mFrameErrors;
     std::unique_ptr<PassRunner> mPasses;
+    std::unique_ptr<DialectChannels> mChannels;  // a Shadertoy or glslViewer shader's
     std::vector<PassSize> mPassSizes;
     // Each pass's WIDTH and HEIGHT, this instance's own (they hold the
     // numbers they read); empty for the render size.

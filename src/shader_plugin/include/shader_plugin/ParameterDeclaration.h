@@ -48,6 +48,17 @@ inline constexpr std::size_t kMaxParameterName = 16;
 // author can act on, or nothing when pDeclaration was filled.
 std::optional<std::string> parseParameterDeclaration(std::string_view pText, ParameterDeclaration& pDeclaration);
 
+// Reads one plugin.parameter line into the parameters it gives: one for
+// the kinds above and for int and choice (a Long, stepped), four for color
+// (red, green, blue, alpha of one vec4), two for point (xpos and ypos of
+// one vec2), named "NAME r" ... and "NAME x", "NAME y". Returns the reason
+// it is refused, or nothing when pDeclarations was filled.
+std::optional<std::string> parseParameterLine(std::string_view pText, std::vector<ParameterDeclaration>& pDeclarations);
+
+// Why pName cannot be a parameter's (or a color's or point's) name, or
+// nothing.
+std::optional<std::string> parameterNameFault(std::string_view pName);
+
 // The FreeFrame parameter type that hosts see for a kind.
 std::uint32_t freeFrameTypeOf(ParameterKind pKind);
 

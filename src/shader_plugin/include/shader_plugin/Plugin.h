@@ -29,8 +29,10 @@ public:
     void instantiateGL(ffgl::Word* pInput) override;    // context current
     void deinstantiateGL(ffgl::Word* pInput) override;  // context current
 
-    // The name that diagnostics give the plugin: the configured one, or the
-    // built-in one when the file gave none.
+    // The name that diagnostics give the plugin: the configured one, or,
+    // when the file gave none (or was refused), the copy's file name, which
+    // tells the user which of the copies it is; the built-in one only when
+    // the library's path is not known.
     const char* displayName() const;
 
     // What the configuration file gave: empty lists and texts when none was
@@ -59,8 +61,14 @@ private:
     // Loads the ISF file and takes its parameters, kind and texts; the
     // configuration keeps no shaders when it is refused.
     void takeIsfEffect();
+    // A Shadertoy or glslViewer shader that never samples the host's input
+    // (iChannel0, u_tex0) is a source. Its files are read for this once,
+    // when the plugin loads; one that cannot be read is an effect, and
+    // alerted by its first instance.
+    void takeDialectKind();
 
     Configuration mConfiguration;
+    std::string mCopyName;           // the library file's name without extension, or the built-in name
     std::string mConfigurationPath;  // of the file taken; empty when none was
     std::optional<IsfEffect> mIsf;
     std::vector<ffgl::ParamInfo> mParamInfos;

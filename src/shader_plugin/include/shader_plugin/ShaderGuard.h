@@ -29,6 +29,10 @@ struct SourceFile {
     // For a translated source, where its lines came from in the file at
     // path; null when the text is the file's own.
     const isf::LineMap* lines = nullptr;
+    // Several files concatenated (a Shadertoy shader's common part and
+    // image code): their paths, by the part numbers of lines; path is the
+    // last. Null for one file.
+    const std::vector<std::string>* parts = nullptr;
 };
 
 struct GuardState;  // the process's, shared by every copy of the library

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ffgl/ParamInfo.h"
@@ -25,6 +26,7 @@ struct FrameValues {
     float mImageSize[2] = {};    // input image, in texels
     float mImageExtent[2] = {};  // texture coordinates of the image's far corner
     float mDate[4] = {};         // local year, month, day and seconds into the day
+    float mViewportOrigin[2] = {};  // the viewport's corner in the framebuffer, in pixels
 };
 
 // The step a Long's value (from 0 to pSteps - 1) stands for: the nearest,
@@ -72,9 +74,13 @@ private:
     // pixels, from (0, 0)), and DATE and PASSINDEX, are the plugin's too.
     enum BuiltIn { Time, TimeDelta, FrameIndex, RenderSize, ImageSize, ImageExtent,
                    ShadertoyTime, ShadertoyTimeDelta, ShadertoyFrame, ShadertoyResolution,
-                   InputImageSize, InputImageExtent, InputImageRect, Date, PassIndex, kBuiltInCount };
+                   InputImageSize, InputImageExtent, InputImageRect, Date, PassIndex,
+                   ShadertoyDate, ShadertoyFrameRate, ViewerTime, ViewerDelta, ViewerFrame, ViewerResolution,
+                   ViewerDate, ViewportOrigin, kBuiltInCount };
 
-    enum class Setting : std::uint8_t { Float, Bool, EventFloat, EventBool, Step, Vec2, Vec4 };
+    // Mouse2 and Mouse4 are u_mouse and iMouse, from the first xpos and
+    // ypos parameters, in pixels of the viewport.
+    enum class Setting : std::uint8_t { Float, Bool, EventFloat, EventBool, Step, Vec2, Vec4, Mouse2, Mouse4 };
 
     // The ranges are kept here, so that a frame computes MIN + value x range
     // without looking at the definition. A vector takes one parameter per
@@ -90,6 +96,11 @@ private:
 
     // Adds the uniform that the parameters in pComponents (by component)
     // set, when its type is theirs; notes it otherwise.
+    // iMouse and u_mouse: true when pName is one of them, which is then
+    // bound or noted; the parameters it follows are marked in pUsed.
+    bool bindMouse(GLint pLocation, GLenum pType, std::string_view pName,
+                   const std::vector<ParameterDeclaration>& pParameters, const float (&pRenderSize)[2],
+                   const char* pPluginName, std::vector<bool>& pUsed);
     void bindParameters(GLint pLocation, GLenum pType, const char* pName,
                         const std::vector<ParameterDeclaration>& pParameters, const std::int32_t (&pComponents)[4],
                         const float (&pRenderSize)[2], const char* pPluginName);
