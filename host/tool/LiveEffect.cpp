@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -134,7 +135,7 @@ bool LiveEffect::buildOn(Loaded& pLoaded, const std::string& pWhat)
         // The library's own path, not its copy's, is what the user knows.
         std::string shownName = ffglhost::pluginNameText(session.info());
         if (shownName.empty()) shownName = name();
-        failWith(shownName + ": " + pWhat + " failed; showing the last good one",
+        failWith(shownName + ": " + pWhat + " failed" + (mHandle != 0 ? "; showing the last good one" : ""),
                  {shownName + " (" + mLibrary + ") answered FF_FAIL to instantiate GL (code 18); still showing the "
                                                 "last good build, if any, until a save fixes it"});
         return false;
@@ -219,16 +220,30 @@ void LiveEffect::readParameters(ffglhost::HostSession& pSession, ffgl::Word pHan
 
 void LiveEffect::nudgeParameter(std::size_t pIndex, float pStep)
 {
+    if (pIndex >= mParameters.size()) return;
+    const LiveParameter& parameter = mParameters[pIndex];
+    if (parameter.type == ffgl::FF_TYPE_BOOLEAN || parameter.type == ffgl::FF_TYPE_EVENT)
+        setParameter(pIndex, pStep > 0 ? 1.0f : 0.0f);
+    else  // on the steps' grid, so that five tenths down from 0.5 are 0, not 1.49012e-08
+        setParameter(pIndex, std::round((parameter.value + pStep) * 1e4f) / 1e4f);
+}
+
+void LiveEffect::setParameter(std::size_t pIndex, float pValue)
+{
     if (pIndex >= mParameters.size() || mHandle == 0) return;
     LiveParameter& parameter = mParameters[pIndex];
     ffglhost::PluginLibrary& plugin = mSession->plugin();
-    if (parameter.type == ffgl::FF_TYPE_BOOLEAN || parameter.type == ffgl::FF_TYPE_EVENT)
-        parameter.value = pStep > 0 ? 1.0f : 0.0f;
-    else
-        parameter.value = std::clamp(parameter.value + pStep, 0.0f, 1.0f);
+    parameter.value = std::clamp(pValue, 0.0f, 1.0f);
     plugin.setParameter(mHandle, static_cast<std::uint32_t>(pIndex), parameter.value);
     parameter.display = plugin.getParameterDisplay(mHandle, static_cast<std::uint32_t>(pIndex));
     if (parameter.type != ffgl::FF_TYPE_EVENT) mRemembered[parameter.name] = parameter.value;
+}
+
+std::optional<std::size_t> LiveEffect::pointParameter() const
+{
+    for (std::size_t i = 0; i + 1 < mParameters.size(); ++i)
+        if (mParameters[i].type == ffgl::FF_TYPE_XPOS && mParameters[i + 1].type == ffgl::FF_TYPE_YPOS) return i;
+    return std::nullopt;
 }
 
 }  // namespace ffgl_host_tool

@@ -65,6 +65,11 @@ public:
     // Moves a parameter by pStep of its range, clamped, and remembers it by
     // name for the next builds.
     void nudgeParameter(std::size_t pIndex, float pStep);
+    // Sets a parameter to the normalised pValue, clamped, remembered alike.
+    void setParameter(std::size_t pIndex, float pValue);
+    // The first x position (FreeFrame type 5) followed by its y position
+    // (type 6), by the index of the x: the point a host's mouse sets.
+    std::optional<std::size_t> pointParameter() const;
 
 private:
     struct Loaded {

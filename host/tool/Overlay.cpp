@@ -10,8 +10,6 @@
 namespace ffgl_host_tool {
 namespace {
 
-constexpr int kPadding = 6;
-
 // stb_easy_font spaces its letters by their width; the overlay puts every
 // letter in the middle of a cell of one width, that of most lower-case
 // letters, so that a caret stands under the character a compiler's column
@@ -71,7 +69,7 @@ void Overlay::drawBox(const std::vector<OverlayLine>& pLines, Corner pCorner, in
     for (const OverlayLine& line : pLines)
         textWidth = std::max(textWidth, static_cast<int>(line.text.size() * cellWidth() * mScale));
     const int boxWidth = pCorner == Corner::Full ? pWidth : textWidth + 2 * kPadding;
-    const int boxHeight = static_cast<int>(pLines.size()) * lineHeight() + 2 * kPadding;
+    const int boxHeight = this->boxHeight(pLines.size());
     const int left = pCorner == Corner::TopRight ? pWidth - boxWidth : 0;
     const int top = pCorner == Corner::BottomLeft ? pHeight - boxHeight : 0;
 

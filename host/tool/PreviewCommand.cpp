@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "CommonOptions.h"
 #include "FileWatcher.h"
@@ -14,10 +15,10 @@
 #include "LiveEffect.h"
 #include "Overlay.h"
 #include "PreviewInputs.h"
+#include "PreviewOverlay.h"
 #include "PreviewWindow.h"
 #include "ffglhost/FrameRenderer.h"
 #include "ffglhost/HostError.h"
-#include "ffglhost/InputTexture.h"
 
 namespace ffgl_host_tool {
 namespace {
@@ -52,271 +53,343 @@ void printWatched(const PluginSources& pSources)
     std::cout << "\n" << std::flush;
 }
 
-struct FrameStats {
-    double fps = 0;
-    double pluginMs = 0;
-};
-
-// A quoted source line and its caret, moved left together as far as needed
-// for the caret to show in pColumns characters; long lines are cut at the
-// right edge anyway, and the caret is what matters.
-std::vector<std::string> fitQuotesToWidth(const std::vector<std::string>& pLines, std::size_t pColumns)
+void printPlaying(const std::string& pInput, const PreviewSource& pSource, double pFps)
 {
-    std::vector<std::string> fitted = pLines;
-    for (std::size_t i = 1; i < fitted.size(); ++i) {
-        const std::size_t caret = fitted[i].find('^');
-        if (caret == std::string::npos || fitted[i].find_first_not_of(' ') != caret) continue;
-        const std::size_t bar = fitted[i - 1].find(" | ");
-        if (bar == std::string::npos || caret + 4 < pColumns) continue;
-        // Keep "  16 | ", drop source characters after it.
-        const std::size_t keep = bar + 3;
-        const std::size_t cut = std::min(caret - keep, caret + 4 - pColumns / 2 - keep);
-        fitted[i - 1] = fitted[i - 1].substr(0, keep) + "..." + fitted[i - 1].substr(keep + cut + 3);
-        fitted[i] = fitted[i].substr(0, caret - cut) + "^";
-    }
-    return fitted;
+    if (!pSource.media) return;
+    const double rate = pSource.rate().known() ? pSource.rate().value() : pFps;
+    std::cout << "preview: playing " << (pInput == "-" ? "standard input" : pInput) << ", " << pSource.width() << "x"
+              << pSource.height() << " at " << fixed(rate, rate == static_cast<int>(rate) ? 0 : 2) << " fps, "
+              << (pSource.media->info().rewindable ? "in a loop" : "once, then its last frame stays") << "\n"
+              << std::flush;
 }
 
-// What the window shows over the picture: the failed build at the top,
-// the parameters at the top right, the rates and keys at the bottom.
-void drawOverlay(Overlay& pOverlay, LiveEffect& pEffect, std::size_t pSelected, const FrameStats& pStats,
-                 double pTime, bool pPaused, int pWidth, int pHeight)
+// For a member initialiser that needs the context current.
+ffglhost::GLContext& madeCurrent(ffglhost::GLContext& pContext)
 {
-    constexpr float kStatusBackground[4] = {0, 0, 0, 0.6f};
-    constexpr float kErrorBackground[4] = {0.25f, 0, 0, 0.85f};
-    int errorLines = 0;
-    if (const auto& failure = pEffect.failure()) {
-        std::vector<OverlayLine> lines{{failure->caption, 255, 120, 120}};
-        const std::size_t room = static_cast<std::size_t>(std::max(2, pHeight / 2 / pOverlay.lineHeight()));
-        const std::vector<std::string> shown = fitQuotesToWidth(failure->lines, pOverlay.charactersAcross(pWidth));
-        for (const std::string& line : shown) {
-            if (lines.size() + 1 >= room) {
-                lines.push_back({"... (the whole log is on the terminal)"});
-                break;
-            }
-            lines.push_back({line});
-        }
-        pOverlay.drawBox(lines, Corner::Full, pWidth, pHeight, kErrorBackground);
-        errorLines = static_cast<int>(lines.size());
+    pContext.makeCurrent();
+    return pContext;
+}
+
+struct PreviewOptions {
+    std::string path;
+    std::string input;
+    std::string secondInput;
+    std::vector<std::string> parameters;
+    std::string sizeText;
+    std::optional<double> fps;
+    std::string snapshots;
+};
+
+// What the keys and the mouse set between frames.
+struct Controls {
+    bool running = true;
+    bool forceReload = false;
+    // Saved from the next frame drawn, which shows every key pressed before S.
+    bool saveRequested = false;
+    bool checkerboard = true;
+    bool overlayShown = true;
+    bool dragging = false;
+};
+
+// The window, the effect and its inputs, and the loop that shows them.
+class PreviewRun {
+public:
+    PreviewRun(const PreviewOptions& pOptions, Size pSize, double pFps, PreviewSource pFirst,
+               std::optional<PreviewSource> pSecond);
+    void run();
+
+private:
+    void handleEvents();
+    void handleKey(const SDL_KeyboardEvent& pKey);
+    void handleMouse(const SDL_Event& pEvent);
+    void rebuild(const std::set<std::string>& pChanged);
+    void drawFrame();
+    void drawPlugin();
+    void saveSnapshot();
+    void finishFrame();
+    // What each build takes: a second input only when it has room for one,
+    // as a plugin given more inputs than it takes may refuse the frame.
+    std::size_t inputsTaken();
+
+    double mFps;
+    PreviewWindow mWindow;
+    std::shared_ptr<ffglhost::GLContext> mContext;
+    FileWatcher mWatcher;
+    LiveEffect mEffect;
+    ffglhost::FrameRenderer mRenderer;
+    PreviewInput mFirst;
+    std::optional<PreviewInput> mSecond;
+    Overlay mOverlay;
+    std::string mSnapshots;
+
+    Controls mControls;
+    PreviewStatus mStatus;
+    std::size_t mGiven = 1;
+    std::uint64_t mFrame = 0;
+    int mSaved = 0;
+    Clock::time_point mLastFrame = Clock::now();
+    // A save waits for the frame that shows its outcome, to be measured.
+    bool mSaveShown = true;
+    Clock::time_point mSaveSeen;
+    std::string mSaveWhat;
+    bool mReportedRefusal = false;
+};
+
+PreviewRun::PreviewRun(const PreviewOptions& pOptions, Size pSize, double pFps, PreviewSource pFirst,
+                       std::optional<PreviewSource> pSecond)
+    : mFps(pFps), mWindow("ffgl-host preview: " + pOptions.path, pSize.width, pSize.height),
+      mContext(mWindow.sessionContext()),
+      mEffect(pOptions.path, pSize.width, pSize.height, mContext, pOptions.parameters),
+      mRenderer(madeCurrent(*mContext), pSize.width, pSize.height), mFirst(std::move(pFirst), pFps),
+      mOverlay(mContext->gl()), mSnapshots(pOptions.snapshots.empty() ? mEffect.name() : pOptions.snapshots)
+{
+    if (pSecond) mSecond.emplace(std::move(*pSecond), pFps);
+    if (mEffect.hasInstance()) requireInputsGiven(mEffect.session(), mSecond.has_value());
+    mGiven = inputsTaken();
+    mWatcher.watch(mEffect.sources().allFiles());
+    printWatched(mEffect.sources());
+    if (mEffect.failure()) printFailure(*mEffect.failure());
+    mRenderer.setClearColour(ffglhost::Rgba{40, 40, 40, 255});
+}
+
+std::size_t PreviewRun::inputsTaken()
+{
+    return mSecond && mEffect.hasInstance() && inputCountOf(mEffect.session()).maximum >= 2 ? 2u : 1u;
+}
+
+void PreviewRun::run()
+{
+    const auto framePeriod = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / mFps));
+    Clock::time_point nextFrame = mLastFrame;
+    for (;;) {
+        handleEvents();
+        if (!mControls.running) break;
+        // Waiting for the next frame is waiting for a save: a save is seen
+        // the moment it happens, not at the next look.
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - Clock::now());
+        const std::set<std::string> changed = mWatcher.waitForChanges(std::max(wait, std::chrono::milliseconds(0)));
+        if (!changed.empty() || mControls.forceReload) rebuild(changed);
+        if (Clock::now() < nextFrame) continue;
+        nextFrame += framePeriod;
+        if (nextFrame < Clock::now()) nextFrame = Clock::now() + framePeriod;
+        drawFrame();
+        finishFrame();
     }
-    if (errorLines == 0 && !pEffect.parameters().empty()) {
-        std::vector<OverlayLine> lines;
-        for (std::size_t i = 0; i < pEffect.parameters().size(); ++i) {
-            const LiveParameter& parameter = pEffect.parameters()[i];
-            OverlayLine line{(i == pSelected ? "> " : "  ") + parameter.name + " " + parameter.display +
-                             (parameter.range.empty() ? "" : "  (" + parameter.range + ")")};
-            if (i == pSelected) line.g = 230, line.b = 120;
-            lines.push_back(line);
-        }
-        pOverlay.drawBox(lines, Corner::TopRight, pWidth, pHeight, kStatusBackground);
+}
+
+void PreviewRun::handleEvents()
+{
+    mControls.forceReload = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) mControls.running = false;
+        if (event.type == SDL_KEYDOWN) handleKey(event.key);
+        handleMouse(event);
     }
-    const std::string status = fixed(pStats.fps, 1) + " fps  plugin " + fixed(pStats.pluginMs, 2) + " ms  t " +
-                               fixed(pTime, 1) + " s" + (pPaused ? " (paused)" : "");
-    pOverlay.drawBox({{status}}, Corner::BottomLeft, pWidth, pHeight, kStatusBackground);
+}
+
+void PreviewRun::handleKey(const SDL_KeyboardEvent& pKey)
+{
+    std::size_t& selected = mStatus.selected;
+    switch (pKey.keysym.sym) {
+    case SDLK_q:
+    case SDLK_ESCAPE: mControls.running = false; break;
+    case SDLK_SPACE: mStatus.paused = !mStatus.paused; break;
+    case SDLK_r: mControls.forceReload = true; break;
+    case SDLK_s: mControls.saveRequested = true; break;
+    case SDLK_b: mControls.checkerboard = !mControls.checkerboard; break;
+    case SDLK_h: mControls.overlayShown = !mControls.overlayShown; break;
+    case SDLK_UP: if (selected > 0) --selected; break;
+    case SDLK_DOWN: if (selected + 1 < mEffect.parameters().size()) ++selected; break;
+    case SDLK_LEFT:
+    case SDLK_RIGHT: {
+        const float step = (pKey.keysym.mod & KMOD_SHIFT) != 0 ? 0.1f : 0.01f;
+        mEffect.nudgeParameter(selected, pKey.keysym.sym == SDLK_LEFT ? -step : step);
+        if (selected < mEffect.parameters().size())
+            std::cout << "preview: " << mEffect.parameters()[selected].name << " "
+                      << mEffect.parameters()[selected].display << "\n" << std::flush;
+        break;
+    }
+    default: break;
+    }
+}
+
+// A drag with the left button sets the point (the first x and y position
+// pair) where the pointer is, as a host's mouse does; its value is told on
+// the terminal once the button is let go.
+void PreviewRun::handleMouse(const SDL_Event& pEvent)
+{
+    const std::optional<std::size_t> point = mEffect.pointParameter();
+    if (!point) return;
+    int x = 0, y = 0;
+    if (pEvent.type == SDL_MOUSEBUTTONDOWN && pEvent.button.button == SDL_BUTTON_LEFT) {
+        mControls.dragging = true;
+        x = pEvent.button.x, y = pEvent.button.y;
+    } else if (pEvent.type == SDL_MOUSEMOTION && mControls.dragging) {
+        x = pEvent.motion.x, y = pEvent.motion.y;
+    } else if (pEvent.type == SDL_MOUSEBUTTONUP && pEvent.button.button == SDL_BUTTON_LEFT && mControls.dragging) {
+        mControls.dragging = false;
+        x = pEvent.button.x, y = pEvent.button.y;
+    } else {
+        return;
+    }
+    const PreviewWindow::PicturePoint at = mWindow.pictureAt(x, y);
+    mEffect.setParameter(*point, at.x);
+    mEffect.setParameter(*point + 1, at.y);
+    if (!mControls.dragging) {
+        const LiveParameter& across = mEffect.parameters()[*point];
+        const LiveParameter& up = mEffect.parameters()[*point + 1];
+        std::cout << "preview: " << across.name << " " << across.display << ", " << up.name << " " << up.display
+                  << "\n" << std::flush;
+    }
+}
+
+void PreviewRun::rebuild(const std::set<std::string>& pChanged)
+{
+    const bool forced = mControls.forceReload;
+    const Clock::time_point seen = forced ? Clock::now() : mWatcher.firstEventTime();
+    const bool freshLoad = forced || std::any_of(pChanged.begin(), pChanged.end(), [this](const std::string& pFile) {
+                               return mEffect.sources().readOncePerLoad(pFile);
+                           });
+    mSaveWhat = forced ? std::string("R") : *pChanged.begin();
+    const bool built = freshLoad ? mEffect.reloadLibrary() : mEffect.rebuildInstance();
+    mWatcher.watch(mEffect.sources().allFiles());
+    if (built) {
+        if (mStatus.selected >= mEffect.parameters().size()) mStatus.selected = 0;
+        mGiven = inputsTaken();
+        std::cout << "preview: " << (freshLoad ? "reloaded " : "rebuilt ") << mEffect.name() << " after "
+                  << mSaveWhat << " (build " << fixed(millisecondsSince(seen), 1) << " ms)\n" << std::flush;
+    } else {
+        std::cout << "preview: the build after " << mSaveWhat << " failed; still showing the last good one\n"
+                  << std::flush;
+        printFailure(*mEffect.failure());
+        // A failure hidden with H would go unseen in the window.
+        mControls.overlayShown = true;
+    }
+    mSaveSeen = seen;
+    mSaveShown = false;
+    mReportedRefusal = false;
+}
+
+void PreviewRun::drawFrame()
+{
+    mContext->makeCurrent();
+    if (mEffect.hasInstance())
+        drawPlugin();
+    else
+        mRenderer.beginFrame();
+    if (mControls.saveRequested) saveSnapshot();
+    mWindow.showPicture(mRenderer.outputTexture().Handle, mControls.checkerboard);
+    if (mControls.overlayShown) drawPreviewOverlay(mOverlay, mEffect, mStatus, mWindow.width(), mWindow.height());
+    mWindow.swap();
+    glFinish();
+}
+
+void PreviewRun::drawPlugin()
+{
+    ffglhost::HostSession& session = mEffect.session();
+    session.plugin().setTime(mEffect.handle(), mStatus.time);
+    // Both inputs play on, the second also while a build takes only the first.
+    const ffglhost::InputTexture* const inputs[] = {&mFirst.textureAt(mFrame, mStatus.time),
+                                                    mSecond ? &mSecond->textureAt(mFrame, mStatus.time) : nullptr};
+    const Clock::time_point start = Clock::now();
+    const bool drawn = mRenderer.renderFrame(session.plugin(), mEffect.handle(),
+                                             std::span<const ffglhost::InputTexture* const>(inputs, mGiven));
+    glFinish();
+    mStatus.pluginMs = millisecondsSince(start);
+    if (!drawn && !mReportedRefusal) {
+        std::cerr << "preview: " << mEffect.name() << " answered FF_FAIL to process OpenGL (code 17)"
+                  << (inputCountOf(session).minimum == 2 && mGiven < 2
+                          ? "; it takes two inputs: give the second with --input2 FILE"
+                          : "")
+                  << "\n";
+        mReportedRefusal = true;
+    }
+}
+
+void PreviewRun::saveSnapshot()
+{
+    char number[24];
+    std::snprintf(number, sizeof number, "-%04d.png", ++mSaved);
+    const std::string file = mSnapshots + number;
+    mControls.saveRequested = false;
+    try {
+        ffglhost::savePng(mRenderer.readPixels(), file);
+        std::cout << "preview: saved " << file << "\n" << std::flush;
+    } catch (const HostError& error) {
+        // A folder that cannot be written to is no reason to stop.
+        std::cerr << "preview: " << error.what() << "\n";
+    }
+}
+
+void PreviewRun::finishFrame()
+{
+    const Clock::time_point now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - mLastFrame).count();
+    mStatus.fps = seconds > 0 ? 0.9 * mStatus.fps + 0.1 / seconds : mStatus.fps;
+    mLastFrame = now;
+    if (!mStatus.paused) mStatus.time += 1.0 / mFps;
+    ++mFrame;
+    if (mFrame == 1) std::cout << "preview: first frame shown\n" << std::flush;
+    if (!mSaveShown) {
+        std::cout << "preview: the save of " << mSaveWhat << " was on screen " << fixed(millisecondsSince(mSaveSeen), 1)
+                  << " ms after it was seen\n" << std::flush;
+        mSaveShown = true;
+    }
 }
 
 }  // namespace
 
 int runPreview(const Arguments& pArguments)
 {
+    PreviewOptions given;
+    double fps = 0;
     po::options_description options("Options");
-    std::string input;
-    std::string secondInput;
-    std::vector<std::string> parameters;
-    std::string sizeText;
-    double fps = 30.0;
-    std::string snapshots;
     options.add_options()
-        ("input,i", po::value(&input)->value_name("IMG|FOLDER|PATTERN"),
-         "input image, or a folder or pattern ('shots/*.png') of images played in a loop; default: a test pattern")
-        ("input2", po::value(&secondInput)->value_name("IMG|FOLDER|PATTERN"),
+        ("input,i", po::value(&given.input)->value_name("IN"),
+         "an image, a folder or pattern ('shots/*.png') of images shown one a frame, or a video, animated GIF, "
+         "numbered sequence ('frames/%04d.png') or - (Y4M) played at its own time; in a loop. Default: a test pattern")
+        ("input2", po::value(&given.secondInput)->value_name("IN2"),
          "the second input of a plugin that takes two (a transition's endImage), of the same kinds: its image i "
-         "goes with image i of --input")
-        ("size", po::value(&sizeText)->value_name("WxH"), "viewport and window size (default: the input's, or 640x360)")
-        ("fps", po::value(&fps)->default_value(fps), "frames per second, and the rate of the time (code 20)")
-        ("param,p", po::value(&parameters)->value_name("NAME=VALUE"),
+         "goes with image i of --input, a video's frames by their time")
+        ("size", po::value(&given.sizeText)->value_name("WxH"), "viewport and window size (default: the input's, or 640x360)")
+        ("fps", po::value(&fps)->value_name("N"),
+         "frames per second, and the rate of the time (code 20); default: a video's own rate, else 30")
+        ("param,p", po::value(&given.parameters)->value_name("NAME=VALUE"),
          "set a parameter at the start, in the units the plugin shows it in")
-        ("snapshot", po::value(&snapshots)->value_name("PREFIX"),
+        ("snapshot", po::value(&given.snapshots)->value_name("PREFIX"),
          "where S saves the frame: PREFIX-0001.png... (default: the plugin's name in the current folder)");
-    std::string path;
     po::variables_map values;
     if (!parseArguments("preview",
                         "Shows the plugin's output in a window and rebuilds it whenever its INI, a\n"
                         "shader it lists or its ISF file is saved; a build that fails leaves the last\n"
-                        "good one drawing and shows the error. Keys: space pauses the time, S saves\n"
-                        "the frame as PNG, R reloads, Up/Down choose a parameter, Left/Right change it\n"
-                        "(Shift: faster), Q or Escape quits.",
-                        pArguments, options, path, values))
+                        "good one drawing and shows the error. The picture is drawn over a checkerboard\n"
+                        "where its alpha lets it through. Keys: space pauses the time, S saves the frame\n"
+                        "as PNG, R reloads, Up/Down choose a parameter, Left/Right change it (Shift:\n"
+                        "faster), B turns the checkerboard off and on, H hides and shows the overlay, Q\n"
+                        "or Escape quits. Dragging with the mouse sets the first x/y position pair.",
+                        pArguments, options, given.path, values))
         return 0;
-    if (fps <= 0) throw HostError(ErrorKind::Usage, "--fps must be above 0");
+    if (values.count("fps")) {
+        if (fps <= 0) throw HostError(ErrorKind::Usage, "--fps must be above 0");
+        given.fps = fps;
+    }
 
     Size size{640, 360};
-    std::vector<ffglhost::Image> images;
-    if (!input.empty()) {
-        images = loadPreviewInputs(input, 0, 0);
-        size = Size{images.front().width, images.front().height};
+    PreviewSource first;
+    if (!given.input.empty()) {
+        first = openPreviewSource(given.input, 0, 0);
+        size = Size{first.width(), first.height()};
     }
-    if (!sizeText.empty()) size = parseSize(sizeText, "size");
-    if (input.empty()) images = loadPreviewInputs("", size.width, size.height);
-    const std::vector<ffglhost::Image> secondImages =
-        secondInput.empty() ? std::vector<ffglhost::Image>{} : loadPreviewInputs(secondInput, 0, 0, "--input2");
+    if (!given.sizeText.empty()) size = parseSize(given.sizeText, "size");
+    if (given.input.empty()) first = openPreviewSource("", size.width, size.height);
+    std::optional<PreviewSource> second;
+    if (!given.secondInput.empty()) second = openPreviewSource(given.secondInput, 0, 0, "--input2");
+    const double rate = given.fps ? *given.fps : first.rate().known() ? first.rate().value() : 30.0;
+    printPlaying(given.input, first, rate);
 
-    PreviewWindow window("ffgl-host preview: " + path, size.width, size.height);
-    const std::shared_ptr<ffglhost::GLContext> hostContext = window.sessionContext();
-    FileWatcher watcher;
-    LiveEffect effect(path, size.width, size.height, hostContext, parameters);
-    if (effect.hasInstance()) requireInputsGiven(effect.session(), !secondImages.empty());
-    // What each build takes: a second input only when it has room for one,
-    // as a plugin given more inputs than it takes may refuse the frame.
-    const auto inputsTaken = [&effect, &secondImages] {
-        return !secondImages.empty() && effect.hasInstance() && inputCountOf(effect.session()).maximum >= 2 ? 2u : 1u;
-    };
-    std::size_t given = inputsTaken();
-    watcher.watch(effect.sources().allFiles());
-    printWatched(effect.sources());
-    if (effect.failure()) printFailure(*effect.failure());
-
-    hostContext->makeCurrent();
-    ffglhost::FrameRenderer renderer(*hostContext, size.width, size.height);
-    renderer.setClearColour(ffglhost::Rgba{40, 40, 40, 255});
-    std::vector<ffglhost::InputTexture> textures;
-    for (const ffglhost::Image& image : images) textures.emplace_back(image);
-    std::vector<ffglhost::InputTexture> secondTextures;
-    for (const ffglhost::Image& image : secondImages) secondTextures.emplace_back(image);
-    Overlay overlay(hostContext->gl());
-    if (snapshots.empty()) snapshots = effect.name();
-
-    const auto framePeriod = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    double time = 0;
-    bool paused = false;
-    std::size_t selected = 0;
-    std::uint64_t frame = 0;
-    int saved = 0;
-    FrameStats stats;
-    Clock::time_point lastFrame = Clock::now();
-    Clock::time_point nextFrame = lastFrame;
-    // A save waits for the frame that shows its outcome, to be measured.
-    bool saveShown = true;
-    Clock::time_point saveSeen;
-    std::string saveWhat;
-    bool reportedRefusal = false;
-    // Saved from the next frame drawn, which shows every key pressed before S.
-    bool saveRequested = false;
-
-    for (bool running = true; running;) {
-        SDL_Event event;
-        bool forceReload = false;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) running = false;
-            if (event.type != SDL_KEYDOWN) continue;
-            const bool fast = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-            switch (event.key.keysym.sym) {
-            case SDLK_q:
-            case SDLK_ESCAPE: running = false; break;
-            case SDLK_SPACE: paused = !paused; break;
-            case SDLK_r: forceReload = true; break;
-            case SDLK_UP: if (selected > 0) --selected; break;
-            case SDLK_DOWN: if (selected + 1 < effect.parameters().size()) ++selected; break;
-            case SDLK_LEFT:
-            case SDLK_RIGHT: {
-                const float step = fast ? 0.1f : 0.01f;
-                effect.nudgeParameter(selected, event.key.keysym.sym == SDLK_LEFT ? -step : step);
-                if (selected < effect.parameters().size())
-                    std::cout << "preview: " << effect.parameters()[selected].name << " "
-                              << effect.parameters()[selected].display << "\n" << std::flush;
-                break;
-            }
-            case SDLK_s: saveRequested = true; break;
-            default: break;
-            }
-        }
-        if (!running) break;
-
-        // Waiting for the next frame is waiting for a save: a save is seen
-        // the moment it happens, not at the next look.
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - Clock::now());
-        const std::set<std::string> changed = watcher.waitForChanges(std::max(wait, std::chrono::milliseconds(0)));
-        if (!changed.empty() || forceReload) {
-            const Clock::time_point seen = forceReload ? Clock::now() : watcher.firstEventTime();
-            const bool freshLoad =
-                forceReload || std::any_of(changed.begin(), changed.end(), [&effect](const std::string& pFile) {
-                    return effect.sources().readOncePerLoad(pFile);
-                });
-            saveWhat = forceReload ? std::string("R") : *changed.begin();
-            const bool built = freshLoad ? effect.reloadLibrary() : effect.rebuildInstance();
-            watcher.watch(effect.sources().allFiles());
-            if (built) {
-                if (selected >= effect.parameters().size()) selected = 0;
-                given = inputsTaken();
-                std::cout << "preview: " << (freshLoad ? "reloaded " : "rebuilt ") << effect.name() << " after "
-                          << saveWhat << " (build " << fixed(millisecondsSince(seen), 1) << " ms)\n" << std::flush;
-            } else {
-                std::cout << "preview: the build after " << saveWhat << " failed; still showing the last good one\n"
-                          << std::flush;
-                printFailure(*effect.failure());
-            }
-            saveSeen = seen;
-            saveShown = false;
-            reportedRefusal = false;
-        }
-        if (Clock::now() < nextFrame) continue;
-        nextFrame += framePeriod;
-        if (nextFrame < Clock::now()) nextFrame = Clock::now() + framePeriod;
-
-        hostContext->makeCurrent();
-        if (effect.hasInstance()) {
-            ffglhost::HostSession& session = effect.session();
-            session.plugin().setTime(effect.handle(), time);
-            const Clock::time_point start = Clock::now();
-            const ffglhost::InputTexture* const inputs[] = {
-                &textures[frame % textures.size()],
-                secondTextures.empty() ? nullptr : &secondTextures[frame % secondTextures.size()]};
-            const bool drawn = renderer.renderFrame(session.plugin(), effect.handle(),
-                                                    std::span<const ffglhost::InputTexture* const>(inputs, given));
-            glFinish();
-            stats.pluginMs = millisecondsSince(start);
-            if (!drawn && !reportedRefusal) {
-                std::cerr << "preview: " << effect.name() << " answered FF_FAIL to process OpenGL (code 17)"
-                          << (inputCountOf(session).minimum == 2 && given < 2
-                                  ? "; it takes two inputs: give the second with --input2 FILE"
-                                  : "")
-                          << "\n";
-                reportedRefusal = true;
-            }
-        } else {
-            renderer.beginFrame();
-        }
-        if (saveRequested) {
-            char number[16];
-            std::snprintf(number, sizeof number, "-%04d.png", ++saved);
-            const std::string file = snapshots + number;
-            saveRequested = false;
-            try {
-                ffglhost::savePng(renderer.readPixels(), file);
-                std::cout << "preview: saved " << file << "\n" << std::flush;
-            } catch (const HostError& error) {
-                // A folder that cannot be written to is no reason to stop.
-                std::cerr << "preview: " << error.what() << "\n";
-            }
-        }
-        window.showFramebuffer(renderer.framebuffer(), size.width, size.height);
-        drawOverlay(overlay, effect, selected, stats, time, paused, window.width(), window.height());
-        window.swap();
-        glFinish();
-
-        const Clock::time_point now = Clock::now();
-        const double seconds = std::chrono::duration<double>(now - lastFrame).count();
-        stats.fps = seconds > 0 ? 0.9 * stats.fps + 0.1 / seconds : stats.fps;
-        lastFrame = now;
-        if (!paused) time += 1.0 / fps;
-        ++frame;
-        if (frame == 1) std::cout << "preview: first frame shown\n" << std::flush;
-        if (!saveShown) {
-            std::cout << "preview: the save of " << saveWhat << " was on screen " << fixed(millisecondsSince(saveSeen), 1)
-                      << " ms after it was seen\n" << std::flush;
-            saveShown = true;
-        }
-    }
+    PreviewRun preview(given, size, rate, std::move(first), std::move(second));
+    preview.run();
     return 0;
 }
 

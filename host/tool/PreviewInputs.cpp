@@ -1,17 +1,41 @@
 #include "PreviewInputs.h"
 
 #include <glob.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <limits>
+#include <thread>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "ffglhost/BoundedQueue.h"
+#include "ffglhost/FramePipeline.h"
 #include "ffglhost/HostError.h"
+#include "ffglhost/InputPlaylist.h"
 
 namespace ffgl_host_tool {
 namespace {
 
 using ffglhost::ErrorKind;
 using ffglhost::HostError;
+
+bool isStillImageSet(const std::string& pInput)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(pInput, error)) return true;
+    if (std::filesystem::exists(pInput, error))
+        return ffglhost::isStillImageExtension(ffglhost::lowerExtension(pInput));
+    // frames/%04d.png is a numbered sequence, played as render plays it.
+    return pInput.find_first_of("*?[") != std::string::npos ||
+           (!ffglhost::isNumberPattern(pInput) && ffglhost::isStillImageExtension(ffglhost::lowerExtension(pInput)));
+}
 
 std::vector<std::string> expandInput(const std::string& pInput)
 {
@@ -23,7 +47,7 @@ std::vector<std::string> expandInput(const std::string& pInput)
         std::sort(files.begin(), files.end());
         return files;
     }
-    if (pInput.find_first_of("*?[") == std::string::npos) return {pInput};
+    if (pInput.find_first_of("*?[") == std::string::npos || std::filesystem::exists(pInput, error)) return {pInput};
     glob_t found{};
     std::vector<std::string> files;
     if (glob(pInput.c_str(), 0, nullptr, &found) == 0)
@@ -32,12 +56,8 @@ std::vector<std::string> expandInput(const std::string& pInput)
     return files;
 }
 
-}  // namespace
-
-std::vector<ffglhost::Image> loadPreviewInputs(const std::string& pInput, std::uint32_t pWidth,
-                                               std::uint32_t pHeight, const std::string& pOption)
+std::vector<ffglhost::Image> loadStills(const std::string& pInput, const std::string& pOption)
 {
-    if (pInput.empty()) return {ffglhost::makeTestPattern(pWidth, pHeight)};
     const std::vector<std::string> files = expandInput(pInput);
     const bool single = files.size() == 1 && files.front() == pInput;
     std::vector<ffglhost::Image> images;
@@ -51,9 +71,167 @@ std::vector<ffglhost::Image> loadPreviewInputs(const std::string& pInput, std::u
     }
     if (images.empty())
         throw HostError(ErrorKind::Image, pOption + " " + pInput +
-                                              ": no image found there; give an image file, a folder of images or a "
-                                              "pattern such as 'shots/*.png'");
+                                              ": no image found there; give an image file, a folder of images, a "
+                                              "pattern such as 'shots/*.png', a numbered sequence or a video");
     return images;
+}
+
+// Decoders give rows bottom first; stills are kept top first, as files are.
+ffglhost::Image topFirst(const ffglhost::Image& pBottomFirst)
+{
+    ffglhost::Image image = pBottomFirst;
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
+    for (std::uint32_t row = 0; row < image.height; ++row)
+        std::memcpy(image.pixels.data() + rowBytes * row,
+                    pBottomFirst.pixels.data() + rowBytes * (image.height - 1 - row), rowBytes);
+    return image;
+}
+
+}  // namespace
+
+// Decodes on a thread of its own, a few frames ahead of the one shown: a
+// frame decoded when it is due would hold up the frame it is drawn in. The
+// input plays again and again, its times running on across each start.
+class FrameStream {
+public:
+    FrameStream(std::unique_ptr<ffglhost::MediaInput> pMedia, double pFps)
+        : mName(pMedia->info().name),
+          mQueue(ffglhost::framesWithin(ffglhost::kQueuedFrameBytes, pMedia->info().width, pMedia->info().height, 8))
+    {
+        const ffglhost::FrameRate rate = pMedia->info().rate.known()
+                                             ? pMedia->info().rate
+                                             : ffglhost::FrameRate{static_cast<int>(std::lround(pFps * 1000)), 1000};
+        std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs;
+        inputs.push_back(std::move(pMedia));
+        mPlaylist = std::make_unique<ffglhost::InputPlaylist>(std::move(inputs),
+                                                              std::numeric_limits<std::uint64_t>::max(), rate, false);
+        mThread = std::thread([this] { decode(); });
+    }
+
+    ~FrameStream()
+    {
+        mQueue.cancel();
+        mThread.join();
+    }
+
+    // The frame due at pSeconds (nullptr before any was decoded); pChanged
+    // tells whether it is another than the last call's.
+    const ffglhost::VideoFrame* frameAt(double pSeconds, bool& pChanged)
+    {
+        // Containers round timestamps to their time base: a frame due
+        // within a millisecond is due.
+        constexpr double kLeeway = 1e-3;
+        pChanged = false;
+        if (!mShown) {
+            mShown = next();
+            pChanged = mShown.has_value();
+        }
+        if (!mComing) mComing = next();
+        while (mComing && mComing->seconds <= pSeconds + kLeeway) {
+            mShown = std::move(mComing);
+            mComing = next();
+            pChanged = true;
+        }
+        return mShown ? &*mShown : nullptr;
+    }
+
+    const std::string& name() const { return mName; }
+
+private:
+    void decode()
+    {
+        pthread_setname_np(pthread_self(), "ffgl-decode");
+        try {
+            while (std::optional<ffglhost::VideoFrame> frame = mPlaylist->read(*mPool))
+                if (!mQueue.push(std::move(*frame))) return;
+        } catch (const std::exception& error) {
+            mError = error.what();  // read once the queue is closed
+        }
+        mQueue.close();
+    }
+
+    std::optional<ffglhost::VideoFrame> next()
+    {
+        if (mEnded) return std::nullopt;
+        std::optional<ffglhost::VideoFrame> frame = mQueue.pop();
+        if (!frame) {
+            mEnded = true;
+            // An input that cannot start again (standard input) just stays.
+            if (!mError.empty()) std::cerr << "preview: " << mError << "; showing its last frame\n" << std::flush;
+        }
+        return frame;
+    }
+
+    std::string mName;
+    std::shared_ptr<ffglhost::FramePool> mPool = ffglhost::FramePool::create();
+    std::unique_ptr<ffglhost::InputPlaylist> mPlaylist;
+    ffglhost::BoundedQueue<ffglhost::VideoFrame> mQueue;
+    std::string mError;
+    bool mEnded = false;
+    std::optional<ffglhost::VideoFrame> mShown;
+    std::optional<ffglhost::VideoFrame> mComing;
+    std::thread mThread;
+};
+
+std::uint32_t PreviewSource::width() const { return media ? media->info().width : stills.front().width; }
+
+std::uint32_t PreviewSource::height() const { return media ? media->info().height : stills.front().height; }
+
+ffglhost::FrameRate PreviewSource::rate() const { return media ? media->info().rate : ffglhost::FrameRate{}; }
+
+PreviewSource openPreviewSource(const std::string& pInput, std::uint32_t pWidth, std::uint32_t pHeight,
+                                const std::string& pOption)
+{
+    PreviewSource source;
+    if (pInput.empty()) {
+        source.stills.push_back(ffglhost::makeTestPattern(pWidth, pHeight));
+        return source;
+    }
+    if (isStillImageSet(pInput)) {
+        source.stills = loadStills(pInput, pOption);
+        return source;
+    }
+    // Decoders report their streams' details; only errors matter here.
+    av_log_set_level(AV_LOG_ERROR);
+    source.media = ffglhost::openInput(pInput);
+    // One frame (an image FFmpeg reads, a sequence of one) is a still.
+    if (source.media->info().frames == 1u) {
+        const std::shared_ptr<ffglhost::FramePool> pool = ffglhost::FramePool::create();
+        if (const std::optional<ffglhost::VideoFrame> frame = source.media->read(*pool)) {
+            source.stills.push_back(frame->rows == ffglhost::RowOrder::BottomFirst ? topFirst(*frame->image)
+                                                                                    : *frame->image);
+            source.media.reset();
+        }
+    }
+    return source;
+}
+
+PreviewInput::PreviewInput(PreviewSource pSource, double pFps) : mStills(std::move(pSource.stills))
+{
+    if (pSource.media) mStream = std::make_unique<FrameStream>(std::move(pSource.media), pFps);
+}
+
+PreviewInput::~PreviewInput() = default;
+
+const ffglhost::InputTexture& PreviewInput::textureAt(std::uint64_t pFrame, double pSeconds)
+{
+    if (!mStream) {
+        if (mStillTextures.empty())
+            for (const ffglhost::Image& image : mStills) mStillTextures.emplace_back(image);
+        return mStillTextures[pFrame % mStillTextures.size()];
+    }
+    bool changed = false;
+    const ffglhost::VideoFrame* frame = mStream->frameAt(pSeconds, changed);
+    if (frame == nullptr)
+        throw HostError(ErrorKind::Image, mStream->name() + " gave no frame to show; check that it plays");
+    const ffglhost::Image& image = *frame->image;
+    if (mStreamTexture && (mStreamTexture->record().Width != image.width || mStreamTexture->record().Height != image.height))
+        mStreamTexture.reset();
+    if (!mStreamTexture)
+        mStreamTexture.emplace(image, 0, 0, ffglhost::Rgba{0, 0, 0, 0}, frame->rows);
+    else if (changed)
+        mStreamTexture->upload(image, frame->rows);
+    return *mStreamTexture;
 }
 
 }  // namespace ffgl_host_tool

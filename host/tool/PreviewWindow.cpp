@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ffglhost/HostError.h"
@@ -73,10 +74,12 @@ PreviewWindow::PreviewWindow(const std::string& pTitle, std::uint32_t pWidth, st
     SDL_GL_MakeCurrent(mWindow, mContext);
     // The host's own frame rate paces the loop, not the display's.
     SDL_GL_SetSwapInterval(0);
-    mBlitFramebuffer = reinterpret_cast<decltype(mBlitFramebuffer)>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
     mBindFramebuffer = reinterpret_cast<decltype(mBindFramebuffer)>(SDL_GL_GetProcAddress("glBindFramebuffer"));
-    if (mBlitFramebuffer == nullptr || mBindFramebuffer == nullptr)
-        throw HostError(ErrorKind::Context, "the preview's OpenGL context has no glBlitFramebuffer (OpenGL 3.0)");
+    mUseProgram = reinterpret_cast<decltype(mUseProgram)>(SDL_GL_GetProcAddress("glUseProgram"));
+    mActiveTexture = reinterpret_cast<decltype(mActiveTexture)>(SDL_GL_GetProcAddress("glActiveTexture"));
+    if (mBindFramebuffer == nullptr || mUseProgram == nullptr || mActiveTexture == nullptr)
+        throw HostError(ErrorKind::Context, "the preview's OpenGL context lacks glBindFramebuffer, glUseProgram or "
+                                            "glActiveTexture (OpenGL 3.0)");
 }
 
 PreviewWindow::~PreviewWindow()
@@ -107,24 +110,78 @@ int PreviewWindow::height() const
     return height;
 }
 
-void PreviewWindow::showFramebuffer(unsigned pFramebuffer, std::uint32_t pWidth, std::uint32_t pHeight)
+PreviewWindow::PicturePoint PreviewWindow::pictureAt(int pWindowX, int pWindowY) const
+{
+    // Mouse events count in window coordinates, which a high-density
+    // display's drawable outnumbers.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(mWindow, &width, &height);
+    if (width <= 0 || height <= 0) return {0.5f, 0.5f};
+    const float x = (static_cast<float>(pWindowX) + 0.5f) / static_cast<float>(width);
+    const float y = 1.0f - (static_cast<float>(pWindowY) + 0.5f) / static_cast<float>(height);
+    return {std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f)};
+}
+
+void PreviewWindow::drawCheckerboard(int pWidth, int pHeight)
+{
+    constexpr int kSquare = 16;
+    glClearColor(0.4f, 0.4f, 0.4f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(0.6f, 0.6f, 0.6f);
+    glBegin(GL_QUADS);
+    for (int top = 0; top < pHeight; top += kSquare)
+        for (int left = (top / kSquare) % 2 * kSquare; left < pWidth; left += 2 * kSquare) {
+            glVertex2i(left, top);
+            glVertex2i(left + kSquare, top);
+            glVertex2i(left + kSquare, top + kSquare);
+            glVertex2i(left, top + kSquare);
+        }
+    glEnd();
+}
+
+void PreviewWindow::showPicture(unsigned pTexture, bool pOverCheckerboard)
 {
     const int width = this->width();
     const int height = this->height();
-    mBindFramebuffer(GL_READ_FRAMEBUFFER, pFramebuffer);
-    mBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    mBlitFramebuffer(0, 0, static_cast<int>(pWidth), static_cast<int>(pHeight), 0, 0, width, height,
-                     GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // Set up: the window's own framebuffer in pixels, and nothing left on
+    // that the plugin may have used (a program, tests, blending).
     mBindFramebuffer(GL_FRAMEBUFFER, 0);
-
+    glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, width, height, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    mUseProgram(0);
+    mActiveTexture(GL_TEXTURE0);
+    for (const GLenum test : {GL_DEPTH_TEST, GL_CULL_FACE, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_BLEND})
+        glDisable(test);
+
+    // Draw: the checkerboard, then the picture over it.
+    if (pOverCheckerboard) {
+        drawCheckerboard(width, height);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glBindTexture(GL_TEXTURE_2D, pTexture);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex2i(0, 0);
+    glTexCoord2f(1, 1);
+    glVertex2i(width, 0);
+    glTexCoord2f(1, 0);
+    glVertex2i(width, height);
+    glTexCoord2f(0, 0);
+    glVertex2i(0, height);
+    glEnd();
+
+    // Restore what the overlay and the next frame expect.
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
 }
 
 void PreviewWindow::swap()

@@ -1,7 +1,8 @@
 // The preview's window: SDL2 with an OpenGL compatibility-profile context,
 // since plugins draw in immediate mode. The plugin draws into the host's
 // framebuffer object in this same context; the window shows that picture
-// scaled to the window, and the overlay is drawn over it, never into it.
+// scaled to the window, over a checkerboard where it is transparent, and
+// the overlay is drawn over it, never into it.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -29,9 +30,12 @@ public:
     std::unique_ptr<ffglhost::GLContext> sessionContext();
     void makeCurrent();
 
-    // Copies pFramebuffer (pWidth x pHeight) to the whole window and sets up
-    // a pixel projection (origin top left) for the overlay.
-    void showFramebuffer(unsigned pFramebuffer, std::uint32_t pWidth, std::uint32_t pHeight);
+    // Draws pTexture (the plugin's picture, its top row at the texture's
+    // top) over the whole window, and sets up a pixel projection (origin top
+    // left) for the overlay. Over the checkerboard the picture is blended by
+    // its alpha, as hosts composite what a plugin writes; without it the
+    // colour is shown as written, alpha left out.
+    void showPicture(unsigned pTexture, bool pOverCheckerboard);
     // Shows what was drawn; leaves the matrices as plugins expect them.
     void swap();
 
@@ -39,11 +43,23 @@ public:
     int height() const;
     std::uint32_t windowId() const { return SDL_GetWindowID(mWindow); }
 
+    // Where a point of the window (in SDL's window coordinates, as mouse
+    // events give them) lies in the picture, from 0 to 1 with the origin at
+    // the bottom left, as FreeFrame gives positions; clamped to the picture.
+    struct PicturePoint {
+        float x;
+        float y;
+    };
+    PicturePoint pictureAt(int pWindowX, int pWindowY) const;
+
 private:
+    void drawCheckerboard(int pWidth, int pHeight);
+
     SDL_Window* mWindow = nullptr;
     SDL_GLContext mContext = nullptr;
-    void (*mBlitFramebuffer)(int, int, int, int, int, int, int, int, unsigned, unsigned) = nullptr;
     void (*mBindFramebuffer)(unsigned, unsigned) = nullptr;
+    void (*mUseProgram)(unsigned) = nullptr;
+    void (*mActiveTexture)(unsigned) = nullptr;
 };
 
 }  // namespace ffgl_host_tool

@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,7 +33,7 @@ using ffglhost::Rgba;
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 320;
-// Below the error box (at most half the window) and above the status line.
+// Below the error box (at most two thirds of the window) and above the status line.
 constexpr int kProbeX = kWidth / 2;
 constexpr int kProbeY = kHeight * 3 / 4;
 
@@ -117,12 +119,24 @@ public:
     double millisecondsUntil(const std::function<bool(Rgba)>& pCheck, Clock::time_point pFrom,
                              std::chrono::milliseconds pTimeout = std::chrono::seconds(10))
     {
+        return millisecondsUntilAt(kProbeX, kProbeY, pCheck, pFrom, pTimeout);
+    }
+
+    double millisecondsUntilAt(int pX, int pY, const std::function<bool(Rgba)>& pCheck, Clock::time_point pFrom,
+                               std::chrono::milliseconds pTimeout = std::chrono::seconds(10))
+    {
         while (Clock::now() - pFrom < pTimeout) {
-            if (pCheck(pixel(kProbeX, kProbeY)))
+            if (pCheck(pixel(pX, pY)))
                 return std::chrono::duration<double, std::milli>(Clock::now() - pFrom).count();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return -1;
+    }
+
+    // Whether pixel (pX, pY) comes to satisfy pCheck within 10 seconds.
+    bool shows(int pX, int pY, const std::function<bool(Rgba)>& pCheck)
+    {
+        return millisecondsUntilAt(pX, pY, pCheck, Clock::now()) >= 0;
     }
 
 private:
@@ -389,11 +403,16 @@ TEST(PreviewInputTest, FolderAndPatternOfImagesPlayInALoop)
     char pattern[] = "/tmp/shadeweaver-preview-XXXXXX";
     const fs::path folder = mkdtemp(pattern);
     fs::create_directories(folder / "shots");
+    fs::create_directories(folder / "numbered");
     ffglhost::savePng(ffglhost::Image::filled(kWidth, kHeight, Rgba{255, 0, 0, 255}), (folder / "shots/a.png").string());
     ffglhost::savePng(ffglhost::Image::filled(kWidth, kHeight, Rgba{0, 0, 255, 255}), (folder / "shots/b.png").string());
     std::ofstream(folder / "shots/notes.txt") << "not an image, passed over\n";
+    // A numbered sequence, as render takes it: 0001.png, 0002.png...
+    fs::copy_file(folder / "shots/a.png", folder / "numbered/0001.png");
+    fs::copy_file(folder / "shots/b.png", folder / "numbered/0002.png");
     const std::string plugin = std::string(PLUGIN_DIR) + "/ShadeWeaverGL.so";  // the pass-through
-    for (const std::string& input : {(folder / "shots").string(), (folder / "shots/*.png").string()}) {
+    for (const std::string& input :
+         {(folder / "shots").string(), (folder / "shots/*.png").string(), (folder / "numbered/%04d.png").string()}) {
         Preview preview(SOURCE_DIR, {plugin, "-i", input, "--fps", "5"}, folder);
         ASSERT_TRUE(preview.start()) << input << preview.err();
         // Five frames a second, one image a frame: both show within a second.
@@ -448,6 +467,272 @@ TEST_F(PreviewTest, StartsWithABrokenShaderAndDrawsOnceASaveFixesIt)
         << preview.out() << preview.err();
     // --param waited for the first instance that built.
     EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 204)) << int(preview.pixel(kProbeX, kProbeY).r);
+}
+
+// Frames of pColours.size() x pEach at pRate, made by FFmpeg's own encoder,
+// losslessly, so that the colours read back as written.
+void makeVideo(const fs::path& pFile, const std::vector<Rgba>& pColours, int pEach, int pRate)
+{
+    const fs::path raw = pFile.string() + ".rgba";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (const Rgba& colour : pColours) {
+            const ffglhost::Image frame = ffglhost::Image::filled(kWidth, kHeight, colour);
+            for (int i = 0; i < pEach; ++i)
+                out.write(reinterpret_cast<const char*>(frame.pixels.data()), static_cast<std::streamsize>(frame.pixels.size()));
+        }
+    }
+    const auto made = test_support::runCommand(
+        {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+         std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", std::to_string(pRate), "-i", raw.string(),
+         "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv444p", pFile.string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    fs::remove(raw);
+}
+
+// The input on the left half; the time (code 20) on the right, its whole
+// seconds in blue (16 levels each), its fraction in green.
+constexpr const char* kInputBesideTime =
+    "#version 120\nuniform sampler2D inputTexture;\nuniform float TIME;\nuniform vec2 RENDERSIZE;\n"
+    "void main()\n{\n    if (gl_FragCoord.x < RENDERSIZE.x * 0.5)\n"
+    "        gl_FragColor = texture2D(inputTexture, gl_TexCoord[0].xy);\n    else\n"
+    "        gl_FragColor = vec4(0.0, fract(TIME), floor(TIME) * 16.0 / 255.0, 1.0);\n}\n";
+
+TEST(PreviewInputTest, VideoPlaysAtTheTimeOfItsFramesAndLoops)
+{
+    const fs::path folder = makeLiveFolder("preview-video");
+    saveFile(folder / "shaders/glsl/beside.frag", kInputBesideTime);
+    saveFile(folder / "shaders/Live.ini", "[plugin]\nid = SWVd\nname = Live\n[shader]\nfragment = shaders/glsl/beside.frag\n");
+    // 1.2 seconds at 10 frames a second: 0.4 s red, 0.4 s green, 0.4 s blue.
+    const std::vector<Rgba> colours = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    makeVideo(folder / "clip.mp4", colours, 4, 10);
+    const auto colourShown = [](Rgba pPixel) {
+        for (int i = 0; i < 3; ++i) {
+            const int value[3] = {pPixel.r, pPixel.g, pPixel.b};
+            if (value[i] > 200 && value[(i + 1) % 3] < 50 && value[(i + 2) % 3] < 50) return i;
+        }
+        return -1;
+    };
+    // At the video's own rate, each frame drawn is the video's next; at 30
+    // frames a second, each of the video's stands for three.
+    for (const std::vector<std::string>& rate : {std::vector<std::string>{}, std::vector<std::string>{"--fps", "30"}}) {
+        std::vector<std::string> words = {"./Live.so", "-i", "clip.mp4"};
+        words.insert(words.end(), rate.begin(), rate.end());
+        Preview preview(folder, words);
+        ASSERT_TRUE(preview.start()) << preview.out() << preview.err();
+        int mismatches = 0, samples = 0;
+        bool seen[3] = {false, false, false};
+        bool loopedToRed = false;
+        double time = 0;
+        std::string log;
+        // The time moves a frame's worth for every frame drawn: waited for, not timed.
+        for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && time < 2.6;) {
+            const ffglhost::Image shot = preview.screenshot();
+            const Rgba clock = shot.at(kWidth * 3 / 4, kHeight / 2);
+            time = std::round(clock.b / 16.0) + clock.g / 255.0;
+            const double inLoop = std::fmod(time + 1e-3, 1.2);
+            const int expected = static_cast<int>(inLoop / 0.4);
+            const int shown = colourShown(shot.at(kWidth / 4, kHeight / 2));
+            // At 30 frames a second a sample at a change may be either side of it.
+            const bool atChange = !rate.empty() && std::fmod(time + 0.02, 0.4) < 0.04;
+            if (!atChange) {
+                ++samples;
+                if (shown != expected) {
+                    ++mismatches;
+                    log += " t " + std::to_string(time) + ": " + std::to_string(shown) + " for " + std::to_string(expected);
+                }
+            }
+            if (shown >= 0) seen[shown] = true;
+            loopedToRed = loopedToRed || (time > 1.25 && shown == 0 && !atChange);
+            // Frames at the video's rate fall on its tenths of a second.
+            if (rate.empty()) {
+                EXPECT_NEAR(std::fmod(time + 0.05, 0.1), 0.05, 0.005) << time;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        EXPECT_GE(time, 2.6) << preview.out() << preview.err();
+        EXPECT_GT(samples, 10);
+        EXPECT_EQ(mismatches, 0) << log;
+        EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+        EXPECT_TRUE(loopedToRed);
+    }
+    fs::remove_all(folder);
+}
+
+bool grey(Rgba pPixel) { return near(pPixel.r, pPixel.g) && near(pPixel.g, pPixel.b); }
+
+TEST_F(PreviewTest, AlphaLetsTheCheckerboardThroughUntilBTurnsItOff)
+{
+    // Opaque red at level 1, transparent at 0.
+    saveFile(mFolder / "shaders/glsl/live.frag",
+             "#version 120\nuniform float level;\nvoid main()\n{\n    gl_FragColor = vec4(1.0, 0.0, 0.0, level);\n}\n");
+    Preview preview(mFolder, arguments());
+    ASSERT_TRUE(preview.start()) << preview.err();
+    // Two neighbouring squares of the checkerboard, 16 pixels a side from the top left.
+    const int y = kProbeY + 8;
+    const int first = kProbeX + 8, second = kProbeX + 24;
+    // Half the red over each square: red above green by half of 255, and
+    // the squares apart.
+    const auto halfRed = [](Rgba pPixel) { return near(pPixel.r - pPixel.g, 128, 4) && near(pPixel.g, pPixel.b); };
+    EXPECT_TRUE(preview.shows(first, y, halfRed)) << int(preview.pixel(first, y).r) << " " << int(preview.pixel(first, y).g);
+    EXPECT_TRUE(halfRed(preview.pixel(second, y))) << int(preview.pixel(second, y).r);
+    EXPECT_GE(std::abs(preview.pixel(first, y).g - preview.pixel(second, y).g), 15);
+
+    // B: the colour as written, alpha left out, as before the checkerboard.
+    const auto red = [](Rgba pPixel) { return near(pPixel.r, 255) && near(pPixel.g, 0) && near(pPixel.b, 0); };
+    typeKeys(preview.window(), {"b"});
+    EXPECT_TRUE(preview.shows(first, y, red)) << int(preview.pixel(first, y).g);
+    EXPECT_TRUE(red(preview.pixel(second, y)));
+    typeKeys(preview.window(), {"b"});
+    EXPECT_TRUE(preview.shows(first, y, halfRed));
+
+    // Alpha 0: the checkerboard alone.
+    typeKeys(preview.window(), {"shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left"});
+    ASSERT_TRUE(preview.waitForOutput("preview: level 0\n")) << preview.out();
+    EXPECT_TRUE(preview.shows(first, y, grey)) << int(preview.pixel(first, y).r);
+    EXPECT_TRUE(grey(preview.pixel(second, y)));
+    EXPECT_GE(std::abs(preview.pixel(first, y).g - preview.pixel(second, y).g), 30);
+}
+
+TEST_F(PreviewTest, HHidesTheOverlayAndShowsItAgain)
+{
+    Preview preview(mFolder, arguments());
+    ASSERT_TRUE(preview.start()) << preview.err();
+    // level 0.5: red 128 wherever nothing covers the picture.
+    const auto picture = [](Rgba pPixel) { return near(pPixel.r, 128) && near(pPixel.g, 0) && near(pPixel.b, 0); };
+    // The parameter at the top right, the status line at the bottom left.
+    EXPECT_FALSE(picture(preview.pixel(kWidth - 3, 3)));
+    EXPECT_FALSE(picture(preview.pixel(3, kHeight - 3)));
+    typeKeys(preview.window(), {"h"});
+    ASSERT_TRUE(preview.shows(kWidth - 3, 3, picture)) << preview.out();
+    EXPECT_TRUE(preview.shows(3, kHeight - 3, picture));
+    const ffglhost::Image shown = preview.screenshot();
+    int covered = 0;
+    for (std::uint32_t y = 0; y < shown.height; ++y)
+        for (std::uint32_t x = 0; x < shown.width; ++x) covered += picture(shown.at(x, y)) ? 0 : 1;
+    EXPECT_EQ(covered, 0);
+    typeKeys(preview.window(), {"h"});
+    EXPECT_TRUE(preview.shows(kWidth - 3, 3, [&](Rgba pPixel) { return !picture(pPixel); }));
+}
+
+TEST_F(PreviewTest, ASmallWindowListsOnlyTheSelectedParameter)
+{
+    saveFile(mFolder / "shaders/glsl/live.frag",
+             "#version 120\nuniform float level, gain, bias, warp, tint, glow;\nvoid main()\n{\n"
+             "    gl_FragColor = vec4(level, 0.0 * (gain + bias + warp + tint + glow), 0.0, 1.0);\n}\n");
+    std::string six = "[plugin]\nid = SWLv\nname = Live\n";
+    for (const char* name : {"level", "gain", "bias", "warp", "tint", "glow"})
+        six += std::string("parameter = float ") + name + " 0.5 0 1\n";
+    saveFile(mFolder / "shaders/Live.ini", six + "[shader]\nfragment = shaders/glsl/live.frag\n");
+    const auto picture = [](Rgba pPixel) { return near(pPixel.r, 128) && near(pPixel.g, 0) && near(pPixel.b, 0); };
+    {
+        // Six lines would cover the top right down to the middle.
+        Preview preview(mFolder, arguments());
+        ASSERT_TRUE(preview.start()) << preview.err();
+        EXPECT_TRUE(picture(preview.pixel(kWidth - 3, kHeight / 4)));
+        EXPECT_FALSE(picture(preview.pixel(kWidth - 3, 3)));
+        typeKeys(preview.window(), {"Down", "Down", "shift+Right"});
+        ASSERT_TRUE(preview.waitForOutput("preview: bias 0.6")) << preview.out();
+        // Read until the panel shows it: frames of the keys before may still
+        // be on the screen.
+        test_support::CommandRun ocr;
+        for (const auto end = Clock::now() + std::chrono::seconds(10);
+             Clock::now() < end && ocr.out.find("bias") == std::string::npos;) {
+            // The top quarter alone: OCR takes a line of text on a wide field of one colour for none.
+            const ffglhost::Image shown = preview.screenshot();
+            ffglhost::Image top = ffglhost::Image::filled(kWidth, kHeight / 4, Rgba{0, 0, 0, 255});
+            for (std::uint32_t y = 0; y < top.height; ++y)
+                for (std::uint32_t x = 0; x < top.width; ++x) top.set(x, y, shown.at(x, y));
+            const fs::path shot = mFolder / "panel.png";
+            ffglhost::savePng(top, shot.string());
+            ocr = test_support::runCommand({"tesseract", shot.string(), "stdout"});
+        }
+        EXPECT_NE(ocr.out.find("bias"), std::string::npos) << ocr.out << ocr.err;
+        EXPECT_EQ(ocr.out.find("glow"), std::string::npos) << ocr.out;
+    }
+    // A window with room for them lists them all.
+    Preview preview(mFolder, {"./Live.so", "--size", "960x720"});
+    ASSERT_TRUE(preview.start()) << preview.err();
+    EXPECT_FALSE(picture(preview.pixel(960 - 3, 130)));
+}
+
+TEST_F(PreviewTest, ALongErrorIsWrappedAtTheWidthOfASmallWindow)
+{
+    saveFile(mFolder / "shaders/Live.ini",
+             "[plugin]\nid = SWLv\nname = Live\nparameter = float level 0.5 0 1\n[shader]\n"
+             "fragmnet = shaders/glsl/live.frag\n");
+    Preview preview(mFolder, arguments());
+    ASSERT_TRUE(preview.start()) << preview.err();
+    ASSERT_NE(preview.err().find("did you mean shader.fragment?"), std::string::npos) << preview.err();
+    const ffglhost::Image shot = preview.screenshot();
+    // The error's box spans the window from the top, dark red over the empty
+    // picture's grey; light text in its last columns is text cut off.
+    int rows = 0, cut = 0;
+    for (std::uint32_t y = 0; y < shot.height; ++y) {
+        const Rgba edge = shot.at(shot.width - 1, y);
+        if (edge.r < edge.g + 20) break;
+        ++rows;
+        for (std::uint32_t x = shot.width - 4; x < shot.width; ++x) cut += shot.at(x, y).r > 150 ? 1 : 0;
+    }
+    EXPECT_GT(rows, 4 * 24);
+    EXPECT_EQ(cut, 0);
+    const fs::path file = mFolder / "wrapped.png";
+    ffglhost::savePng(shot, file.string());
+    if (const char* keep = std::getenv("PREVIEW_SCREENSHOT")) fs::copy_file(file, keep, fs::copy_options::overwrite_existing);
+    const auto ocr = test_support::runCommand({"tesseract", file.string(), "stdout"});
+    // OCR reads "shader.fragment" as "shader. fragment" at times.
+    std::string read = ocr.out;
+    std::erase(read, ' ');
+    EXPECT_NE(read.find("didyoumean"), std::string::npos) << ocr.out << ocr.err;
+    EXPECT_NE(read.find("shader.fragment?"), std::string::npos) << ocr.out;
+}
+
+// A drag as a user makes it (XTEST, through xdotool), in the window's coordinates.
+void dragMouse(Window pWindow, std::vector<std::pair<int, int>> pPath)
+{
+    const std::string window = std::to_string(pWindow);
+    std::vector<std::string> words = {"xdotool"};
+    for (std::size_t i = 0; i < pPath.size(); ++i) {
+        // No --sync: with --window it waits out its timeout; the server keeps the events in order anyway.
+        for (const std::string& word : {std::string("mousemove"), std::string("--window"), window,
+                                         std::to_string(pPath[i].first), std::to_string(pPath[i].second)})
+            words.push_back(word);
+        if (i == 0) words.insert(words.end(), {"mousedown", "1"});
+    }
+    words.insert(words.end(), {"mouseup", "1"});
+    test_support::runCommand(words);
+}
+
+TEST_F(PreviewTest, DraggingSetsThePointWithItsOriginAtTheBottomLeft)
+{
+    // A green disc at the point, normalised from the bottom left as FreeFrame
+    // positions are, on red.
+    saveFile(mFolder / "shaders/glsl/live.frag",
+             "#version 120\nuniform float level, centre_x, centre_y;\nuniform vec2 RENDERSIZE;\nvoid main()\n{\n"
+             "    float away = distance(gl_FragCoord.xy, vec2(centre_x, centre_y) * RENDERSIZE);\n"
+             "    gl_FragColor = away < 12.0 ? vec4(0.0, 1.0, 0.0, 1.0) : vec4(level, 0.0, 0.0, 1.0);\n}\n");
+    saveFile(mFolder / "shaders/Live.ini",
+             "[plugin]\nid = SWLv\nname = Live\nparameter = float level 0.5 0 1\nparameter = xpos centre_x 0.5\n"
+             "parameter = ypos centre_y 0.5\n[shader]\nfragment = shaders/glsl/live.frag\n");
+    Preview preview(mFolder, arguments());
+    ASSERT_TRUE(preview.start()) << preview.err();
+    const auto green = [](Rgba pPixel) { return pPixel.g > 250 && pPixel.r < 5; };
+    ASSERT_TRUE(green(preview.pixel(kWidth / 2, kHeight / 2)));
+
+    // Left and up: a quarter across, three quarters up.
+    dragMouse(preview.window(), {{kWidth / 2, kHeight / 2}, {200, 130}, {160, 100}, {120, 80}});
+    ASSERT_TRUE(preview.waitForOutput("preview: centre_x ")) << preview.out() << preview.err();
+    std::smatch told;
+    const std::string out = preview.out();
+    ASSERT_TRUE(std::regex_search(out, told, std::regex("preview: centre_x ([0-9.]+), centre_y ([0-9.]+)\n"))) << out;
+    EXPECT_NEAR(std::stod(told[1]), 120.5 / kWidth, 0.01) << out;
+    EXPECT_NEAR(std::stod(told[2]), 1.0 - 80.5 / kHeight, 0.01) << out;
+    EXPECT_TRUE(preview.shows(120, 80, green)) << int(preview.pixel(120, 80).g);
+    EXPECT_FALSE(green(preview.pixel(120, kHeight - 80)));  // not upside down
+    EXPECT_FALSE(green(preview.pixel(kWidth - 120, 80)));   // nor mirrored
+    EXPECT_FALSE(green(preview.pixel(kWidth / 2, kHeight / 2)));
+    // The level, before the pair, is left as it was.
+    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 128));
 }
 
 }  // namespace
