@@ -6,12 +6,14 @@ set(CPACK_PACKAGE_NAME shadeweavergl)
 set(CPACK_PACKAGE_VENDOR "ShadeWeaverGL developers")
 set(CPACK_PACKAGE_CONTACT "ShadeWeaverGL developers <dev@shadeweaver.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "FreeFrame GL plugin that runs GLSL shaders, with a headless host")
+# Lines of at most 80 characters, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-  "ShadeWeaverGL is a FreeFrame GL 1.5 video-effect plugin that compiles the GLSL shaders its\n"
-  "INI file lists and draws the host's input through them. Every copy of the library under\n"
-  "another name is a plugin of its own. The package installs the library and the example pack\n"
-  "of effects in /usr/lib/ffgl, and ffgl-host, a headless host that renders images\n"
-  "through a plugin, checks a shader pack and measures frame rates.")
+  "ShadeWeaverGL is a FreeFrame GL 1.5 video-effect plugin that compiles the\n"
+  "GLSL shaders its INI file lists and draws the host's input through them.\n"
+  "Every copy of the library under another name is a plugin of its own. The\n"
+  "package installs the library and the example pack of effects in\n"
+  "/usr/lib/ffgl, and ffgl-host, a headless host that renders images through a\n"
+  "plugin, checks a shader pack and measures frame rates.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)
 
@@ -23,6 +25,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)    # appended to the Depends below
 # GPU, and the plugin loads SDL2 for its message boxes when it shows one.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
+# The GStreamer elements (gst/) link GStreamer's libraries, which
+# dpkg-shlibdeps finds; the GL elements a pipeline puts around them
+# (glupload, gldownload, glimagesink) are in a package of their own.
+if(TARGET gstffgl)
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", gstreamer1.0-gl")
+endif()
+# No maintainer scripts: the ldconfig calls CPack adds are taken out again.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/WithoutLdconfig.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

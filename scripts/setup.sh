@@ -22,6 +22,9 @@ main_packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # video in and out of ffgl-host render
   libsdl2-dev                    # message boxes (loaded at run time) and the preview window
   nlohmann-json3-dev             # the JSON header of ISF files
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev   # the GStreamer elements (gst/), on GStreamer's GL library
+  gstreamer1.0-gl gstreamer1.0-plugins-base gstreamer1.0-tools   # glupload and the other elements around them, gst-launch-1.0
+  help2man                       # ffgl-host's manual page, made of its --help at build time
 )
 test_packages=(
   libgtest-dev libgmock-dev      # the suites
@@ -33,6 +36,7 @@ test_packages=(
   xdotool x11-utils imagemagick tesseract-ocr   # finding, reading and dismissing dialogs
   clang-14 libclang-rt-14-dev    # libFuzzer and its sanitizers (scripts/fuzz.sh)
   xz-utils                       # unpacking the Windows build's source packages
+  lintian                        # the Debian package's test runs it on the package
 )
 
 packages=("${main_packages[@]}")

@@ -32,13 +32,23 @@ void printSummary(int pAlerts, int pNotes, const std::string& pOutcome, const Sh
     if (pReport.unreadBuffers > 0)
         std::cout << "; " << pReport.unreadBuffers
                   << (pReport.unreadBuffers == 1 ? " buffer no pass reads" : " buffers no pass reads");
+    if (pReport.uniformWarnings > 0)
+        std::cout << "; " << pReport.uniformWarnings
+                  << (pReport.uniformWarnings == 1 ? " uniform warning" : " uniform warnings");
     std::cout << "\n" << std::flush;
 }
 
 struct CheckResult {
     int status = 0;
+    int warnings = 0;  // the plugin's notes and the compiler's, and buffers no pass reads
     std::optional<PluginIdentity> identity;  // once get info answered
 };
+
+// "1 warning", "2 warnings".
+std::string counted(std::size_t pCount, const char* pWhat)
+{
+    return std::to_string(pCount) + " " + pWhat + (pCount == 1 ? "" : "s");
+}
 
 // What the plugin writes to standard error besides alerts (our plugin's
 // notes: a uniform nothing sets, an error the host left) goes on there as
@@ -127,11 +137,12 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
         throw;
     }
     const int alerts = pHost.alertCount() - alertsBefore;
-    if (result.status == 0 && pStrict && alerts + notes.count() + report.warnings + report.unreadBuffers > 0) {
+    if (result.status == 0 && pStrict && alerts + notes.count() + report.warnings + report.unreadBuffers + report.uniformWarnings > 0) {
         outcome += ", but --strict allows no alert or warning";
         result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
     }
     printSummary(alerts, notes.count(), outcome, report);
+    result.warnings = notes.count() + report.warnings + report.unreadBuffers;
     return result;
 }
 
@@ -163,6 +174,8 @@ int runCheck(const Arguments& pArguments)
 
     // One plugin's failure does not hide the others'.
     int status = 0;
+    std::size_t failed = 0;
+    std::size_t warningCount = 0;
     std::vector<PluginIdentity> identities;
     for (const std::string& path : paths) {
         CheckResult result;
@@ -173,13 +186,17 @@ int runCheck(const Arguments& pArguments)
             result.status = ffglhost::exitStatusFor(error.kind());
         }
         if (status == 0) status = result.status;
+        if (result.status != 0) ++failed;
+        warningCount += static_cast<std::size_t>(result.warnings);
         if (result.identity) identities.push_back(*result.identity);
     }
     const std::vector<std::string> warnings = collisionWarnings(identities);
     for (const std::string& warning : warnings) std::cout << "warning: " << warning << "\n";
     if (status == 0 && strict && !warnings.empty()) status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
-    std::cout << "checked " << paths.size() << " plugins; " << warnings.size()
-              << (warnings.size() == 1 ? " warning\n" : " warnings\n");
+    // Every plugin's warnings and those about the set: what --strict fails on.
+    warningCount += warnings.size();
+    std::cout << "checked " << counted(paths.size(), "plugin") << ", " << failed << " failed, "
+              << counted(warningCount, "warning") << "\n";
     return status;
 }
 

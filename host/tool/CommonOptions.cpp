@@ -17,6 +17,8 @@ namespace ffgl_host_tool {
 using ffglhost::ErrorKind;
 using ffglhost::HostError;
 
+std::string versionLine() { return std::string("ffgl-host ") + SHADEWEAVER_VERSION; }
+
 Size parseSize(const std::string& pText, const char* pOption)
 {
     static const std::regex kPattern("([1-9][0-9]{0,4})x([1-9][0-9]{0,4})");
@@ -113,7 +115,7 @@ std::string describeUsageError(const po::error& pError, const Arguments& pArgume
 bool parseOperands(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
                    po::options_description& pOptions, std::vector<std::string>& pValues, po::variables_map& pMap)
 {
-    pOptions.add_options()("help,h", "show this help");
+    pOptions.add_options()("help,h", "show this help")("version", "show ffgl-host's version");
     po::options_description all;
     all.add(pOptions);
     all.add_options()("operand", po::value(&pValues));
@@ -133,6 +135,10 @@ bool parseOperands(const char* pCommand, const char* pOperand, const char* pSumm
     if (pMap.count("help")) {
         std::cout << "Usage: ffgl-host " << pCommand << " " << pOperand << " [options]\n" << pSummary << "\n\n"
                   << pOptions;
+        return false;
+    }
+    if (pMap.count("version")) {
+        std::cout << versionLine() << "\n";
         return false;
     }
     if (pValues.empty() || pValues.front().empty()) {

@@ -22,6 +22,10 @@ struct Size {
     std::uint32_t height;
 };
 
+// "ffgl-host 1.0": the project's version, as --version prints it for the
+// tool and for every command.
+std::string versionLine();
+
 // "640x480"; throws HostError (Usage) for anything else.
 Size parseSize(const std::string& pText, const char* pOption);
 
@@ -56,7 +60,8 @@ private:
 };
 
 // Parses pArguments with one positional operand, shown in messages as
-// pOperand ("NAME"); prints help and returns false for --help. Throws
+// pOperand ("NAME"); prints help and returns false for --help, and the
+// version for --version. Throws
 // HostError (Usage) for bad or missing arguments.
 bool parseOneOperand(const char* pCommand, const char* pOperand, const char* pSummary, const Arguments& pArguments,
                      po::options_description& pOptions, std::string& pValue, po::variables_map& pValues);

@@ -52,28 +52,6 @@ std::string pluginNameFor(const fs::path& pFile)
     return name;
 }
 
-constexpr std::string_view kIdentifierCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-// The name's first four characters, as ffgl-host new gives them; when an
-// INI of the folder has those, the first three and one more character, then
-// the first two and two more, and so on: the identifier stays recognisable.
-std::string freeIdentifier(const std::string& pName, const std::map<std::string, std::string>& pUsed)
-{
-    const std::string first = identifierFor(pName);
-    const std::size_t base = kIdentifierCharacters.size();
-    for (std::size_t kept = 4;; --kept) {
-        std::size_t variants = 1;
-        for (std::size_t i = kept; i < 4; ++i) variants *= base;
-        for (std::size_t n = 0; n < variants; ++n) {
-            std::string id = first.substr(0, kept);
-            for (std::size_t i = kept, rest = n; i < 4; ++i, rest /= base) id += kIdentifierCharacters[rest % base];
-            if (!pUsed.contains(id)) return id;
-        }
-        if (kept == 0) break;
-    }
-    throw HostError(ErrorKind::Usage, "every four-character identifier is used in the folder already");
-}
-
 // A path inside a comment line of the INI: a line end would end it.
 std::string asCommentText(const std::string& pText)
 {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "CommonOptions.h"
+#include "ImageQuadVertex.h"
 #include "IniSummary.h"
 #include "IsfFile.h"
 #include "PluginFolder.h"
@@ -24,20 +25,44 @@ namespace fs = std::filesystem;
 using ffglhost::ErrorKind;
 using ffglhost::HostError;
 
+// The character of pText that starts at pAt, whole: the bytes of a UTF-8
+// character as typed, or a byte that starts none written as 0xNN.
+std::string characterAt(const std::string& pText, std::size_t pAt)
+{
+    const auto lead = static_cast<unsigned char>(pText[pAt]);
+    std::size_t length = 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+    if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+    bool whole = length > 1 && pAt + length <= pText.size();
+    for (std::size_t i = pAt + 1; whole && i < pAt + length; ++i)
+        whole = (static_cast<unsigned char>(pText[i]) & 0xC0) == 0x80;
+    if (whole || (lead < 0x80 && lead >= 0x20)) {
+        std::string shown(1, '\'');
+        shown.append(pText, pAt, whole ? length : 1);
+        shown.push_back('\'');
+        return shown;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    return std::string("the byte 0x") + kHex[lead >> 4] + kHex[lead & 15];
+}
+
 void checkName(const std::string& pName)
 {
     if (const auto stop = pName.find('.'); stop != std::string::npos)
         throw HostError(ErrorKind::Usage, "the name '" + pName + "' holds a full stop: its copy " + pName +
                                               ".so would read shaders/" + pName.substr(0, stop) +
                                               ".ini, the INI of another name. Choose a name without one.");
+    // Before the length, which counts bytes: a name of other characters is
+    // refused for them, not for its bytes.
+    for (std::size_t i = 0; i < pName.size(); ++i)
+        if (!isPlainCharacter(pName[i]))
+            throw HostError(ErrorKind::Usage, "the name '" + pName + "' holds " + characterAt(pName, i) +
+                                                  ": use letters, digits, '_' and '-' only, since it becomes "
+                                                  "a file name and a value in the INI.");
     if (pName.size() > kNameLimit)
         throw HostError(ErrorKind::Usage, "the name '" + pName + "' has " + std::to_string(pName.size()) +
                                               " characters; hosts show at most 16. Choose a shorter one.");
-    for (const char c : pName)
-        if (!isPlainCharacter(c))
-            throw HostError(ErrorKind::Usage, "the name '" + pName + "' holds '" + std::string(1, c) +
-                                                  "': use letters, digits, '_' and '-' only, since it becomes "
-                                                  "a file name and a value in the INI.");
 }
 
 void checkIdentifier(const std::string& pId)
@@ -55,26 +80,43 @@ void refuseExisting(const fs::path& pPath, const std::string& pWhat)
                                               ": choose another name, or remove it first.");
 }
 
-// Hosts keep one plugin per identifier, so a second one would hide the first.
-void refuseIdentifierInUse(const fs::path& pShaders, const std::string& pId)
+// Hosts keep one plugin per identifier, so a second one would hide the
+// first: a given --id that another INI has is refused, and the default is
+// made unique. Returns why the default was not taken, or nothing.
+std::string chooseIdentifier(const fs::path& pShaders, const std::string& pName, std::string& pId)
 {
     const std::map<std::string, std::string> used = identifiersInUse(pShaders);
-    if (const auto found = used.find(pId); found != used.end())
-        throw HostError(ErrorKind::Usage, "the identifier " + pId + " is used by " + found->second +
-                                              " already, and hosts show only one plugin per identifier: "
-                                              "give another with --id XXXX, or choose another name.");
+    if (!pId.empty()) {
+        if (const auto found = used.find(pId); found != used.end())
+            throw HostError(ErrorKind::Usage, "the identifier " + pId + " is used by " + found->second +
+                                                  " already, and hosts show only one plugin per identifier: "
+                                                  "give another with --id XXXX, or choose another name.");
+        return {};
+    }
+    const std::string first = identifierFor(pName);
+    pId = freeIdentifier(pName, used);
+    if (pId == first) return {};
+    return ", since " + first + " is used by " + used.at(first);
 }
 
+// Samples half a texel inside the image, as every effect of the pack does;
+// its vertex shader is the pack's image_quad.vert, written beside it.
 const char* const kSkeletonFragment =
-    "#version 120\n"
+    "#version 130\n"
     "// %NAME%: run once for every pixel of the frame the host draws into.\n"
     "// The host's input is on texture unit 0, and gl_TexCoord[0].st is where\n"
-    "// this pixel lies in it (s and t may end below 1: see the README).\n"
+    "// this pixel lies in it; s and t may end below 1, where the host's\n"
+    "// texture is larger than the image. vPlace (image_quad.vert) gives where\n"
+    "// they end, so that every sample stays half a texel inside the image and\n"
+    "// no seam shows at its edges: see the README.\n"
     "uniform sampler2D inputTexture;\n"
+    "in vec2 vPlace;\n"
     "\n"
     "void main()\n"
     "{\n"
-    "    vec4 colour = texture2D(inputTexture, gl_TexCoord[0].st);\n"
+    "    vec2 halfTexel = 0.5 / vec2(textureSize(inputTexture, 0));\n"
+    "    vec2 inside = clamp(gl_TexCoord[0].st, halfTexel, gl_TexCoord[0].st / vPlace - halfTexel);\n"
+    "    vec4 colour = texture(inputTexture, inside);\n"
     "    gl_FragColor = colour;  // for a start, vec4(1.0 - colour.rgb, colour.a) inverts it\n"
     "}\n";
 
@@ -86,8 +128,9 @@ std::string replaced(std::string pText, const std::string& pName)
 
 struct ShaderCopy {
     std::string key;     // geometry, vertex, fragment or isf; empty for a file the INI does not name
-    fs::path source;     // empty: the skeleton
+    fs::path source;     // empty: the text below
     std::string target;  // relative to the plugin folder, as the INI names it
+    const char* text = nullptr;  // written for an empty source, %NAME% replaced
 };
 
 fs::path openedPath(const std::string& pPath, const std::string& pBase)
@@ -126,7 +169,8 @@ std::vector<ShaderCopy> planShaders(const std::string& pName, const std::string&
     const std::string folder = "shaders/glsl/" + pName + "/";
     std::vector<ShaderCopy> plan;
     if (pFromIni.empty()) {
-        plan.push_back({"fragment", {}, folder + pName + ".frag"});
+        plan.push_back({"vertex", {}, folder + "image_quad.vert", kImageQuadVertex});
+        plan.push_back({"fragment", {}, folder + pName + ".frag", kSkeletonFragment});
         return plan;
     }
     const IniSummary summary = readIniSummary(pFromIni);
@@ -173,19 +217,21 @@ int runNew(const Arguments& pArguments)
     options.add_options()
         ("from", po::value(&from)->value_name("EFFECT"), "start from a copy of this effect's shaders (a name or a path)")
         ("dir", po::value(&folderText)->value_name("FOLDER"), "the plugin folder to make it in (default: ~/.ffgl)")
-        ("id", po::value(&id)->value_name("XXXX"), "its four-character identifier (default: the name's first four)");
+        ("id", po::value(&id)->value_name("XXXX"),
+         "its four-character identifier (default: the name's first four, made unique in the folder)");
     std::string name;
     po::variables_map values;
     if (!parseOneOperand("new", "NAME",
                          "Makes a new effect in a plugin folder: NAME.so, a copy of the ShadeWeaverGL library,\n"
                          "shaders/NAME.ini and a fragment shader to edit in shaders/glsl/NAME/ (or, with --from,\n"
-                         "copies of that effect's shaders). Refuses a name with a full stop or over 16 characters,\n"
-                         "and an identifier that another INI of the folder uses. Overwrites nothing.",
+                         "copies of that effect's shaders). Its identifier is the name's first four characters,\n"
+                         "or, when another INI of the folder has them, the first three and one more, and so on.\n"
+                         "Refuses a name with a full stop or over 16 characters, and an --id that another INI\n"
+                         "of the folder uses. Overwrites nothing.",
                          pArguments, options, name, values))
         return 0;
     checkName(name);
-    if (id.empty()) id = identifierFor(name);
-    checkIdentifier(id);
+    if (!id.empty()) checkIdentifier(id);
     const fs::path folder = pluginFolder(folderText);
     const fs::path library = folder / (name + ".so");
     const fs::path ini = folder / "shaders" / (name + ".ini");
@@ -193,7 +239,7 @@ int runNew(const Arguments& pArguments)
     refuseExisting(ini, "the INI of that name");
     refuseExisting(folder / "shaders" / "glsl" / name, "the shader folder of that name");
     refuseExisting(folder / "shaders" / "isf" / name, "the ISF folder of that name");
-    refuseIdentifierInUse(folder / "shaders", id);
+    const std::string idChosen = chooseIdentifier(folder / "shaders", name, id);
 
     std::string source;
     std::string fromIni;
@@ -218,7 +264,7 @@ int runNew(const Arguments& pArguments)
     for (const ShaderCopy& shader : shaders) {
         const fs::path target = folder / shader.target;
         if (shader.source.empty())
-            writeWholeFile(target, replaced(kSkeletonFragment, name));
+            writeWholeFile(target, replaced(shader.text, name));
         else if (!fs::copy_file(shader.source, target, error))
             throw HostError(ErrorKind::PluginFile, "could not copy " + shader.source.string() + " to " +
                                                        target.string() + ": " + error.message());
@@ -232,7 +278,7 @@ int runNew(const Arguments& pArguments)
                   << "; the plugin runs without it, compiling new shaders in the host's own process\n";
     }
 
-    std::cout << "made " << name << " (identifier " << id << ") in " << folder.string() << ":\n"
+    std::cout << "made " << name << " (identifier " << id << idChosen << ") in " << folder.string() << ":\n"
               << "  " << library.string() << "  a copy of " << source << "\n"
               << "  " << ini.string() << "\n";
     for (const ShaderCopy& shader : shaders) std::cout << "  " << (folder / shader.target).string() << "\n";

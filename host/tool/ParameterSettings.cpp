@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 
 #include "ffglhost/HostError.h"
 
@@ -36,16 +37,31 @@ std::optional<double> numberIn(const std::string& pShown)
     return number;
 }
 
-// A value in the units the plugin displays maps back linearly from what it
-// displays at 0 and 1; without two different numbers there, it is taken as
-// normalised.
-float normalisedFor(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex, float pValue)
+// The whole text as a number, or nothing.
+std::optional<float> wholeNumber(const std::string& pText)
+{
+    char* end = nullptr;
+    const float number = std::strtof(pText.c_str(), &end);
+    if (pText.empty() || *end != '\0') return std::nullopt;
+    return number;
+}
+
+// What the plugin displays at normalised 0 and 1 when both are numbers
+// and differ: the range a value in its units may take.
+struct NumericEnds {
+    double atZero;
+    double atOne;
+    std::string low;   // as displayed, for messages
+    std::string high;
+};
+
+std::optional<NumericEnds> numericEnds(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex)
 {
     const DisplayedEnds ends = displayedEnds(pPlugin, pHandle, pIndex);
     const std::optional<double> atZero = numberIn(ends.low);
     const std::optional<double> atOne = numberIn(ends.high);
-    if (!atZero || !atOne || *atZero == *atOne) return pValue;
-    return static_cast<float>((pValue - *atZero) / (*atOne - *atZero));
+    if (!atZero || !atOne || *atZero == *atOne) return std::nullopt;
+    return NumericEnds{*atZero, *atOne, ends.low, ends.high};
 }
 
 // FreeFrame lists no steps of a parameter: a value that the plugin shows as
@@ -74,6 +90,126 @@ bool showsNumber(const std::string& pShown, float pNumber)
     return shown && std::abs(*shown - pNumber) <= 1e-4 * std::max(1.0, std::abs(*shown));
 }
 
+void refuseUnset(bool pAccepted, const std::string& pSetting)
+{
+    if (!pAccepted)
+        throw HostError(ErrorKind::PluginFailed,
+                        "the plugin answered FF_FAIL to set parameter (code 8) for " + pSetting);
+}
+
+// A boolean is off at normalised 0 and on at 1, whatever a plugin shows for
+// it, and command lines write it in several ways.
+std::optional<float> booleanWord(std::string pValue)
+{
+    std::transform(pValue.begin(), pValue.end(), pValue.begin(), [](unsigned char pC) { return std::tolower(pC); });
+    if (pValue == "1" || pValue == "on" || pValue == "true") return 1.0f;
+    if (pValue == "0" || pValue == "off" || pValue == "false") return 0.0f;
+    return std::nullopt;
+}
+
+// The normalised value at which parameter pIndex shows pValue, in the
+// plugin's units; pSetting names it in messages. Leaves the parameter
+// set to it.
+float normalisedValue(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex,
+                      const std::string& pSetting, const std::string& pValue)
+{
+    if (pPlugin.getParameterType(pIndex) == ffgl::FF_TYPE_BOOLEAN) {
+        if (const std::optional<float> word = booleanWord(pValue)) {
+            refuseUnset(pPlugin.setParameter(pHandle, pIndex, *word), pSetting);
+            return *word;
+        }
+        if (wholeNumber(pValue))
+            throw HostError(ErrorKind::Usage, "--param " + pSetting +
+                                                  ": the parameter is a switch; give on, off, true, false, 1 or 0");
+    }
+    const std::optional<float> number = wholeNumber(pValue);
+    float guess = number.value_or(0.0f);
+    if (number) {
+        // A value in the units the plugin displays maps back linearly from
+        // what it displays at 0 and 1; without two different numbers there,
+        // it is taken as normalised.
+        if (const std::optional<NumericEnds> ends = numericEnds(pPlugin, pHandle, pIndex)) {
+            const double low = std::min(ends->atZero, ends->atOne), high = std::max(ends->atZero, ends->atOne);
+            const double slack = 1e-4 * (high - low);
+            if (*number < low - slack || *number > high + slack)
+                throw HostError(ErrorKind::Usage, "--param " + pSetting + ": " + pValue +
+                                                      " is outside the parameter's range, " + ends->low + " to " +
+                                                      ends->high + " (what the plugin shows at its ends)");
+            guess = static_cast<float>((*number - ends->atZero) / (ends->atOne - ends->atZero));
+        }
+    }
+    refuseUnset(pPlugin.setParameter(pHandle, pIndex, guess), pSetting);
+    // A display that is not the number asked for: a word, or a step.
+    const std::string shown = pPlugin.getParameterDisplay(pHandle, pIndex);
+    if (number ? !numberIn(shown) || showsNumber(shown, *number) : shown == pValue) return guess;
+    const std::optional<float> found = normalisedShowing(pPlugin, pHandle, pIndex, pValue, guess);
+    const std::string key = pSetting.substr(0, pSetting.find('='));
+    if (!found && !number)
+        throw HostError(ErrorKind::Usage, "--param " + key + ": '" + pValue +
+                                              "' is neither a number nor a value the plugin shows; give "
+                                              "a value in the units the plugin shows, such as 0.5");
+    const float value = found.value_or(guess);
+    refuseUnset(pPlugin.setParameter(pHandle, pIndex, value), pSetting);
+    return value;
+}
+
+struct Setting {
+    std::string key;
+    std::string value;
+};
+
+Setting splitSetting(const std::string& pSetting)
+{
+    const std::size_t equals = pSetting.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw HostError(ErrorKind::Usage, "--param '" + pSetting + "' is not NAME=VALUE");
+    return Setting{pSetting.substr(0, equals), pSetting.substr(equals + 1)};
+}
+
+// FROM:TO of two numbers; any other value is one value, a text's included.
+std::optional<std::pair<std::string, std::string>> rampEnds(const std::string& pValue)
+{
+    static const std::regex kRamp("([-+]?[0-9.]+(?:[eE][-+]?[0-9]+)?):([-+]?[0-9.]+(?:[eE][-+]?[0-9]+)?)");
+    std::smatch match;
+    if (!std::regex_match(pValue, match, kRamp) || !wholeNumber(match[1]) || !wholeNumber(match[2]))
+        return std::nullopt;
+    return std::pair{match[1].str(), match[2].str()};
+}
+
+// Sets pSetting; a ramp's FROM when ramps are taken (pRamps), else a ramp
+// is refused.
+void applyOne(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, const std::string& pSetting,
+              std::vector<ParameterRamp>* pRamps)
+{
+    const Setting setting = splitSetting(pSetting);
+    const std::uint32_t index = findParameter(pPlugin, setting.key);
+    const ffgl::Word type = pPlugin.getParameterType(index);
+    if (type == ffgl::FF_TYPE_TEXT) {
+        refuseUnset(pPlugin.setParameterText(pHandle, index, setting.value), pSetting);
+        return;
+    }
+    auto ramp = rampEnds(setting.value);
+    // A plugin that shows words may show "16:9" as one of them.
+    if (ramp && !numericEnds(pPlugin, pHandle, index) &&
+        normalisedShowing(pPlugin, pHandle, index, setting.value, 0.0f))
+        ramp.reset();
+    if (!ramp) {
+        normalisedValue(pPlugin, pHandle, index, pSetting, setting.value);
+        return;
+    }
+    if (pRamps == nullptr)
+        throw HostError(ErrorKind::Usage, "--param " + pSetting +
+                                              ": FROM:TO moves a parameter over the frames of a render; give one "
+                                              "value here");
+    if (type == ffgl::FF_TYPE_EVENT || type == ffgl::FF_TYPE_BOOLEAN)
+        throw HostError(ErrorKind::Usage, "--param " + pSetting + ": a " +
+                                              (type == ffgl::FF_TYPE_EVENT ? "trigger" : "switch") +
+                                              " has no values between, so it cannot move from one to the other");
+    const float last = normalisedValue(pPlugin, pHandle, index, pSetting, ramp->second);
+    const float first = normalisedValue(pPlugin, pHandle, index, pSetting, ramp->first);
+    pRamps->push_back(ParameterRamp{&pPlugin, pHandle, index, first, last});
+}
+
 }  // namespace
 
 DisplayedEnds displayedEnds(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex)
@@ -90,37 +226,28 @@ DisplayedEnds displayedEnds(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle
 
 void applyParameters(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, const std::vector<std::string>& pSettings)
 {
-    for (const std::string& setting : pSettings) {
-        const std::size_t equals = setting.find('=');
-        if (equals == std::string::npos || equals == 0)
-            throw HostError(ErrorKind::Usage, "--param '" + setting + "' is not NAME=VALUE");
-        const std::string key = setting.substr(0, equals);
-        const std::string value = setting.substr(equals + 1);
-        const std::uint32_t index = findParameter(pPlugin, key);
+    for (const std::string& setting : pSettings) applyOne(pPlugin, pHandle, setting, nullptr);
+}
 
-        bool accepted;
-        if (pPlugin.getParameterType(index) == ffgl::FF_TYPE_TEXT) {
-            accepted = pPlugin.setParameterText(pHandle, index, value);
-        } else {
-            char* end = nullptr;
-            const float number = std::strtof(value.c_str(), &end);
-            const bool isNumber = !value.empty() && *end == '\0';
-            const float guess = isNumber ? normalisedFor(pPlugin, pHandle, index, number) : 0.0f;
-            accepted = pPlugin.setParameter(pHandle, index, guess);
-            // A display that is not the number asked for: a word, or a step.
-            const std::string shown = pPlugin.getParameterDisplay(pHandle, index);
-            if (accepted && (isNumber ? numberIn(shown) && !showsNumber(shown, number) : shown != value)) {
-                const std::optional<float> found = normalisedShowing(pPlugin, pHandle, index, value, guess);
-                if (!found && !isNumber)
-                    throw HostError(ErrorKind::Usage, "--param " + key + ": '" + value +
-                                                          "' is neither a number nor a value the plugin shows; give "
-                                                          "a value in the units the plugin shows, such as 0.5");
-                accepted = pPlugin.setParameter(pHandle, index, found.value_or(guess));
-            }
-        }
-        if (!accepted)
-            throw HostError(ErrorKind::PluginFailed, "the plugin answered FF_FAIL to set parameter (code 8) for " +
-                                                         key + "=" + value);
+std::vector<ParameterRamp> applyParametersWithRamps(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle,
+                                                    const std::vector<std::string>& pSettings)
+{
+    std::vector<ParameterRamp> ramps;
+    for (const std::string& setting : pSettings) applyOne(pPlugin, pHandle, setting, &ramps);
+    return ramps;
+}
+
+void setRampsAt(const std::vector<ParameterRamp>& pRamps, std::uint64_t pNumber, std::uint64_t pFrames)
+{
+    // Normalised values map linearly to the units of a plugin whose display
+    // is linear, so a straight line here is one in those units.
+    const double along = pFrames > 1 ? static_cast<double>(pNumber - 1) / static_cast<double>(pFrames - 1) : 0.0;
+    for (const ParameterRamp& ramp : pRamps) {
+        const auto value = static_cast<float>(ramp.first + (ramp.last - ramp.first) * along);
+        if (!ramp.plugin->setParameter(ramp.handle, ramp.index, value))
+            throw HostError(ErrorKind::PluginFailed, "the plugin answered FF_FAIL to set parameter (code 8) " +
+                                                         std::to_string(ramp.index) + " at frame " +
+                                                         std::to_string(pNumber));
     }
 }
 

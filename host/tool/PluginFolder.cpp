@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "IniSummary.h"
@@ -44,6 +45,24 @@ std::string identifierFor(const std::string& pName)
     std::string id = pName.substr(0, 4);
     id.resize(4, '_');
     return id;
+}
+
+std::string freeIdentifier(const std::string& pName, const std::map<std::string, std::string>& pUsed)
+{
+    constexpr std::string_view kCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const std::string first = identifierFor(pName);
+    const std::size_t base = kCharacters.size();
+    for (std::size_t kept = 4;; --kept) {
+        std::size_t variants = 1;
+        for (std::size_t i = kept; i < 4; ++i) variants *= base;
+        for (std::size_t n = 0; n < variants; ++n) {
+            std::string id = first.substr(0, kept);
+            for (std::size_t i = kept, rest = n; i < 4; ++i, rest /= base) id += kCharacters[rest % base];
+            if (!pUsed.contains(id)) return id;
+        }
+        if (kept == 0) break;
+    }
+    throw HostError(ErrorKind::Usage, "every four-character identifier is used in the folder already");
 }
 
 std::map<std::string, std::string> identifiersInUse(const fs::path& pShaders)

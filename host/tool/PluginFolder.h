@@ -28,6 +28,12 @@ std::filesystem::path pluginFolder(const std::string& pGiven);
 // apart by.
 std::string identifierFor(const std::string& pName);
 
+// The name's first four characters (identifierFor) when no INI of pUsed
+// has them; else the first three and one more character, then the first
+// two and two more, and so on: the identifier stays recognisable. Throws
+// HostError (Usage) when every one is taken.
+std::string freeIdentifier(const std::string& pName, const std::map<std::string, std::string>& pUsed);
+
 // The identifier of every INI of pShaders (its first four characters) and
 // the INI that uses it; hosts keep one plugin per identifier. An INI that
 // cannot be read is no plugin a host shows either, and is passed over.

@@ -89,20 +89,27 @@ std::vector<std::unique_ptr<ffglhost::HostSession>> loadChain(const RenderOption
     return sessions;
 }
 
+// The instances of the chain, their --param settings made; the settings
+// that move over the frames go into pRamps.
 std::vector<ffglhost::ChainLink> instantiateChain(std::vector<std::unique_ptr<ffglhost::HostSession>>& pSessions,
-                                                  const RenderOptions& pOptions, Size pSize)
+                                                  const RenderOptions& pOptions, Size pSize,
+                                                  std::vector<ParameterRamp>& pRamps)
 {
     std::vector<std::vector<std::string>> names;
+    std::vector<std::string> labels;
     for (auto& session : pSessions) {
         names.emplace_back();
         for (std::uint32_t i = 0, count = session->plugin().getNumParameters(); i < count && count != ffgl::FF_FAIL; ++i)
             names.back().push_back(session->plugin().getParameterName(i));
+        labels.push_back(session->pluginLabel());
     }
     std::vector<ffglhost::ChainLink> links;
     for (std::size_t i = 0; i < pSessions.size(); ++i) {
         ffglhost::HostSession& session = *pSessions[i];
         const ffgl::Word handle = session.instantiate(pSize.width, pSize.height);
-        applyParameters(session.plugin(), handle, parametersForLink(pOptions.parameters, i, pSessions.size(), names));
+        for (const ParameterRamp& ramp : applyParametersWithRamps(session.plugin(), handle,
+                                                                  parametersForLink(pOptions.parameters, i, labels, names)))
+            pRamps.push_back(ramp);
         links.push_back(ffglhost::ChainLink{&session.plugin(), handle, session.pluginLabel()});
     }
     return links;
@@ -159,7 +166,8 @@ int runRender(const Arguments& pArguments)
 
     std::vector<std::unique_ptr<ffglhost::HostSession>> sessions = loadChain(options, host, playlist != nullptr);
     requireInputsGiven(*sessions.front(), second != nullptr);
-    std::vector<ffglhost::ChainLink> links = instantiateChain(sessions, options, size);
+    std::vector<ParameterRamp> ramps;
+    std::vector<ffglhost::ChainLink> links = instantiateChain(sessions, options, size, ramps);
     ffglhost::GLContext& context = sessions.front()->context();
     ffglhost::EffectChain chain(context, std::move(links), size.width, size.height);
     chain.leaveErrorBeforeFrames(host.leaveGLError());
@@ -170,6 +178,13 @@ int runRender(const Arguments& pArguments)
     settings.powerOfTwoTextures = options.pot;
     settings.sourceFrames = options.frames.value_or(1);
     settings.sourceRate = rate;
+    if (!ramps.empty()) {
+        const std::optional<std::uint64_t> total = playlist ? frames : settings.sourceFrames;
+        if (!total)
+            throw HostError(ErrorKind::Usage, "--param FROM:TO moves a parameter from the first frame to the last, "
+                                              "and how many frames this input holds is not known: give --frames N");
+        settings.beforeFrame = [&ramps, total](std::uint64_t pNumber) { setRampsAt(ramps, pNumber, *total); };
+    }
     RenderProgress progress(playlist ? frames : settings.sourceFrames, options.quiet);
     std::vector<ffglhost::InputPlaylist*> streams;
     if (playlist) streams.push_back(playlist.get());

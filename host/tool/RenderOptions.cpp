@@ -92,8 +92,10 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
          "input's, or 30 for images. Given, frames are retimed to it")
         ("pot", po::bool_switch(&pOptions.pot), "allocate input textures at power-of-two sizes, as many hosts do")
         ("param", po::value(&pOptions.parameters)->value_name("NAME=VALUE"),
-         "set a parameter (by name or number) before the first frame, in the units the plugin shows it in; "
-         "N:NAME=VALUE sets it on the chain's Nth plugin")
+         "set a parameter (by name or number) before the first frame, in the units the plugin shows it in and "
+         "within the range it shows (a switch: on, off, true, false, 1 or 0); NAME=FROM:TO moves it in a straight "
+         "line from FROM at the first frame to TO at the last; N:NAME=VALUE sets it on the chain's Nth plugin, "
+         "counted from 1")
         ("codec", po::value(&pOptions.codec)->value_name("NAME"), "FFmpeg video encoder (default: libx264)")
         ("crf", po::value(&crf)->value_name("N"), "the video encoder's constant rate factor (libx264: 0..51, 23)")
         ("quality", po::value(&quality)->value_name("N"), "JPEG quality 1..100 (90); for video, a fixed quantiser")
@@ -134,18 +136,26 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
 }
 
 std::vector<std::string> parametersForLink(const std::vector<std::string>& pParameters, std::size_t pLink,
-                                           std::size_t pLinks,
+                                           const std::vector<std::string>& pLabels,
                                            const std::vector<std::vector<std::string>>& pParameterNames)
 {
-    static const std::regex kLinkPrefix("([1-9][0-9]*):(.*)");
+    // Digits and a colon before the '=': a parameter's number is followed by
+    // the '=' itself, and a value's colons come after it.
+    static const std::regex kLinkPrefix("([0-9]{1,9}):([^=].*)");
+    const std::size_t links = pLabels.size();
     std::vector<std::string> mine;
     for (const std::string& setting : pParameters) {
         std::smatch match;
-        if (pLinks > 1 && std::regex_match(setting, match, kLinkPrefix)) {
+        if (std::regex_match(setting, match, kLinkPrefix)) {
             const std::size_t link = std::stoul(match[1]);
-            if (link > pLinks)
-                throw HostError(ErrorKind::Usage, "--param " + setting + ": the chain has " + std::to_string(pLinks) +
-                                                      " plugins, so N runs from 1 to " + std::to_string(pLinks));
+            if (link == 0 || link > links) {
+                std::string chain;
+                for (std::size_t i = 0; i < links; ++i)
+                    chain += (i == 0 ? "" : ", ") + std::to_string(i + 1) + " " + pLabels[i];
+                throw HostError(ErrorKind::Usage,
+                                "--param " + setting + ": N counts the chain's plugins from 1, and the chain has " +
+                                    std::to_string(links) + (links == 1 ? " plugin: " : " plugins: ") + chain);
+            }
             if (link == pLink + 1) mine.push_back(match[2]);
             continue;
         }

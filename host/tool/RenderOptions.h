@@ -38,12 +38,14 @@ struct RenderOptions {
 // an output whose format is not known among them.
 bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, HostOptions& pHost);
 
-// The settings of pParameters meant for link pLink (from 0) of a chain of
-// pLinks: "N:" in front of a setting names link N (from 1); one without
-// goes to the first link whose plugin has that parameter (pHasParameter),
-// or to the first link, which then says it has none such.
+// The settings of pParameters meant for link pLink (from 0) of the chain
+// whose plugins pLabels names ("Sepia (Sepia.so)"): "N:" in front of a
+// setting names link N, counted from 1; one without goes to the first link
+// whose plugin has that parameter (pParameterNames), or to the first link,
+// which then says it has none such. Throws HostError (Usage) for an N that
+// names no link, listing the chain's plugins.
 std::vector<std::string> parametersForLink(const std::vector<std::string>& pParameters, std::size_t pLink,
-                                           std::size_t pLinks,
+                                           const std::vector<std::string>& pLabels,
                                            const std::vector<std::vector<std::string>>& pParameterNames);
 
 // "30", "29.97" or "30000/1001"; throws HostError (Usage) for anything else.

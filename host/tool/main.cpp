@@ -3,9 +3,11 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "Commands.h"
+#include "CommonOptions.h"
 #include "ffglhost/HostError.h"
 
 namespace {
@@ -30,13 +32,67 @@ const Command kCommands[] = {
 
 void printUsage(std::ostream& pOut)
 {
-    pOut << "Usage: ffgl-host COMMAND PLUGIN [options]\n       ffgl-host new NAME [options]\n"
-            "       ffgl-host import-isf PATH... [options]\n\nCommands:\n";
-    for (const Command& command : kCommands) pOut << "  " << command.name << "\t" << command.summary << "\n";
-    pOut << "\nffgl-host COMMAND --help shows a command's options. A PLUGIN given by name alone\n"
+    pOut << "Usage: ffgl-host COMMAND PLUGIN [options]\n"
+            "  or:  ffgl-host new NAME [options]\n"
+            "  or:  ffgl-host import-isf PATH... [options]\n"
+            "  or:  ffgl-host --version | --help | --help-all\n\nCommands:\n";
+    for (const Command& command : kCommands) {
+        const std::string name = command.name;
+        pOut << "  " << name << std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') << command.summary << "\n";
+    }
+    pOut << "\nffgl-host COMMAND --help shows a command's options, ffgl-host --help-all every\n"
+            "command's, ffgl-host --version the version. A PLUGIN given by name alone\n"
             "(Invert) is looked for in $FFGL_PATH, ~/.ffgl, /usr/local/lib/ffgl and /usr/lib/ffgl.\n"
             "Exit status: 0 success, 1 the plugin failed, 2 bad usage, 3 plugin file unusable,\n"
             "4 image unreadable or unwritable, 5 no OpenGL context, 6 host fault.\n";
+}
+
+// --watch wraps render from outside, so render's own help cannot list it.
+constexpr const char* kWatchHelp = "\nWatching:\n  --watch  render again after every save of the plugin's INI, of a "
+                                   "shader it lists or of its ISF file\n";
+
+// Standard output goes into pInto while it lives.
+class CapturedOutput {
+public:
+    explicit CapturedOutput(std::ostream& pInto) : mSaved(std::cout.rdbuf(pInto.rdbuf())) {}
+    ~CapturedOutput() { std::cout.rdbuf(mSaved); }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+private:
+    std::streambuf* mSaved;
+};
+
+// The usage, then every command's --help under a heading of its own: what
+// the manual page is made of. help2man takes a line that ends in ':' above
+// an indented one for a sub-section, and a line "Options:" for the start of
+// its OPTIONS section, so each command's usage becomes its heading, its
+// text is indented below it and its options are captioned with its name.
+int printEveryHelp()
+{
+    printUsage(std::cout);
+    for (const Command& command : kCommands) {
+        std::ostringstream help;
+        {
+            const CapturedOutput captured(help);
+            command.run({"--help"});
+            if (command.run == runRender) std::cout << kWatchHelp;
+        }
+
+        std::istringstream lines(help.str());
+        bool inText = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Usage: ", 0) == 0) {
+                std::cout << "\n" << line.substr(7) << ":\n";
+                inText = true;
+                continue;
+            }
+            if (line.empty()) inText = false;
+            if (line == "Options:") line = std::string("Options of ") + command.name + ":";
+            std::cout << (inText ? "  " : "") << line << "\n";
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -52,6 +108,11 @@ int main(int pArgc, char** pArgv)
         printUsage(std::cout);
         return 0;
     }
+    if (name == "--help-all") return printEveryHelp();
+    if (name == "--version") {
+        std::cout << versionLine() << "\n";
+        return 0;
+    }
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
         try {
@@ -59,15 +120,17 @@ int main(int pArgc, char** pArgv)
             const auto given = [&arguments](const char* pOption) {
                 return std::find(arguments.begin(), arguments.end(), pOption) != arguments.end();
             };
-            // --watch wraps render from outside, so render's own help
-            // cannot list it.
             if (command.run == runRender && (given("--help") || given("-h"))) {
                 const int status = runRender(arguments);
-                std::cout << "\nWatching:\n  --watch  render again after every save of the plugin's INI, of a "
-                             "shader it lists or of its ISF file\n";
+                std::cout << kWatchHelp;
                 return status;
             }
-            if (command.run == runRender && given("--watch")) return runRenderWatch(arguments);
+            if (command.run == runRender && given("--watch")) {
+                // render's own options know no --watch, so its --version is answered here.
+                if (!given("--version")) return runRenderWatch(arguments);
+                std::cout << versionLine() << "\n";
+                return 0;
+            }
             return command.run(arguments);
         } catch (const ffglhost::HostError& error) {
             std::cerr << "ffgl-host " << name << ": " << error.what() << "\n";

@@ -53,6 +53,22 @@ TEST_P(DiagnosticsTest, CheckPointsIntoTheFiles)
     EXPECT_THAT(run.out, HasSubstr(expected)) << run.err;
 }
 
+// An INI without plugin.name: the host shows no name, so the alert and the
+// plugin's notes call it by its copy's name, Live.
+TEST_F(DiagnosticsTest, ACopyWithoutANameIsCalledByItsFileName)
+{
+    std::ofstream(mFolder / "shaders/Live.ini") << "[plugin]\nid = SWLv\n[shader]\nfragment = shaders/glsl/a.frag\n";
+    std::ofstream(mFolder / "shaders/glsl/a.frag")
+        << "#version 120\nuniform float forgotten;\nvoid main()\n{\n    gl_FragColor = vec4(forgotten);\n}\n";
+    const auto run = test_support::runCommand({FFGL_HOST_PATH, "check", "./Live.so"}, mFolder);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr("alert 1 from Live.so: Assertion failed\n"));
+    EXPECT_THAT(run.out, HasSubstr("\n    Live runs with this file's shaders; correct the file, then load the plugin "
+                                   "again.\n"));
+    EXPECT_THAT(run.err, HasSubstr("Live: uniform forgotten (float) is set by nothing")) << run.err;
+    EXPECT_THAT(run.err, testing::Not(HasSubstr("ShadeWeaverGL"))) << run.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Packs, DiagnosticsTest,
     testing::Values(

@@ -173,6 +173,48 @@ TEST_F(ToolTest, BenchMeasuresThePluginAndTheHostsOwnDrawAndTheirRatio)
     EXPECT_TRUE(contains(run.out, "64x48"));
 }
 
+// --version for the tool and for each command, wherever it stands; render
+// --watch prints it too rather than watching.
+class ToolVersionTest : public ToolTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(ToolVersionTest, PrintsTheProjectsVersion)
+{
+    const ToolRun run = runTool(GetParam());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ffgl-host " PROJECT_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ToolVersionTest,
+                         ::testing::Values(std::vector<std::string>{"--version"},
+                                           std::vector<std::string>{"info", "--version"},
+                                           std::vector<std::string>{"render", PROBE_PATH, "--version"},
+                                           std::vector<std::string>{"render", "--watch", "--version"},
+                                           std::vector<std::string>{"preview", "--version"},
+                                           std::vector<std::string>{"check", "--version", PROBE_PATH},
+                                           std::vector<std::string>{"bench", "--version"},
+                                           std::vector<std::string>{"new", "--version"},
+                                           std::vector<std::string>{"import-isf", "--version"}));
+
+// What the manual page is made of: the usage, then each command's help
+// under a heading of its own, its options with it.
+TEST_F(ToolTest, HelpAllHoldsEveryCommandsHelp)
+{
+    const ToolRun run = runTool({"--help-all"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "Usage: ffgl-host COMMAND PLUGIN [options]\n"));
+    for (const char* command : {"info", "render", "preview", "check", "bench"}) {
+        EXPECT_TRUE(contains(run.out, std::string("\nffgl-host ") + command + " PLUGIN [options]:\n"));
+        EXPECT_TRUE(contains(run.out, std::string("\nOptions of ") + command + ":\n"));
+        EXPECT_EQ(runTool({command, "--help"}).out.find("Options of"), std::string::npos) << command;
+    }
+    EXPECT_TRUE(contains(run.out, "\nffgl-host new NAME [options]:\n"));
+    EXPECT_TRUE(contains(run.out, "\nffgl-host import-isf PATH [options]:\n"));
+    EXPECT_TRUE(contains(run.out, "  --watch  render again after every save"));
+    EXPECT_TRUE(contains(run.out, "  --codec-option NAME=VALUE"));
+    EXPECT_FALSE(contains(run.out, "\nOptions:\n"));
+}
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> arguments;  // "$DIR" is replaced by the test's folder

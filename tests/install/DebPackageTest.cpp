@@ -3,7 +3,9 @@
 // fields and its files, read with dpkg-deb.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "InstalledLayout.h"
 #include "../support/RunCommand.h"
@@ -72,8 +74,37 @@ TEST_F(DebPackageTest, DependsOnThePackagesOfEveryLibraryItLoads)
         const std::regex entry(std::string(", ") + package + "( \\([^)]*\\))?( \\|[^,]*)?,");
         EXPECT_TRUE(std::regex_search(depends, entry)) << package << " is not in Depends: " << depends;
     }
+#ifdef SHADEWEAVER_GST_PLUGIN
+    EXPECT_EQ(field("Recommends"), "libsdl2-2.0-0, gstreamer1.0-gl");
+#else
     EXPECT_EQ(field("Recommends"), "libsdl2-2.0-0");
+#endif
 }
+
+#ifdef SHADEWEAVER_GST_PLUGIN
+// The GStreamer elements: in GStreamer's own plugin folder, where every
+// GStreamer program finds them, stripped, with GStreamer's libraries in
+// Depends (dpkg-shlibdeps) and its GL elements recommended (above).
+TEST_F(DebPackageTest, HoldsTheGStreamerElementsWhereGStreamerLooks)
+{
+    const CommandRun pluginsDir = runCommand({"pkg-config", "--variable=pluginsdir", "gstreamer-1.0"});
+    std::string folder = pluginsDir.out;
+    while (!folder.empty() && folder.back() == '\n') folder.pop_back();
+    EXPECT_EQ("/usr/" SHADEWEAVER_GST_PLUGIN, folder + "/libgstffgl.so");
+
+    const std::filesystem::path tree = sFolder / "gst";
+    ASSERT_EQ(runCommand({"dpkg-deb", "--extract", sPackage.string(), tree.string()}).status, 0);
+    const std::set<std::string> sections = elfSections(tree / "usr" / SHADEWEAVER_GST_PLUGIN);
+    EXPECT_TRUE(sections.contains(".text"));
+    EXPECT_FALSE(sections.contains(".symtab"));
+
+    const std::string depends = ", " + field("Depends") + ",";
+    for (const char* package : {"libgstreamer1.0-0", "libgstreamer-gl1.0-0"}) {
+        const std::regex entry(std::string(", ") + package + "( \\([^)]*\\))?( \\|[^,]*)?,");
+        EXPECT_TRUE(std::regex_search(depends, entry)) << package << " is not in Depends: " << depends;
+    }
+}
+#endif
 
 TEST_F(DebPackageTest, HoldsTheInstallLayoutBelowUsr)
 {
@@ -88,6 +119,49 @@ TEST_F(DebPackageTest, HoldsTheInstallLayoutBelowUsr)
         files.insert(line.substr(path + 6));
     }
     EXPECT_EQ(files, expectedLayout());
+}
+
+// lintian, Debian's own check of a package, finds no error and no
+// warning. It is one of the test tools (scripts/setup.sh --tests); without
+// it the test says so and passes over it.
+TEST_F(DebPackageTest, LintianFindsNoErrorAndNoWarning)
+{
+    if (runCommand({"sh", "-c", "command -v lintian"}).status != 0) GTEST_SKIP() << "lintian is not installed";
+    const CommandRun lintian = runCommand({"lintian", "--fail-on", "none", sPackage.string()});
+    ASSERT_EQ(lintian.status, 0) << describe(lintian);
+    std::istringstream lines(lintian.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+}
+
+// CPack gives a package with libraries below /usr/lib scripts that run
+// ldconfig; the plugins are loaded by path, so the package has none.
+TEST_F(DebPackageTest, HasNoMaintainerScripts)
+{
+    const CommandRun info = runCommand({"dpkg-deb", "--info", sPackage.string()});
+    ASSERT_EQ(info.status, 0) << describe(info);
+    for (const char* script : {"preinst", "postinst", "prerm", "postrm", "triggers"})
+        EXPECT_EQ(info.out.find(std::string(" ") + script + " "), std::string::npos) << info.out;
+}
+
+// The terms as Debian reads them (its copyright format), the MIT licence
+// under Debian's name for it, and a changelog whose last entry is this
+// version.
+TEST_F(DebPackageTest, DocumentsItsTermsAndChangesAsDebianReadsThem)
+{
+    const std::filesystem::path tree = sFolder / "documents";
+    ASSERT_EQ(runCommand({"dpkg-deb", "--extract", sPackage.string(), tree.string()}).status, 0);
+    const std::filesystem::path doc = tree / "usr/share/doc/shadeweavergl";
+    std::ifstream copyrightFile(doc / "copyright");
+    const std::string copyright((std::istreambuf_iterator<char>(copyrightFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
+        << copyright;
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 the ShadeWeaverGL developers"), std::string::npos);
+    EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted, free of charge,"), std::string::npos);
+
+    const CommandRun changelog = runCommand({"gzip", "-dc", (doc / "changelog.gz").string()});
+    ASSERT_EQ(changelog.status, 0) << describe(changelog);
+    EXPECT_EQ(changelog.out.rfind("shadeweavergl (" PROJECT_VERSION ") ", 0), 0u) << changelog.out;
 }
 
 TEST_F(DebPackageTest, BinariesInsideAreStripped)

@@ -61,6 +61,23 @@ TEST_F(InstallTreeTest, EveryCopyIsTheStrippedLibrary)
     }
 }
 
+// man ffgl-host: the page help2man made of the installed tool's --help-all
+// and --version, one section per command with its options.
+TEST_F(InstallTreeTest, TheManualPageTellsEveryCommandAndItsOptions)
+{
+    const CommandRun page = runCommand({"gzip", "-dc", (sPrefix / "share/man/man1/ffgl-host.1.gz").string()});
+    ASSERT_EQ(page.status, 0) << describe(page);
+    EXPECT_NE(page.out.find("\n.TH FFGL-HOST \"1\" "), std::string::npos) << page.out.substr(0, 400);
+    EXPECT_NE(page.out.find("\"ffgl-host " PROJECT_VERSION "\""), std::string::npos);
+    EXPECT_NE(page.out.find("\n.SH SYNOPSIS\n"), std::string::npos);
+    for (const char* command : {"info", "render", "preview", "check", "bench", "new", "import-isf"}) {
+        SCOPED_TRACE(command);
+        EXPECT_NE(page.out.find(std::string("\n.SS \"ffgl-host ") + command + " "), std::string::npos);
+        EXPECT_NE(page.out.find(std::string("\n.SS \"Options of ") + command + ":\""), std::string::npos);
+    }
+    EXPECT_NE(page.out.find("\\fB\\-\\-param\\fR"), std::string::npos);
+}
+
 TEST_F(InstallTreeTest, InstalledToolRendersAPackEffectByNameFromAnotherFolder)
 {
     const ScratchFolder elsewhere;  // empty: the tool runs in it

@@ -1,7 +1,8 @@
 // What an install of the project must hold, derived from the source tree so
 // that a new effect or shader is expected without editing the test: the
 // plugin folder (the library, one copy per pack INI, shaders/ as in the
-// source), the host tool and the documents. Nothing else may be there.
+// source), the host tool, its manual page and the documents. Nothing else
+// may be there.
 #pragma once
 
 #include <elf.h>
@@ -31,9 +32,14 @@ inline std::set<std::string> expectedLayout()
         "bin/ffgl-host",
         "lib/ffgl/shadeweaver-shader-check",  // beside the library, where it looks for its helper
         "share/doc/shadeweavergl/README.md",
-        "share/doc/shadeweavergl/copyright",
+        "share/doc/shadeweavergl/changelog.gz",
+        "share/doc/shadeweavergl/copyright",  // Debian's machine-readable form
+        "share/man/man1/ffgl-host.1.gz",
         "share/doc/shadeweavergl/examples/sample.png",
     };
+#ifdef SHADEWEAVER_GST_PLUGIN
+    files.insert(SHADEWEAVER_GST_PLUGIN);  // the GStreamer elements, where tests/gst/CMakeLists.txt says
+#endif
     for (const auto& entry : std::filesystem::directory_iterator(source / "shaders"))
         if (entry.path().extension() == ".ini") {
             files.insert("lib/ffgl/" + entry.path().stem().string() + ".so");

@@ -74,15 +74,66 @@ TEST(NewEffectTest, MakesACopyAnIniAndAShaderThatRenderFromAnyFolder)
     ASSERT_EQ(run.status, 0) << describe(run);
     EXPECT_EQ(filesBelow(plugins.path()), (std::set<std::string>{"Glow.so", "shaders/Glow.ini",
                                                                   "shaders/glsl/Glow/Glow.frag",
+                                                                  "shaders/glsl/Glow/image_quad.vert",
                                                                   "shadeweaver-shader-check"}));
     EXPECT_TRUE(readFile(plugins.file("Glow.so")) == readFile(PLUGIN_DIR "/ShadeWeaverGL.so"));
     EXPECT_NE(readFile(plugins.file("shaders/Glow.ini")).find("fragment = shaders/glsl/Glow/Glow.frag\n"), std::string::npos);
+    EXPECT_NE(readFile(plugins.file("shaders/Glow.ini")).find("vertex = shaders/glsl/Glow/image_quad.vert\n"),
+              std::string::npos);
+    EXPECT_EQ(readFile(plugins.file("shaders/glsl/Glow/image_quad.vert")),
+              readFile(SOURCE_DIR "/shaders/glsl/image_quad.vert"));
 
     const CommandRun info = tool({"info", plugins.file("Glow.so")}, "/");
     EXPECT_NE(info.out.find("name         Glow\n"), std::string::npos) << describe(info);
     EXPECT_NE(info.out.find("unique id    Glow\n"), std::string::npos) << describe(info);
     // The skeleton passes the input through.
     EXPECT_LE(worstChannel(sample(), renderFromElsewhere(plugins.file("Glow.so")), [](int pV) { return pV; }), 1);
+}
+
+// A host that allocates the input larger than the image (--pot: 3x3 in
+// 4x4, the rest transparent) and draws the output four times as large: the
+// new effect's edges must show the image's own colour, not a mix with the
+// padding, which a sample at the texture coordinate's end would give.
+TEST(NewEffectTest, TheNewShaderSamplesInsideTheImageAtItsEdges)
+{
+    const ScratchFolder plugins;
+    ASSERT_EQ(tool({"new", "Edge", "--dir", plugins.path().string()}, plugins.path()).status, 0);
+    const Image white = Image::filled(3, 3, ffglhost::Rgba{255, 255, 255, 255});
+    ffglhost::savePng(white, plugins.file("white.png"));
+    const CommandRun run = tool({"render", plugins.file("Edge.so"), "-i", plugins.file("white.png"), "-o",
+                                 plugins.file("out.png"), "--pot", "--size", "12x12"},
+                                plugins.path());
+    ASSERT_EQ(run.status, 0) << describe(run);
+    const Image output = ffglhost::loadImage(plugins.file("out.png"));
+    ASSERT_EQ(output.width, 12u);
+    int worst = 0;
+    for (std::uint32_t y = 0; y < output.height; ++y)
+        for (std::uint32_t x = 0; x < output.width; ++x) {
+            const ffglhost::Rgba pixel = output.at(x, y);
+            worst = std::max({worst, 255 - pixel.r, 255 - pixel.g, 255 - pixel.b, 255 - pixel.a});
+        }
+    EXPECT_LE(worst, 1) << "a pixel mixed the padding in";
+}
+
+// The default identifier, the name's first four characters, is taken: the
+// first three and one more, then the next, and the output says which.
+TEST(NewEffectTest, TakesTheNextFreeIdentifierWhenTheNamesFirstFourAreTaken)
+{
+    const ScratchFolder plugins;
+    writeFile(plugins.file("shaders/Glow.ini"), "[plugin]\nid = \"Glow\"  # quoted, as users write it\nname = Glow\n");
+    const CommandRun first = tool({"new", "Glowing", "--dir", plugins.path().string()}, "/");
+    ASSERT_EQ(first.status, 0) << describe(first);
+    EXPECT_NE(first.out.find("made Glowing (identifier Glo0, since Glow is used by " +
+                             plugins.file("shaders/Glow.ini") + ") in "),
+              std::string::npos)
+        << first.out;
+    EXPECT_NE(readFile(plugins.file("shaders/Glowing.ini")).find("\nid = Glo0\n"), std::string::npos);
+
+    const CommandRun second = tool({"new", "Glowworm", "--dir", plugins.path().string()}, "/");
+    ASSERT_EQ(second.status, 0) << describe(second);
+    EXPECT_NE(readFile(plugins.file("shaders/Glowworm.ini")).find("\nid = Glo1\n"), std::string::npos);
+    const CommandRun info = tool({"info", plugins.file("Glowworm.so")}, "/");
+    EXPECT_NE(info.out.find("unique id    Glo1\n"), std::string::npos) << describe(info);
 }
 
 TEST(NewEffectTest, FromAnEffectCopiesItsShadersWhereverItsIniLies)
@@ -183,8 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FullStop", {"Glow.Blur"}, {}, 2, "holds a full stop: its copy Glow.Blur.so would read shaders/Glow.ini"},
         RefusalCase{"SeventeenCharacters", {"SeventeenCharacte"}, {}, 2, "has 17 characters; hosts show at most 16"},
         RefusalCase{"Space", {"Glow Blur"}, {}, 2, "holds ' ': use letters, digits, '_' and '-' only"},
-        RefusalCase{"IdentifierInUse", {"Glowing"}, {{"shaders/Glow.ini", kTaken}}, 2,
-                    "the identifier Glow is used by @/shaders/Glow.ini already"},
+        // The name as typed: a character of two bytes whole, not its first byte.
+        RefusalCase{"LetterOutsideAscii", {"Glühen"}, {}, 2,
+                    "the name 'Glühen' holds 'ü': use letters, digits, '_' and '-' only"},
+        RefusalCase{"ByteThatIsNoUtf8", {"Gl\xffw"}, {}, 2, "holds the byte 0xFF: use letters, digits"},
         RefusalCase{"GivenIdentifierInUse", {"Dusk", "--id", "Glow"}, {{"shaders/Glow.ini", kTaken}}, 2,
                     "the identifier Glow is used by @/shaders/Glow.ini"},
         RefusalCase{"IdentifierNotFourCharacters", {"Dusk", "--id", "Dsk"}, {}, 2, "--id 'Dsk' is not four"},

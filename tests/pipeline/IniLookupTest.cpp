@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "@DIR@/plugins/Look.so", "ShadeWeaverGL", Drawn::NoInstance,
                    {{"Invalid ini file",
                      "@DIR@/plugins/shaders/Look.ini: line 1: unrecognised option 'plugin.colour'\n"
-                     "Nothing of this file is used: the plugin keeps its built-in name and builds no shaders.\n"
+                     "Nothing of this file is used: Look shows hosts the built-in name ShadeWeaverGL and builds no "
+                     "shaders.\n"
                      "Correct the file, then load the plugin again."}}}),
     [](const testing::TestParamInfo<LookupCase>& pInfo) { return pInfo.param.mTitle; });
 

@@ -45,7 +45,7 @@ TEST_F(PluginSetTest, CopiesWithTheirOwnIdentitiesGiveNoWarning)
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(contains(run.out, "check plugins/Blur.so\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "check plugins/Glow.so\n")) << run.out;
-    EXPECT_TRUE(contains(run.out, "checked 2 plugins; 0 warnings\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "checked 2 plugins, 0 failed, 0 warnings\n")) << run.out;
 }
 
 TEST_F(PluginSetTest, LinksSharedIdentifiersAndCutNamesAreWarnedAbout)
@@ -64,7 +64,7 @@ TEST_F(PluginSetTest, LinksSharedIdentifiersAndCutNamesAreWarnedAbout)
         << check.out;
     EXPECT_TRUE(contains(check.out, "warning: plugins/Long.so: the name \"A Name Over Sixt\" takes all 16 characters"))
         << check.out;
-    EXPECT_TRUE(contains(check.out, "checked 4 plugins; 3 warnings\n")) << check.out;
+    EXPECT_TRUE(contains(check.out, "checked 4 plugins, 0 failed, 3 warnings\n")) << check.out;
     EXPECT_EQ(runTool({"check", "--strict", "plugins"}).status, 1);
 
     const host_test::ToolRun info = runTool({"info", "plugins/Glow.so", "plugins/Shine.so"});
@@ -81,6 +81,29 @@ TEST_F(PluginSetTest, OneFailingPluginDoesNotHideTheOthers)
     EXPECT_EQ(run.status, 3) << run.out << run.err;  // the plugin file's fault
     EXPECT_TRUE(contains(run.out, "OK: instantiated Glow")) << run.out;
     EXPECT_TRUE(contains(run.err, "Broken.so")) << run.err;
+    EXPECT_TRUE(contains(run.out, "checked 2 plugins, 1 failed, 0 warnings\n")) << run.out;
+}
+
+// The summary counts what failed and every warning: each plugin's (here a
+// note of the plugin on standard error) and those about the set.
+TEST_F(PluginSetTest, SummaryCountsFailedPluginsAndWarnings)
+{
+    addCopy("Glow", "SWG1", "Glow");
+    addCopy("Blur", "SWB1", "Blur");
+    writeFile("broken.frag", "#version 120\nvoid main() { gl_FragColor = undeclared; }\n");
+    writeFile("shaders/Broken.ini", "plugin.id = SWK1\nplugin.name = Broken\nshader.fragment = broken.frag\n");
+    std::filesystem::copy_file(PLUGIN_PATH, mDir / "plugins" / "Broken.so");
+    writeFile("unset.frag", "#version 120\nuniform float forgotten;\nvoid main() { gl_FragColor = vec4(forgotten); }\n");
+    writeFile("shaders/Noted.ini", "plugin.id = SWN1\nplugin.name = Noted\nshader.fragment = unset.frag\n");
+    std::filesystem::copy_file(PLUGIN_PATH, mDir / "plugins" / "Noted.so");
+
+    const host_test::ToolRun run = runTool({"check", "plugins"});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;  // Broken's, as before
+    EXPECT_TRUE(contains(run.out, "\nchecked 4 plugins, 1 failed, 1 warning\n")) << run.out;
+
+    addCopy("Shine", "SWG1", "Shine");  // Glow's identifier
+    const host_test::ToolRun more = runTool({"check", "plugins"});
+    EXPECT_TRUE(contains(more.out, "\nchecked 5 plugins, 1 failed, 2 warnings\n")) << more.out;
 }
 
 }  // namespace

@@ -128,6 +128,11 @@ TEST_F(BadConfigTest, EachFileIsTakenOrRefusedWithOneClearAlert)
             EXPECT_EQ(alerts[0].text.rfind("./shaders/" + name + ".ini", 0), 0u) << "the alert names the file";
             EXPECT_LT(alerts[0].text.size(), 4096u) << "an alert the user can read";
             EXPECT_NE(alerts[0].text.find(c.mReasonHas), std::string::npos) << alerts[0].text;
+            // Which copy it is: the host shows the built-in name for all of them.
+            EXPECT_NE(alerts[0].text.find("\nNothing of this file is used: " + name +
+                                          " shows hosts the built-in name ShadeWeaverGL"),
+                      std::string::npos)
+                << alerts[0].text;
             EXPECT_EQ(ffglhost::pluginNameText(*info), "ShadeWeaverGL");
         } else {
             EXPECT_TRUE(alerts.empty()) << describeAlerts();
@@ -138,6 +143,26 @@ TEST_F(BadConfigTest, EachFileIsTakenOrRefusedWithOneClearAlert)
         EXPECT_TRUE(plugin.initialise());
         EXPECT_NE(plugin.getExtendedInfo(), nullptr);
     }
+}
+
+// The host's error noted at code 18 names the copy, not the built-in
+// identity that every refused copy shows.
+TEST_F(BadConfigTest, NotesOfARefusedFileCallThePluginByItsCopysName)
+{
+    ffglhost::PluginLibrary& plugin = loadPlugin("Refused", "plugin.colour = red\n");
+    std::string notes;
+    mAlerts.setPassThrough([&notes](std::string_view pOther) { notes += pOther; });
+    const ffgl::PluginInfoStruct* info = plugin.getInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(ffglhost::pluginNameText(*info), "ShadeWeaverGL");
+    ASSERT_TRUE(plugin.initialise());
+    glEnable(0xFFFF);  // an error the host left queued: invalid enumerant
+    EXPECT_EQ(instantiate(plugin), FF_FAIL);  // no shaders to build
+    EXPECT_EQ(notes.rfind("Refused: OpenGL error \"invalid enumerant\" (0x0500) was already queued when the host's "
+                          "code 18 (instantiate GL) reached the plugin",
+                          0),
+              0u)
+        << notes;
 }
 
 TEST_F(BadConfigTest, TakenFilesGiveWorkingInstances)

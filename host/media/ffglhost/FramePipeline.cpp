@@ -95,8 +95,11 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, std::sp
         ReadbackRing readback(pContext, width, height,
                               framesWithin(kQueuedFrameBytes, width, height, pSettings.readbackDepth));
         // Two textures per input: the next frame goes into one while the
-        // plugin still draws from the other.
+        // plugin still draws from the other. Each keeps the image it holds,
+        // so that a still image repeated is uploaded once per texture, not
+        // for every frame.
         std::vector<std::array<std::optional<InputTexture>, 2>> textures(pInputs.size());
+        std::vector<std::array<std::shared_ptr<const Image>, 2>> uploaded(pInputs.size());
         std::vector<const InputTexture*> given(pInputs.size());
         unsigned slot = 0;
         std::uint64_t number = 0;
@@ -126,14 +129,16 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, std::sp
                     texture.emplace(pSettings.powerOfTwoTextures
                                         ? InputTexture::withPowerOfTwoSize(image, Rgba{0, 0, 0, 0}, frame->rows)
                                         : InputTexture(image, 0, 0, Rgba{0, 0, 0, 0}, frame->rows));
-                } else {
+                } else if (uploaded[i][slot] != frame->image) {
                     texture->upload(image, frame->rows);
                 }
+                uploaded[i][slot] = frame->image;
             }
             return seconds;
         };
         for (std::optional<double> seconds = prepareNext(0); seconds;) {
             ++number;
+            if (pSettings.beforeFrame) pSettings.beforeFrame(number);
             for (std::size_t i = 0; i < pInputs.size(); ++i) given[i] = &*textures[i][slot];
             const FrameRenderer& result = pChain.draw(given, *seconds, number);
             // Software renderers start drawing when flushed: the next input's

@@ -29,6 +29,10 @@ struct PipelineSettings {
     // For a source (no input): how many frames, and the rate of their time.
     std::uint64_t sourceFrames = 1;
     FrameRate sourceRate{30, 1};
+    // Called on the calling thread, the context current, just before frame
+    // pNumber (from 1) is drawn: what changes from frame to frame, such as
+    // a parameter moving over the render.
+    std::function<void(std::uint64_t pNumber)> beforeFrame;
 };
 
 // Runs the whole input (pInput null: a source plugin) through pChain into

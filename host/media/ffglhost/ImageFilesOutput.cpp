@@ -1,9 +1,12 @@
 #include "ffglhost/ImageFilesOutput.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -78,9 +81,26 @@ private:
 
     std::string fileOf(std::uint64_t pNumber) const { return sequenceFileName(mOptions.name, pNumber, mCount); }
 
+    // Every frame waits for llvmpipe's threads to draw it before it is read
+    // back, and with eight writers compressing at once they waited for the
+    // cores: the writers, the bulk of the work but no frame's path, run ten
+    // steps of nice below the rest of the process, so that the drawing
+    // takes a core when it needs one and the writers have the others. A
+    // thread's nice is its own on Linux; failing to lower it changes only
+    // the speed.
+    static void giveWayToTheDrawing()
+    {
+        constexpr int kWriterNice = 10;
+        const auto thread = static_cast<id_t>(gettid());
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, thread);
+        if (errno == 0) setpriority(PRIO_PROCESS, thread, std::min(nice + kWriterNice, 19));
+    }
+
     void work()
     {
         pthread_setname_np(pthread_self(), "ffgl-write");
+        giveWayToTheDrawing();
         try {
             while (std::optional<NumberedFrame> frame = mQueue.pop()) {
                 const std::string path = fileOf(frame->number);

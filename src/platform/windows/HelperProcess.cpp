@@ -115,7 +115,12 @@ bool startHelper(const std::string& pProgram, const std::vector<std::string>& pA
         }
 
         std::string commandLine = quoted(pProgram);
-        for (const std::string& argument : pArguments) commandLine += " " + quoted(argument);
+        // Appended in two steps: GCC 12 at -O2 takes " " + quoted(...) for a
+        // copy that may overlap itself (-Wrestrict).
+        for (const std::string& argument : pArguments) {
+            commandLine += ' ';
+            commandLine += quoted(argument);
+        }
         PROCESS_INFORMATION process{};
         const DWORD flags = CREATE_SUSPENDED | CREATE_NO_WINDOW | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
         const BOOL created = CreateProcessA(pProgram.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
