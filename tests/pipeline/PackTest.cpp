@@ -93,7 +93,9 @@ constexpr char kWaveWarp[] = "WaveWarp";
 
 void expectUnchanged(const Image& pInput, const Image& pOutput) { EXPECT_LE(maxDifference(pInput, pOutput), 1); }
 
-class PackTest : public ::testing::TestWithParam<PackCase> {
+// Run from the folder that holds shaders/, as users run the pack.
+template <typename TCase>
+class InSourceFolder : public ::testing::TestWithParam<TCase> {
 protected:
     void SetUp() override
     {
@@ -103,6 +105,8 @@ protected:
     void TearDown() override { std::filesystem::current_path(mOldDir); }
     std::filesystem::path mOldDir;
 };
+
+using PackTest = InSourceFolder<PackCase>;
 
 TEST_P(PackTest, EffectRendersTheSampleWithoutAlerts)
 {
@@ -197,16 +201,7 @@ struct ScaledCase {
 
 void PrintTo(const ScaledCase& pCase, std::ostream* pOut) { *pOut << pCase.mEffect; }
 
-class ScaledPackTest : public ::testing::TestWithParam<ScaledCase> {
-protected:
-    void SetUp() override
-    {
-        mOldDir = std::filesystem::current_path();
-        std::filesystem::current_path(SOURCE_DIR);
-    }
-    void TearDown() override { std::filesystem::current_path(mOldDir); }
-    std::filesystem::path mOldDir;
-};
+using ScaledPackTest = InSourceFolder<ScaledCase>;
 
 TEST_P(ScaledPackTest, PictureDoesNotDependOnTheMinificationFilter)
 {
