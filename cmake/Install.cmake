@@ -12,6 +12,8 @@ if(TARGET gstffgl)
   install(TARGETS gstffgl LIBRARY DESTINATION ${SHADEWEAVER_GST_INSTALL_DIR})
 endif()
 install(FILES README.md DESTINATION ${SHADEWEAVER_DOC_DIR})
+# The README's pages of internals, which it links as docs/NAME.md.
+install(DIRECTORY docs/ DESTINATION ${SHADEWEAVER_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md")
 # Debian's name for the file of terms: on Linux in Debian's machine-readable
 # form (cmake/debian/copyright), with the changelog that a Debian package
 # carries, compressed as Debian wants it (gzip -9n: no time stamp); on

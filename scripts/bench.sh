@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the benchmarks if needed (Release, into
 # build-bench/ or $BUILD_DIR), runs every one of them and prints one Markdown
-# table, the one the README's "Performance" section carries. Raw results stay
+# table, the one docs/performance.md carries. Raw results stay
 # in <build>/bench-results/. Takes about five minutes.
 #
 #   BENCH_REPETITIONS=N   repetitions of each timing, interleaved at random (10)

@@ -5,7 +5,7 @@
 // GStreamer's texture as it is. The pipelines run in turn, the order
 // swapped every round; each is timed from its 20th buffer at the sink to
 // its last, so that building contexts and shaders is not counted. Prints
-// the README's rows: the median fps of each side and the median of the
+// docs/performance.md's rows: the median fps of each side and the median of the
 // rounds' ratios.
 //
 //   shadeweaver_gst_bench [ROUNDS [BUFFERS]]   (10 rounds of 320 buffers)

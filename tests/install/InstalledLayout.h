@@ -37,6 +37,10 @@ inline std::set<std::string> expectedLayout()
         "share/man/man1/ffgl-host.1.gz",
         "share/doc/shadeweavergl/examples/sample.png",
     };
+    // The README's pages of internals, beside it as it links them.
+    for (const auto& entry : std::filesystem::directory_iterator(source / "docs"))
+        if (entry.path().extension() == ".md")
+            files.insert("share/doc/shadeweavergl/docs/" + entry.path().filename().string());
 #ifdef SHADEWEAVER_GST_PLUGIN
     files.insert(SHADEWEAVER_GST_PLUGIN);  // the GStreamer elements, where tests/gst/CMakeLists.txt says
 #endif

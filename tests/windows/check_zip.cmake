@@ -25,6 +25,11 @@ set(root ${scratch}/tree/${top})
 set(expected share/doc/shadeweavergl/README.md share/doc/shadeweavergl/copyright
   share/doc/shadeweavergl/examples/sample.png lib/ffgl/shadeweaver-shader-check.exe)
 file(GLOB inis RELATIVE ${SOURCE_DIR}/shaders ${SOURCE_DIR}/shaders/*.ini)
+# The README's pages of internals, beside it as it links them.
+file(GLOB docs RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/docs/*.md)
+foreach(doc IN LISTS docs)
+  list(APPEND expected share/doc/shadeweavergl/${doc})
+endforeach()
 file(GLOB sources RELATIVE ${SOURCE_DIR}/shaders ${SOURCE_DIR}/shaders/glsl/*)
 file(GLOB_RECURSE isf_sources RELATIVE ${SOURCE_DIR}/shaders ${SOURCE_DIR}/shaders/isf/*.fs ${SOURCE_DIR}/shaders/isf/*.vs)
 list(APPEND sources ${isf_sources})

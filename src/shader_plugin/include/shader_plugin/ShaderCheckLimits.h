@@ -1,5 +1,5 @@
-// The limits a source set is checked under, named in the README's
-// "Reliability": 2 GiB of address space and 10 s. The environment may lower
+// The limits a source set is checked under, named in
+// docs/reliability.md: 2 GiB of address space and 10 s. The environment may lower
 // or raise them (SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB and ..._SECONDS, read
 // when the helper starts), so that tests reach them in a moment.
 #pragma once

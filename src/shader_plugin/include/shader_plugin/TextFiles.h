@@ -10,7 +10,7 @@
 
 namespace shader_plugin {
 
-// Named in the README's "Reliability". The INI's is far above any real pack
+// Named in docs/reliability.md. The INI's is far above any real pack
 // (100,000 shader lines take under 5 MiB); the shaders' above the largest
 // generated source a user is likely to write.
 constexpr std::size_t kIniFileLimit = 8u * 1024 * 1024;
