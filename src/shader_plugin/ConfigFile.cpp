@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/FileRead.h"
 #include "shader_plugin/TextFiles.h"
@@ -158,19 +159,28 @@ std::optional<std::string> readParameters(const ShaderList& pTexts, std::string_
                                           std::vector<ParameterDeclaration>& pParameters)
 {
     const std::vector<std::size_t> lines = linesGivingKey(pContent, "plugin.parameter");
+    // Every name and uniform taken so far, looked up in constant time, so
+    // that a long list is read in time linear in its length.
+    std::unordered_set<std::string> names;
     for (std::size_t i = 0; i < pTexts.size(); ++i) {
         const std::string where = i < lines.size() ? "line " + std::to_string(lines[i]) : "a plugin.parameter line";
         std::vector<ParameterDeclaration> declarations;
         if (const auto reason = parseParameterLine(pTexts[i], declarations))
             return where + ", parameter '" + pTexts[i] + "': " + *reason;
+        if (pParameters.size() + declarations.size() > kMaxParameters)
+            return where + ", parameter '" + pTexts[i] + "': it makes more than " + std::to_string(kMaxParameters) +
+                   " parameters, the most a file may declare";
         // A color's or point's parameters share one uniform, which no other
-        // line may set.
+        // line may set: the line's names are taken once it is whole.
         for (const ParameterDeclaration& declaration : declarations)
-            for (const ParameterDeclaration& earlier : pParameters)
-                if (earlier.mName == declaration.mName || earlier.uniformName() == declaration.uniformName())
-                    return where + ", parameter '" + pTexts[i] + "': the name '" + declaration.uniformName() +
-                           "' is declared twice";
-        for (ParameterDeclaration& declaration : declarations) pParameters.push_back(std::move(declaration));
+            if (names.count(declaration.mName) != 0 || names.count(declaration.uniformName()) != 0)
+                return where + ", parameter '" + pTexts[i] + "': the name '" + declaration.uniformName() +
+                       "' is declared twice";
+        for (ParameterDeclaration& declaration : declarations) {
+            names.insert(declaration.mName);
+            names.insert(declaration.uniformName());
+            pParameters.push_back(std::move(declaration));
+        }
     }
     return std::nullopt;
 }

@@ -114,6 +114,11 @@ std::optional<std::string> parseParameterDeclaration(std::string_view pText, Par
     const float min = *numbers[1];
     const float max = *numbers[2];
     if (!(min < max)) return "its MIN " + std::string(words[3]) + " is not below its MAX " + std::string(words[4]);
+    // The shader gets MIN + value x (MAX - MIN), which a width beyond a
+    // float's makes infinite, and the uniform NaN.
+    if (!std::isfinite(max - min))
+        return "its range " + std::string(words[3]) + " to " + std::string(words[4]) +
+               " is wider than a float holds: keep MAX - MIN below 3.4e38";
     const float fallback = numbers[0].value_or(min);
     if (fallback < min || fallback > max)
         return "its DEFAULT " + std::string(words[2]) + " is outside " +

@@ -178,6 +178,9 @@ std::optional<std::string> readPoint(const std::vector<std::string_view>& pWords
         const char* axis = c == 0 ? "X" : "Y";
         if (!(min < max)) return std::string("its MIN") + axis + " " + std::string(pWords[4 + c]) +
                                  " is not below its MAX" + axis + " " + std::string(pWords[6 + c]);
+        if (!std::isfinite(max - min))
+            return std::string("its ") + axis + " range " + std::string(pWords[4 + c]) + " to " +
+                   std::string(pWords[6 + c]) + " is wider than a float holds: keep MAX - MIN below 3.4e38";
         if (numbers[c] < min || numbers[c] > max)
             return "its " + std::string(axis) + " " + std::string(pWords[2 + c]) + " is outside " +
                    (pWords.size() == 8 ? std::string(pWords[4 + c]) + " to " + std::string(pWords[6 + c]) : "0 to 1");

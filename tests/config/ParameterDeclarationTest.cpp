@@ -11,6 +11,7 @@ namespace {
 
 using shader_plugin::ConfigurationResult;
 using shader_plugin::ConfigurationStatus;
+using shader_plugin::kMaxParameters;
 using shader_plugin::ParameterDeclaration;
 using shader_plugin::ParameterKind;
 using shader_plugin::parseConfiguration;
@@ -131,6 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"BuiltInName", "plugin.parameter = float TIME", "'TIME' is a uniform the plugin sets itself"},
         RefusedCase{"NotANumber", "plugin.parameter = float a 1,5", "'1,5' is not a number"},
         RefusedCase{"NotFinite", "plugin.parameter = float a inf", "'inf' is not a number"},
+        // Each end is a float, but MAX - MIN is not: the uniform would be NaN.
+        RefusedCase{"RangeWiderThanAFloat", "plugin.parameter = float a 0 -3e38 3e38",
+                    "its range -3e38 to 3e38 is wider than a float holds"},
+        RefusedCase{"PointRangeWiderThanAFloat", "plugin.parameter = point p 0 0 -3e38 0 3e38 1",
+                    "its X range -3e38 to 3e38 is wider than a float holds"},
         RefusedCase{"MinNotBelowMax", "[plugin]\nparameter = float a 1 2 1",
                     "line 4, parameter 'float a 1 2 1': its MIN 2 is not below its MAX 1"},
         RefusedCase{"DefaultOutside", "plugin.parameter = float a 70 1 64", "its DEFAULT 70 is outside 1 to 64"},
@@ -161,5 +167,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ColorUniformTakenTwice", "plugin.parameter = float tint\nplugin.parameter = color tint",
                     "line 4, parameter 'color tint': the name 'tint' is declared twice"}),
     [](const auto& pInfo) { return std::string(pInfo.param.mName); });
+
+// A file may declare a bounded number of parameters (hosts show a few dozen),
+// a color counting four; and thousands of lines are read in linear time, not
+// each name against every one before it.
+TEST(ParameterCountTest, MoreThanTheMostAFileMayDeclareAreRefusedAtTheLineThatPassesIt)
+{
+    std::string lines = "plugin.id = TEST\nplugin.name = Test\n";
+    for (std::size_t i = 0; i < kMaxParameters - 2; ++i) lines += "plugin.parameter = float p" + std::to_string(i) + "\n";
+    const ConfigurationResult atTheMost = parseConfiguration(lines + "plugin.parameter = point c 0 0\n");
+    ASSERT_EQ(atTheMost.mStatus, ConfigurationStatus::Loaded) << atTheMost.mReason;
+    EXPECT_EQ(atTheMost.mValues.mParameters.size(), kMaxParameters);
+
+    const ConfigurationResult over = parseConfiguration(lines + "plugin.parameter = color c\n");
+    EXPECT_EQ(over.mStatus, ConfigurationStatus::Rejected);
+    EXPECT_THAT(over.mReason, HasSubstr("line " + std::to_string(kMaxParameters + 1) + ", parameter 'color c': it makes "
+                                        "more than 256 parameters, the most a file may declare"));
+}
 
 }  // namespace

@@ -44,6 +44,11 @@ struct ParameterDeclaration {
 // The longest name a host shows.
 inline constexpr std::size_t kMaxParameterName = 16;
 
+// The most parameters an INI may declare (a color counts four, a point two).
+// Hosts show a few dozen at most; the bound keeps a file of thousands of
+// lines from making the host's first call slow.
+inline constexpr std::size_t kMaxParameters = 256;
+
 // Reads one declaration. Returns the reason it is refused, in words a shader
 // author can act on, or nothing when pDeclaration was filled.
 std::optional<std::string> parseParameterDeclaration(std::string_view pText, ParameterDeclaration& pDeclaration);
