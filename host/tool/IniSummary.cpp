@@ -1,13 +1,16 @@
 #include "IniSummary.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "ffglhost/HostError.h"
+#include "platform/FileRead.h"
 
 namespace ffgl_host_tool {
 namespace {
+
+constexpr std::size_t kIniFileLimit = 8u * 1024 * 1024;  // the plugin's own
 
 std::string trimmed(const std::string& pText)
 {
@@ -27,10 +30,14 @@ std::string withoutEnclosingQuotes(const std::string& pValue)
 
 IniSummary readIniSummary(const std::string& pPath)
 {
-    std::ifstream file(pPath);
-    if (!file)
+    // As the plugin reads it: a pipe or a device among the INIs would
+    // otherwise block the tool for good, or feed it without end.
+    std::string content;
+    if (platform::readRegularFile(pPath, kIniFileLimit, content) != platform::FileReadStatus::Read)
         throw ffglhost::HostError(ffglhost::ErrorKind::PluginFile,
-                                  "cannot read " + pPath + ": check that the file exists and may be read");
+                                  "cannot read " + pPath + ": check that it is an ordinary file of at most 8 MiB "
+                                  "that may be read");
+    std::istringstream file(content);
     IniSummary summary;
     std::string prefix;
     std::string line;

@@ -3,6 +3,7 @@
 // shaders or ISF file with --from, and a name or identifier that would clash
 // is refused with nothing written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "InstalledLayout.h"
 #include "../support/RunCommand.h"
@@ -134,6 +135,23 @@ TEST(NewEffectTest, TakesTheNextFreeIdentifierWhenTheNamesFirstFourAreTaken)
     EXPECT_NE(readFile(plugins.file("shaders/Glowworm.ini")).find("\nid = Glo1\n"), std::string::npos);
     const CommandRun info = tool({"info", plugins.file("Glowworm.so")}, "/");
     EXPECT_NE(info.out.find("unique id    Glo1\n"), std::string::npos) << describe(info);
+}
+
+// The INIs of the folder are looked into for their identifiers as the plugin
+// reads them, regular files only: a pipe would block an ordinary read for
+// good (and a device such as /dev/zero feed it without end, which the same
+// check passes over; not tried here, since before the check it would eat the
+// machine's memory). The tool runs under timeout(1), so that a read that
+// waits fails this test instead of hanging it.
+TEST(NewEffectTest, APipeAmongTheInisIsPassedOverWithoutWaiting)
+{
+    const ScratchFolder plugins;
+    std::filesystem::create_directories(plugins.file("shaders"));
+    ASSERT_EQ(mkfifo(plugins.file("shaders/Pipe.ini").c_str(), 0600), 0);
+    writeFile(plugins.file("shaders/Glow.ini"), "[plugin]\nid = Glow\nname = Glow\n");
+    const CommandRun run = runCommand({"timeout", "30", FFGL_HOST_PATH, "new", "Glowing", "--dir", plugins.path().string()}, "/");
+    ASSERT_EQ(run.status, 0) << describe(run);
+    EXPECT_NE(readFile(plugins.file("shaders/Glowing.ini")).find("\nid = Glo0\n"), std::string::npos);
 }
 
 TEST(NewEffectTest, FromAnEffectCopiesItsShadersWhereverItsIniLies)
