@@ -193,7 +193,8 @@ void ShaderInputs::bindParameters(GLint pLocation, GLenum pType, const char* pNa
         fits = pType == (taken == 2 ? GL_FLOAT_VEC2 : GL_FLOAT_VEC4);
     } else if (taken == 1 && (pType == GL_FLOAT || pType == GL_BOOL)) {
         fits = true;
-        setting = pType == GL_FLOAT ? (event ? Setting::EventFloat : Setting::Float)
+        const bool isSwitch = first.mKind == ParameterKind::Bool;
+        setting = pType == GL_FLOAT ? (event ? Setting::EventFloat : isSwitch ? Setting::SwitchFloat : Setting::Float)
                                     : (event ? Setting::EventBool : Setting::Bool);
     }
     if (!fits) {
@@ -264,6 +265,9 @@ void ShaderInputs::setParameters(const std::vector<ffgl::ParamValue>& pValues, s
             break;
         case Setting::Bool:
             glUniform1i(uniform.mLocation, value > 0.5f ? 1 : 0);
+            break;
+        case Setting::SwitchFloat:
+            glUniform1f(uniform.mLocation, value > 0.5f ? 1.0f : 0.0f);
             break;
         case Setting::EventFloat:
             glUniform1f(uniform.mLocation, pFired[uniform.mIndex[0]] != 0 ? 1.0f : 0.0f);

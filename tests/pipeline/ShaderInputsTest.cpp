@@ -130,6 +130,17 @@ TEST_F(ShaderInputsTest, AParameterReachesItsUniformInTheShadersUnits)
     EXPECT_EQ(colour.g, 255);
 }
 
+// A switch is on above 0.5 wherever a host's slider stands, as its display
+// says, for a float uniform as for a bool one.
+TEST_F(ShaderInputsTest, ASwitchGivesAFloatUniformOneOrZero)
+{
+    const Word handle = build("uniform float lit;", "vec4(lit, 0.0, 0.0, 1.0)", "plugin.parameter = bool lit\n");
+    for (const auto& [value, red] : {std::pair{0.958333f, 255}, {0.5f, 0}, {0.25f, 0}, {1.0f, 255}}) {
+        ASSERT_TRUE(mPlugin->setParameter(handle, 0, value));
+        EXPECT_EQ(frame(handle).r, red) << value;
+    }
+}
+
 TEST_F(ShaderInputsTest, AnEventLastsForOneFrame)
 {
     const Word handle = build("uniform float flash;", "vec4(flash, 0.0, 0.0, 1.0)", "plugin.parameter = event flash\n");

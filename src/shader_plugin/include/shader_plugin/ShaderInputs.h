@@ -80,7 +80,9 @@ private:
 
     // Mouse2 and Mouse4 are u_mouse and iMouse, from the first xpos and
     // ypos parameters, in pixels of the viewport.
-    enum class Setting : std::uint8_t { Float, Bool, EventFloat, EventBool, Step, Vec2, Vec4, Mouse2, Mouse4 };
+    // SwitchFloat: a float uniform of a bool parameter, 1 or 0 by the same
+    // rule as a bool uniform and the display's on and off.
+    enum class Setting : std::uint8_t { Float, Bool, SwitchFloat, EventFloat, EventBool, Step, Vec2, Vec4, Mouse2, Mouse4 };
 
     // The ranges are kept here, so that a frame computes MIN + value x range
     // without looking at the definition. A vector takes one parameter per
