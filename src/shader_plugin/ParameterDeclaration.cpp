@@ -1,5 +1,7 @@
 #include "shader_plugin/ParameterDeclaration.h"
 
+#include "ParameterWords.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -46,6 +48,8 @@ const KindEntry& entryOf(ParameterKind pKind)
     return kKinds[0];
 }
 
+}  // namespace
+
 std::vector<std::string_view> splitWords(std::string_view pText)
 {
     std::vector<std::string_view> words;
@@ -70,7 +74,6 @@ std::string quoted(std::string_view pWord)
     return text;
 }
 
-// A finite decimal number, the whole word.
 std::optional<float> parseNumber(std::string_view pWord)
 {
     const std::string word(pWord);
@@ -80,8 +83,6 @@ std::optional<float> parseNumber(std::string_view pWord)
     if (end == word.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
     return value;
 }
-
-}  // namespace
 
 std::optional<std::string> parseParameterDeclaration(std::string_view pText, ParameterDeclaration& pDeclaration)
 {

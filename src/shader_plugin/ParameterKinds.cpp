@@ -14,31 +14,13 @@
 #include "shader_plugin/IsfParameters.h"
 #include "shader_plugin/ParameterDeclaration.h"
 
+#include "ParameterWords.h"
+
 namespace shader_plugin {
 namespace {
 
 // More steps than any host's slider shows apart.
 constexpr long kMaxIntSteps = 65536;
-
-std::vector<std::string_view> wordsOf(std::string_view pText)
-{
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while ((at = pText.find_first_not_of(" \t", at)) != std::string_view::npos) {
-        const std::size_t end = std::min(pText.find_first_of(" \t", at), pText.size());
-        words.push_back(pText.substr(at, end - at));
-        at = end;
-    }
-    return words;
-}
-
-std::string quote(std::string_view pWord)
-{
-    std::string text(1, '\'');
-    text.append(pWord);
-    text.push_back('\'');
-    return text;
-}
 
 std::optional<int> parseInteger(std::string_view pWord)
 {
@@ -46,15 +28,6 @@ std::optional<int> parseInteger(std::string_view pWord)
     const char* end = pWord.data() + pWord.size();
     const auto [stop, error] = std::from_chars(pWord.data() + (pWord.starts_with('+') ? 1 : 0), end, value);
     if (error != std::errc() || stop != end || pWord.empty()) return std::nullopt;
-    return value;
-}
-
-std::optional<float> parseFloat(std::string_view pWord)
-{
-    const std::string word(pWord);
-    char* end = nullptr;
-    const float value = std::strtof(word.c_str(), &end);
-    if (word.empty() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -74,7 +47,7 @@ std::optional<std::string> readInt(const std::vector<std::string_view>& pWords, 
     if (pWords.size() != 5) return "write int NAME DEFAULT MIN MAX, for example 'int count 4 1 16'";
     std::optional<int> numbers[3];
     for (std::size_t i = 0; i < 3; ++i)
-        if (!(numbers[i] = parseInteger(pWords[i + 2]))) return quote(pWords[i + 2]) + " is not an integer";
+        if (!(numbers[i] = parseInteger(pWords[i + 2]))) return quoted(pWords[i + 2]) + " is not an integer";
     const int value = *numbers[0];
     const int min = *numbers[1];
     const int max = *numbers[2];
@@ -109,14 +82,14 @@ std::optional<std::string> readChoice(std::string_view pText, const std::vector<
         std::string_view label = list.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
         label.remove_prefix(std::min(label.find_first_not_of(" \t"), label.size()));
         label.remove_suffix(label.size() - std::min(label.find_last_not_of(" \t") + 1, label.size()));
-        if (label.empty()) return "its labels " + quote(list) + " hold an empty one: " + kForm;
+        if (label.empty()) return "its labels " + quoted(list) + " hold an empty one: " + kForm;
         for (const std::string& earlier : labels)
-            if (earlier == label) return "its label " + quote(label) + " is given twice";
+            if (earlier == label) return "its label " + quoted(label) + " is given twice";
         labels.emplace_back(label);
         if (bar == std::string_view::npos) break;
         start = bar + 1;
     }
-    if (labels.size() < 2) return "it has one label, " + quote(labels.front()) + ": a choice needs two or more";
+    if (labels.size() < 2) return "it has one label, " + quoted(labels.front()) + ": a choice needs two or more";
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < labels.size(); ++i)
         if (labels[i] == pWords[2]) chosen = i;
@@ -124,7 +97,7 @@ std::optional<std::string> readChoice(std::string_view pText, const std::vector<
         if (const auto index = parseInteger(pWords[2]); index && *index >= 0 && static_cast<std::size_t>(*index) < labels.size())
             chosen = static_cast<std::size_t>(*index);
     if (!chosen)
-        return "its DEFAULT " + quote(pWords[2]) + " is none of its labels, nor an index from 0 to " +
+        return "its DEFAULT " + quoted(pWords[2]) + " is none of its labels, nor an index from 0 to " +
                std::to_string(labels.size() - 1);
     ParameterDeclaration declaration = part(ParameterKind::Long, pWords[1], "", 0);
     declaration.mUniform.clear();
@@ -149,8 +122,8 @@ std::optional<std::string> readColor(const std::vector<std::string_view>& pWords
         ParameterDeclaration declaration = part(kinds[c], pWords[1], suffixes[c], c);
         float value = c == 3 ? 1.0f : 0.0f;
         if (c + 2u < pWords.size()) {
-            const std::optional<float> given = parseFloat(pWords[c + 2u]);
-            if (!given) return quote(pWords[c + 2u]) + " is not a number";
+            const std::optional<float> given = parseNumber(pWords[c + 2u]);
+            if (!given) return quoted(pWords[c + 2u]) + " is not a number";
             if (*given < 0.0f || *given > 1.0f) return "its " + std::string("RGBA").substr(c, 1) + " " +
                                                        std::string(pWords[c + 2u]) + " is outside 0 to 1";
             value = *given;
@@ -168,8 +141,8 @@ std::optional<std::string> readPoint(const std::vector<std::string_view>& pWords
         return "write point NAME X Y [MINX MINY MAXX MAXY], for example 'point centre 0.5 0.5'";
     float numbers[6] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
     for (std::size_t i = 2; i < pWords.size(); ++i) {
-        const std::optional<float> given = parseFloat(pWords[i]);
-        if (!given) return quote(pWords[i]) + " is not a number";
+        const std::optional<float> given = parseNumber(pWords[i]);
+        if (!given) return quoted(pWords[i]) + " is not a number";
         numbers[i - 2] = *given;
     }
     for (std::uint8_t c = 0; c < 2; ++c) {
@@ -199,7 +172,7 @@ std::optional<std::string> readPoint(const std::vector<std::string_view>& pWords
 std::optional<std::string> parseParameterLine(std::string_view pText, std::vector<ParameterDeclaration>& pDeclarations)
 {
     pDeclarations.clear();
-    const std::vector<std::string_view> words = wordsOf(pText);
+    const std::vector<std::string_view> words = splitWords(pText);
     const bool compound = !words.empty() &&
                           (words[0] == "int" || words[0] == "choice" || words[0] == "color" || words[0] == "point");
     if (!compound) {
