@@ -1,65 +1,20 @@
 #include "shader_plugin/DialectChannels.h"
 
+#include "TextureUpload.h"
+
 namespace shader_plugin {
 namespace {
 
 constexpr const char* kChannelNames[4] = {"iChannel0", "iChannel1", "iChannel2", "iChannel3"};
 
-// The host's unpacking state, kept while an image is uploaded with its rows
-// packed and from client memory.
-class UnpackState {
-public:
-    UnpackState()
-    {
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &mBuffer);
-        for (std::size_t i = 0; i < kNames.size(); ++i) glGetIntegerv(kNames[i], &mValues[i]);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-        for (std::size_t i = 0; i < kNames.size(); ++i) glPixelStorei(kNames[i], kPacked[i]);
-    }
-    ~UnpackState()
-    {
-        for (std::size_t i = 0; i < kNames.size(); ++i) glPixelStorei(kNames[i], mValues[i]);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(mBuffer));
-    }
-    UnpackState(const UnpackState&) = delete;
-    UnpackState& operator=(const UnpackState&) = delete;
-
-private:
-    static constexpr std::array<GLenum, 4> kNames = {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS,
-                                                     GL_UNPACK_SKIP_PIXELS};
-    static constexpr std::array<GLint, 4> kPacked = {1, 0, 0, 0};
-    GLint mBuffer = 0;
-    std::array<GLint, 4> mValues = {};
-};
-
 // The site's defaults for a texture: linear with mipmaps, repeated.
 GLuint uploadImage(const DecodedImage& pImage)
 {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLuint texture = makeTexture(GL_RGBA8, pImage.mWidth, pImage.mHeight, GL_UNSIGNED_BYTE, pImage.mPixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    const UnpackState packed;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(pImage.mWidth), static_cast<GLsizei>(pImage.mHeight),
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, pImage.mPixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    return texture;
-}
-
-GLuint makeEmptyTexture(std::uint32_t pWidth, std::uint32_t pHeight)
-{
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(pWidth), static_cast<GLsizei>(pHeight), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
     return texture;
 }
 
@@ -104,11 +59,7 @@ bool DialectChannels::prepare(GLuint pProgram, const std::array<DecodedImage, 3>
         if (mSamplers[channel] < 0) continue;
         const DecodedImage& image = pImages[static_cast<std::size_t>(channel - 1)];
         if (image.mPixels.empty()) {
-            if (mTransparent == 0) {
-                mTransparent = makeEmptyTexture(1, 1);
-                const UnpackState packed;
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, clear);
-            }
+            if (mTransparent == 0) mTransparent = makeTexture(GL_RGBA8, 1, 1, GL_UNSIGNED_BYTE, clear);
             mTextures[channel] = mTransparent;
             continue;
         }
@@ -146,7 +97,7 @@ GLuint DialectChannels::inputTexture(const ffgl::TextureStruct& pInput)
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     if (mCopy == 0 || mCopySize[0] != pInput.Width || mCopySize[1] != pInput.Height) {
         if (mCopy != 0) glDeleteTextures(1, &mCopy);
-        mCopy = makeEmptyTexture(pInput.Width, pInput.Height);
+        mCopy = makeTexture(GL_RGBA8, pInput.Width, pInput.Height, GL_UNSIGNED_BYTE, nullptr);
         mCopySize[0] = pInput.Width;
         mCopySize[1] = pInput.Height;
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mDrawFramebuffer);

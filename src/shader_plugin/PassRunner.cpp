@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "TextureUpload.h"
+
 namespace shader_plugin {
 namespace {
 
@@ -74,27 +76,6 @@ struct HostState {
         glUseProgram(static_cast<GLuint>(mProgram));
     }
 };
-
-GLuint makeTexture(GLint pFormat, std::uint32_t pWidth, std::uint32_t pHeight, GLenum pType, const void* pPixels)
-{
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Rows of pixels given are packed; the host's unpacking is its own again.
-    GLint alignment = 4;
-    if (pPixels != nullptr) {
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, pFormat, static_cast<GLsizei>(pWidth), static_cast<GLsizei>(pHeight), 0, GL_RGBA,
-                 pType, pPixels);
-    if (pPixels != nullptr) glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    return texture;
-}
 
 void quad()
 {
