@@ -5,40 +5,22 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ffglhost/PluginFolders.h"
+
 namespace ffgl_gst {
 namespace {
 
-constexpr const char* kPathVariable = "FFGL_PATH";
-constexpr const char* kHomeFolder = ".ffgl";
-const char* const kSystemFolders[] = {"/usr/local/lib/ffgl", "/usr/lib/ffgl"};
 constexpr const char* kLibrarySuffix = ".so";
 
 }  // namespace
 
-std::vector<std::string> pluginFolders()
-{
-    std::vector<std::string> folders;
-    if (const char* path = std::getenv(kPathVariable)) {
-        const std::string list = path;
-        std::size_t start = 0;
-        while (start <= list.size()) {
-            std::size_t end = list.find(':', start);
-            if (end == std::string::npos) end = list.size();
-            if (end > start) folders.push_back(list.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        folders.push_back(std::string(home) + "/" + kHomeFolder);
-    folders.insert(folders.end(), std::begin(kSystemFolders), std::end(kSystemFolders));
-    return folders;
-}
+std::vector<std::string> pluginFolders() { return ffglhost::pluginSearchFolders(); }
 
 WatchedPaths watchedPaths()
 {
     // GStreamer reads "HOME/.ffgl" as the folder .ffgl below $HOME.
-    return WatchedPaths{{kPathVariable, std::string("HOME/") + kHomeFolder},
-                        {std::begin(kSystemFolders), std::end(kSystemFolders)}};
+    return WatchedPaths{{ffglhost::kPluginPathVariable, std::string("HOME/") + ffglhost::kHomePluginFolder},
+                        {std::begin(ffglhost::kSystemPluginFolders), std::end(ffglhost::kSystemPluginFolders)}};
 }
 
 std::vector<std::string> pluginFilesIn(const std::string& pFolder)

@@ -8,28 +8,6 @@
 
 namespace ffgl_host_tool {
 
-std::vector<std::string> pluginSearchFolders()
-{
-    std::vector<std::string> folders;
-    if (const char* path = std::getenv("FFGL_PATH")) {
-        const std::string list = path;
-        std::size_t start = 0;
-        while (start <= list.size()) {
-            std::size_t end = list.find(':', start);
-            if (end == std::string::npos) end = list.size();
-            // An empty entry would mean the current directory to some
-            // programs and nothing to others; a plugin there is given as ./Name.
-            if (end > start) folders.push_back(list.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        folders.push_back(std::string(home) + "/.ffgl");
-    folders.push_back("/usr/local/lib/ffgl");
-    folders.push_back("/usr/lib/ffgl");
-    return folders;
-}
-
 std::string findPlugin(const std::string& pArgument, std::ostream& pNote)
 {
     std::error_code error;

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ffglhost/PluginFolders.h"
+
 namespace ffgl_host_tool {
 
-// The folders looked in, in order: every entry of $FFGL_PATH (colon-
-// separated; empty entries are skipped), then ~/.ffgl, /usr/local/lib/ffgl
-// and /usr/lib/ffgl.
-std::vector<std::string> pluginSearchFolders();
+// The folders looked in, in order (the host library's rule, which the
+// GStreamer elements follow too).
+using ffglhost::pluginSearchFolders;
 
 // pArgument itself when it holds a slash or names an existing file, as
 // before names were searched for. Otherwise the first file pArgument.so
