@@ -1,24 +1,11 @@
 #include "shader_plugin/ShaderGuard.h"
 
-// GCC names an AddressSanitizer build with a macro, clang with a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define SHADEWEAVER_WITH_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SHADEWEAVER_WITH_ASAN 1
-#endif
-#endif
-#if defined(SHADEWEAVER_WITH_ASAN)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <optional>
-#include <random>
-#include <thread>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -26,10 +13,9 @@
 #include "platform/Diagnostic.h"
 #include "platform/HelperProcess.h"
 #include "platform/ModulePath.h"
-#include "platform/ProcessShared.h"
 #include "shader_check/Protocol.h"
+#include "ShaderCheckState.h"
 #include "shader_plugin/ShaderCheckLimits.h"
-#include "shader_plugin/SipHash.h"
 
 namespace shader_plugin {
 
@@ -39,61 +25,7 @@ const char* const kShaderCheckProgram = "shadeweaver-shader-check.exe";
 const char* const kShaderCheckProgram = "shadeweaver-shader-check";
 #endif
 
-struct GuardState {
-    std::atomic_flag busy = ATOMIC_FLAG_INIT;  // copies called from different threads take turns
-    SipKey key;
-    platform::HelperProcess helper;
-    bool running = false;
-    bool unavailable = false;  // could not be started: said once, not tried again
-    ShaderCheckLimits limits;
-    // Hashes of the sets the helper finished, with how far it took them.
-    std::unordered_map<std::uint64_t, shader_check::Stage> checked;
-};
-
 namespace {
-
-// Shared by every copy of the library in the process (one helper, one set of
-// sets checked), through platform::processSharedObject. Its layout is this
-// build's: the version in the name keeps other builds' copies apart.
-constexpr const char* kSharedName = "SHADEWEAVERGL_SHADER_GUARD_1";
-
-
-void* makeGuardState()
-{
-    try {
-        // Kept for the process's life, also once every copy is unloaded, so
-        // that a copy loaded again finds its sets checked and its helper
-        // running; only the environment names it then, which LeakSanitizer
-        // cannot read.
-        auto* state = new GuardState;
-#if defined(SHADEWEAVER_WITH_ASAN)
-        __lsan_ignore_object(state);
-#endif
-        std::random_device random;
-        state->key = SipKey{(std::uint64_t{random()} << 32) ^ random(), (std::uint64_t{random()} << 32) ^ random()};
-        return state;
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-// Copies called from different threads take turns.
-void takeTurn(GuardState& pState)
-{
-    while (pState.busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-}
-void endTurn(GuardState& pState) { pState.busy.clear(std::memory_order_release); }
-
-class Turn {
-public:
-    explicit Turn(GuardState& pState) : mState(pState) { takeTurn(mState); }
-    ~Turn() { endTurn(mState); }
-    Turn(const Turn&) = delete;
-    Turn& operator=(const Turn&) = delete;
-
-private:
-    GuardState& mState;
-};
 
 // The helper's absolute path: the library's own folder, never PATH or the
 // current directory, which a stranger's shader pack may be unpacked into.
@@ -250,11 +182,6 @@ std::string refusalText(const std::vector<const std::string*>& pPaths, bool pDra
     return text;
 }
 
-GuardState* guardState()
-{
-    return static_cast<GuardState*>(platform::processSharedObject(kSharedName, makeGuardState));
-}
-
 }  // namespace
 
 ShaderSetCheck::ShaderSetCheck(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName,
@@ -266,8 +193,7 @@ ShaderSetCheck::ShaderSetCheck(const std::vector<SourceFile>& pSources, bool pLi
     // sends; the build sends the same taken only to its link.
     mRequest = encodeRequest(pSources, pLink ? shader_check::kDraw : shader_check::kCompile);
     mHash = sipHash24(mState->key, mRequest.data(), mRequest.size());
-    takeTurn(*mState);
-    mTurnHeld = true;
+    mTurn = std::unique_lock<std::mutex>(mState->turn);
     const auto known = mState->checked.find(mHash);
     if (known != mState->checked.end()) {
         if (known->second != shader_check::kDraw) finish();
@@ -284,7 +210,7 @@ ShaderSetCheck::ShaderSetCheck(const std::vector<SourceFile>& pSources, bool pLi
 
 ShaderSetCheck::~ShaderSetCheck()
 {
-    if (!mTurnHeld) return;
+    if (!mTurn.owns_lock()) return;
     std::string reason;
     while (mStepsAnswered < mStepsAsked) {
         const std::optional<shader_check::Reply> verdict = awaitVerdict(*mState, reason);
@@ -359,9 +285,7 @@ std::vector<const std::string*> ShaderSetCheck::sourcePaths() const
 
 void ShaderSetCheck::releaseTurn()
 {
-    if (!mTurnHeld) return;
-    mTurnHeld = false;
-    endTurn(*mState);
+    if (mTurn.owns_lock()) mTurn.unlock();
 }
 
 bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName)
@@ -370,7 +294,7 @@ bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName)
     GuardState* state = guardState();
     std::string alertText;
     if (state != nullptr) {
-        Turn turn(*state);
+        const std::lock_guard<std::mutex> turn(state->turn);
         const auto known = state->checked.find(pDraw.mHash);
         if ((known == state->checked.end() || known->second != shader_check::kDraw) &&
             sendToHelper(*state, pDraw.mRequest, pPluginName)) {

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ private:
     DrawCheck& mDraw;
     GuardState* mState = nullptr;
     bool mLink;
-    bool mTurnHeld = false;
+    std::unique_lock<std::mutex> mTurn;  // the process's turn with the helper, while this check holds it
     bool mRefused = false;
     std::string mRequest;
     std::uint64_t mHash = 0;
