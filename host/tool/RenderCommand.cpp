@@ -3,6 +3,7 @@
 // writes what they draw as images, a video or frames on standard output.
 #include <algorithm>
 #include <csignal>
+#include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -23,6 +24,7 @@ extern "C" {
 #include "ffglhost/InputPlaylist.h"
 #include "ffglhost/MediaInput.h"
 #include "ffglhost/MediaOutput.h"
+#include "ffglhost/OutputOverInputs.h"
 
 namespace ffgl_host_tool {
 namespace {
@@ -138,6 +140,16 @@ ffglhost::OutputOptions outputOptionsFor(const RenderOptions& pOptions, const ff
     return output;
 }
 
+// What every input reads, for the check that the output spares them.
+std::vector<const ffglhost::InputInfo*> inputInfos(std::initializer_list<const ffglhost::InputPlaylist*> pPlaylists)
+{
+    std::vector<const ffglhost::InputInfo*> infos;
+    for (const ffglhost::InputPlaylist* playlist : pPlaylists)
+        if (playlist != nullptr)
+            for (const auto& input : playlist->inputs()) infos.push_back(&input->info());
+    return infos;
+}
+
 }  // namespace
 
 int runRender(const Arguments& pArguments)
@@ -163,6 +175,8 @@ int runRender(const Arguments& pArguments)
         second = openSecondInput(options, *playlist, rate);
     }
     const std::optional<std::uint64_t> frames = playlist ? framesInStep(*playlist, second.get()) : std::nullopt;
+    const ffglhost::OutputOptions outputOptions = outputOptionsFor(options, playlist.get(), frames, size, rate);
+    ffglhost::refuseOutputOverInputs(outputOptions, inputInfos({playlist.get(), second.get()}));
 
     std::vector<std::unique_ptr<ffglhost::HostSession>> sessions = loadChain(options, host, playlist != nullptr);
     requireInputsGiven(*sessions.front(), second != nullptr);
@@ -172,8 +186,7 @@ int runRender(const Arguments& pArguments)
     ffglhost::EffectChain chain(context, std::move(links), size.width, size.height);
     chain.leaveErrorBeforeFrames(host.leaveGLError());
 
-    const std::unique_ptr<ffglhost::MediaOutput> output =
-        ffglhost::openOutput(outputOptionsFor(options, playlist.get(), frames, size, rate));
+    const std::unique_ptr<ffglhost::MediaOutput> output = ffglhost::openOutput(outputOptions);
     ffglhost::PipelineSettings settings;
     settings.powerOfTwoTextures = options.pot;
     settings.sourceFrames = options.frames.value_or(1);

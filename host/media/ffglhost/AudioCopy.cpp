@@ -40,6 +40,8 @@ AudioCopy::AudioCopy(const std::string& pPath, AVFormatContext* pOutput, std::st
 
 AudioCopy::~AudioCopy() { close(); }
 
+std::string AudioCopy::codecName() const { return mOut ? avcodec_get_name(mOut->codecpar->codec_id) : ""; }
+
 void AudioCopy::copyUntil(AVFormatContext* pOutput, double pSeconds, const std::string& pShown)
 {
     if (!active()) return;

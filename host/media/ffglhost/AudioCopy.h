@@ -25,6 +25,8 @@ public:
 
     // An audio stream was added to the output (it may be read to its end).
     bool copies() const { return mOut != nullptr; }
+    // FFmpeg's name of the codec copied ("opus"), for notes.
+    std::string codecName() const;
 
     // Writes the packets that start before pSeconds; pShown names the output
     // in errors.

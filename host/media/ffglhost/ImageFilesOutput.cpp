@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "ffglhost/FramePipeline.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PngWriter.h"
+#include "ffglhost/WholeFile.h"
 
 namespace ffglhost {
 namespace {
@@ -103,21 +106,33 @@ private:
         giveWayToTheDrawing();
         try {
             while (std::optional<NumberedFrame> frame = mQueue.pop()) {
+                // Each frame whole or not at all, as for a video.
                 const std::string path = fileOf(frame->number);
-                const Image& image = *frame->image;
-                std::string reason = "stb failed";
-                const bool ok = mOptions.format == OutputFormat::Jpeg
-                                    ? stbi_write_jpg(path.c_str(), static_cast<int>(image.width),
-                                                     static_cast<int>(image.height), 4, image.pixels.data(),
-                                                     mOptions.quality.value_or(90)) != 0
-                                    : writePngFile(image, path, reason);
-                if (!ok)
+                WholeFile file(path, "image ");
+                std::string reason;
+                if (!writeImage(*frame->image, file.stream(), reason))
                     throw HostError(ErrorKind::Image, "cannot write image " + path + ": " + reason +
-                                                          "; check that its folder exists and is writable");
+                                                          "; check the free space of its folder");
+                file.commit();
             }
         } catch (...) {
             mFailure.record(std::current_exception(), mQueue);
         }
+    }
+
+    bool writeImage(const Image& pImage, std::FILE* pFile, std::string& pReason) const
+    {
+        if (mOptions.format != OutputFormat::Jpeg) return writePng(pImage, pFile, pReason);
+        errno = 0;
+        const auto put = [](void* pContext, void* pData, int pSize) {
+            std::fwrite(pData, 1, static_cast<std::size_t>(pSize), static_cast<std::FILE*>(pContext));
+        };
+        const bool encoded = stbi_write_jpg_to_func(put, pFile, static_cast<int>(pImage.width),
+                                                    static_cast<int>(pImage.height), 4, pImage.pixels.data(),
+                                                    mOptions.quality.value_or(90)) != 0;
+        if (encoded && std::fflush(pFile) == 0 && !std::ferror(pFile)) return true;
+        pReason = !encoded ? "stb failed" : errno != 0 ? std::strerror(errno) : "the write failed";
+        return false;
     }
 
     void rethrowFailure() { mFailure.rethrow(); }

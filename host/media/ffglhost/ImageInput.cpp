@@ -54,6 +54,7 @@ public:
     {
         mInfo.name = pName;
         mInfo.frames = mFiles.size();
+        mInfo.files = mFiles;
         readHeader(mFiles.front(), mInfo.width, mInfo.height);
     }
 

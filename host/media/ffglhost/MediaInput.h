@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ffglhost/VideoFrame.h"
 
@@ -22,6 +23,9 @@ struct InputInfo {
     std::optional<std::uint64_t> frames;  // when the input says
     bool hasAudio = false;                // an audio stream that an output may copy
     bool rewindable = true;               // false for standard input
+    // The files it reads, as it opens them: an image or video file, every
+    // file of a sequence or folder, "/dev/stdin" for standard input.
+    std::vector<std::string> files;
 };
 
 struct InputOptions {
@@ -39,7 +43,8 @@ public:
 
     // The next frame, its seconds counted from the input's first frame (0
     // for a still image); nullopt after the last. Throws HostError (Image)
-    // when the input turns out unreadable part way.
+    // when the input turns out unreadable part way, or cut short, naming
+    // the frame.
     virtual std::optional<VideoFrame> read(FramePool& pPool) = 0;
     // Back to the first frame; only for rewindable inputs.
     virtual void rewind() = 0;

@@ -1,6 +1,5 @@
 #include "ffglhost/MediaOutput.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include "ffglhost/ImageFilesOutput.h"
 #include "ffglhost/MediaInput.h"
 #include "ffglhost/VideoOutput.h"
+#include "ffglhost/WholeFile.h"
 
 namespace ffglhost {
 namespace {
@@ -40,15 +40,9 @@ public:
         if (pOptions.name == "-") {
             mFile = STDOUT_FILENO;
         } else {
-            mFile = ::open(pOptions.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (mFile < 0)
-                throw HostError(ErrorKind::Image, "cannot write " + pOptions.name + ": " + std::strerror(errno) +
-                                                      "; check that its folder exists and is writable");
+            mWhole = std::make_unique<WholeFile>(pOptions.name);
+            mFile = mWhole->descriptor();
         }
-    }
-    ~RawOutput() override
-    {
-        if (mFile != STDOUT_FILENO && mFile >= 0) ::close(mFile);
     }
 
     void write(const VideoFrame& pFrame) override
@@ -68,7 +62,10 @@ public:
         ++mFrames;
     }
 
-    void finish() override {}
+    void finish() override
+    {
+        if (mWhole) mWhole->commit();
+    }
 
     std::string summary() const override
     {
@@ -80,6 +77,7 @@ private:
     std::string shownName() const { return mFile == STDOUT_FILENO ? "standard output" : mOptions.name; }
 
     OutputOptions mOptions;
+    std::unique_ptr<WholeFile> mWhole;  // null for standard output
     int mFile = -1;
     std::uint64_t mFrames = 0;
 };

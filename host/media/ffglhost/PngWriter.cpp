@@ -29,22 +29,15 @@ bool writeRows(png_structp pPng, png_infop pInfo, std::FILE* pFile, const Image&
 
 }  // namespace
 
-bool writePngFile(const Image& pImage, const std::string& pPath, std::string& pReason)
+bool writePng(const Image& pImage, std::FILE* pFile, std::string& pReason)
 {
-    std::FILE* file = std::fopen(pPath.c_str(), "wb");
-    if (file == nullptr) {
-        pReason = std::strerror(errno);
-        return false;
-    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool written = info != nullptr && writeRows(png, info, file, pImage);
+    errno = 0;
+    bool written = info != nullptr && writeRows(png, info, pFile, pImage);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) written = false;
-    if (!written) {
-        pReason = errno != 0 ? std::strerror(errno) : "libpng failed";
-        std::remove(pPath.c_str());
-    }
+    if (std::fflush(pFile) != 0 || std::ferror(pFile)) written = false;
+    if (!written) pReason = errno != 0 ? std::strerror(errno) : "libpng failed";
     return written;
 }
 

@@ -6,8 +6,11 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "ffglhost/DemuxerErrors.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PixelConverter.h"
 
@@ -26,6 +29,7 @@ namespace {
 struct Source {
     std::string url;
     std::string shown;                      // the name in messages
+    std::string file;                       // the file it is, for InputInfo::files
     const AVInputFormat* format = nullptr;  // null: let FFmpeg probe
     std::string rawSize;                    // for raw video: "WxH"
     std::string rawRate;
@@ -38,6 +42,7 @@ public:
         open();
         mInfo.name = mSource.shown;
         mInfo.rewindable = mSource.url != "pipe:0";
+        mInfo.files = {mSource.file};
     }
 
     ~VideoInput() override { close(); }
@@ -47,19 +52,25 @@ public:
         for (;;) {
             const int received = avcodec_receive_frame(mDecoder, mFrame);
             if (received == 0) return convert(pPool);
-            if (received == AVERROR_EOF) return std::nullopt;
-            if (received != AVERROR(EAGAIN)) fail("cannot decode a frame of", received);
-            if (mDrained) return std::nullopt;
+            if (received == AVERROR_EOF) return endOfVideo();
+            if (received != AVERROR(EAGAIN)) failAtFrame("cannot decode", ffmpegErrorText(received));
+            if (mDrained) return endOfVideo();
             const int got = av_read_frame(mFormat, mPacket);
             if (got == AVERROR_EOF) {
                 avcodec_send_packet(mDecoder, nullptr);  // flush the frames the decoder holds
                 mDrained = true;
                 continue;
             }
-            if (got < 0) fail("cannot read", got);
+            if (got < 0) failAtFrame("cannot read", ffmpegErrorText(got));
+            // An error the demuxer logged on an earlier read, and it read on:
+            // it left out what it could not read. At the end of the file the
+            // same error means the file was cut there (endOfVideo).
+            if (!mDamage.empty()) failAtFrame("cannot read", "its demuxer found it damaged (" + mDamage + ")");
+            mDamage = mDemuxerErrors->take();
+            noteTimeReached(*mPacket);
             if (mPacket->stream_index == mStream) {
                 const int sent = avcodec_send_packet(mDecoder, mPacket);
-                if (sent < 0 && sent != AVERROR(EAGAIN)) fail("cannot decode", sent);
+                if (sent < 0 && sent != AVERROR(EAGAIN)) failAtFrame("cannot decode", ffmpegErrorText(sent));
             }
             av_packet_unref(mPacket);
         }
@@ -72,10 +83,56 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const char* pWhat, int pCode) const
+    // The first frame that did not come: the frames before it were drawn.
+    [[noreturn]] void failAtFrame(const char* pWhat, const std::string& pReason) const
     {
-        throw HostError(ErrorKind::Image, std::string(pWhat) + " " + mSource.shown + ": " + ffmpegErrorText(pCode) +
-                                              "; check that the file is a complete video");
+        const bool file = mSource.url != "pipe:0";
+        throw HostError(ErrorKind::Image, std::string(pWhat) + " " + mSource.shown + " at frame " +
+                                              std::to_string(mCounted + 1) + ": " + pReason +
+                                              (file ? "; the file is damaged there: copy it again whole, or let "
+                                                      "ffmpeg re-encode what it can read of it (ffmpeg -i " +
+                                                          mSource.shown + " fixed.mkv)"
+                                                    : "; the stream is damaged there"));
+    }
+
+    // The furthest any stream's packets reach, in AV_TIME_BASE from the
+    // container's start: what the demuxer found of the file.
+    void noteTimeReached(const AVPacket& pPacket)
+    {
+        const std::int64_t stamp = pPacket.pts != AV_NOPTS_VALUE ? pPacket.pts : pPacket.dts;
+        if (stamp == AV_NOPTS_VALUE) return;
+        const std::int64_t end = av_rescale_q(stamp + std::max<std::int64_t>(pPacket.duration, 0),
+                                              mFormat->streams[pPacket.stream_index]->time_base, AV_TIME_BASE_Q);
+        mReached = mReached == AV_NOPTS_VALUE ? end : std::max(mReached, end);
+    }
+
+    // The demuxer ran out of the file: the end, unless the container says
+    // the file lasts longer than every stream's packets went, by more than
+    // one and a half frames (a last packet without a duration ends one frame
+    // early). Its duration, not the frame count, is the measure: it holds
+    // for every container that writes one, whatever the frame rate does,
+    // and an audio stream longer than the video reaches it as well. A
+    // duration FFmpeg guessed from the bit rate, or none (streams, Y4M,
+    // raw frames), tells nothing; nor does the error a demuxer logs as it
+    // meets the end of such a file mid-way ("File ended prematurely").
+    std::optional<VideoFrame> endOfVideo() const
+    {
+        if (mFormat->duration <= 0 || mFormat->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE ||
+            !mInfo.rate.known() || mReached == AV_NOPTS_VALUE)
+            return std::nullopt;
+        const std::int64_t start = mFormat->start_time == AV_NOPTS_VALUE ? 0 : mFormat->start_time;
+        const double reached = static_cast<double>(mReached - start) / AV_TIME_BASE;
+        const double lasts = static_cast<double>(mFormat->duration) / AV_TIME_BASE;
+        if (lasts - reached <= 1.5 / mInfo.rate.value()) return std::nullopt;
+        char times[96];
+        std::snprintf(times, sizeof times, "at %.2f s, and its container says it lasts %.2f s", reached, lasts);
+        const std::string frames = mInfo.frames ? " (" + std::to_string(*mInfo.frames) + " frames)" : "";
+        const std::string held = std::to_string(mCounted);
+        throw HostError(ErrorKind::Image,
+                        mSource.shown + " is cut short: its video ends " +
+                            (mCounted == 0 ? "before its first frame, " : "after frame " + held + ", ") + times +
+                            frames + "; copy it again whole" +
+                            (mCounted == 0 ? "" : ", or render the frames it holds with --frames " + held));
     }
 
     void open()
@@ -114,10 +171,15 @@ private:
             close();
             throw HostError(ErrorKind::Image, "cannot decode " + mSource.shown + ": " + ffmpegErrorText(ready));
         }
+        // From here on: what probing the streams logged is read again below
+        // only from FFmpeg's buffer, and a decoder's trial logs its own errors.
+        mDemuxerErrors = std::make_unique<DemuxerErrors>(mFormat);
+        mDamage.clear();
         mPacket = av_packet_alloc();
         mFrame = av_frame_alloc();
         mDrained = false;
         mCounted = 0;
+        mReached = AV_NOPTS_VALUE;
         mTimeBase = stream->time_base;
         mStart = stream->start_time == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : stream->start_time;
 
@@ -141,6 +203,7 @@ private:
 
     void close()
     {
+        mDemuxerErrors.reset();
         av_frame_free(&mFrame);
         av_packet_free(&mPacket);
         avcodec_free_context(&mDecoder);
@@ -181,6 +244,9 @@ private:
     AVRational mTimeBase{1, 1};
     std::int64_t mStart = AV_NOPTS_VALUE;
     std::uint64_t mCounted = 0;
+    std::int64_t mReached = AV_NOPTS_VALUE;  // see noteTimeReached
+    std::unique_ptr<DemuxerErrors> mDemuxerErrors;
+    std::string mDamage;  // what the demuxer logged on the last read
 };
 
 }  // namespace
@@ -188,12 +254,12 @@ private:
 std::unique_ptr<MediaInput> openVideoFile(const std::string& pPath)
 {
     // FFmpeg takes "name:rest" for a protocol; a plain file is meant.
-    return std::make_unique<VideoInput>(Source{"file:" + pPath, pPath, nullptr, {}, {}});
+    return std::make_unique<VideoInput>(Source{"file:" + pPath, pPath, pPath, nullptr, {}, {}});
 }
 
 std::unique_ptr<MediaInput> openStandardInput(const InputOptions& pOptions)
 {
-    Source source{"pipe:0", "standard input", nullptr, {}, {}};
+    Source source{"pipe:0", "standard input", "/dev/stdin", nullptr, {}, {}};
     if (pOptions.rawWidth > 0) {
         source.format = av_find_input_format("rawvideo");
         source.rawSize = std::to_string(pOptions.rawWidth) + "x" + std::to_string(pOptions.rawHeight);

@@ -7,8 +7,11 @@ extern "C" {
 }
 
 #include <pthread.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <thread>
@@ -16,10 +19,12 @@ extern "C" {
 
 #include "ffglhost/AudioCopy.h"
 #include "ffglhost/BoundedQueue.h"
+#include "ffglhost/DescriptorIo.h"
 #include "ffglhost/FirstFailure.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/PixelConverter.h"
 #include "ffglhost/VideoInput.h"
+#include "ffglhost/WholeFile.h"
 
 namespace ffglhost {
 namespace {
@@ -47,19 +52,24 @@ public:
     explicit VideoOutput(const OutputOptions& pOptions)
         : mOptions(pOptions), mShown(pOptions.name == "-" ? "standard output" : pOptions.name)
     {
-        const std::string url = pOptions.name == "-" ? "pipe:1" : "file:" + pOptions.name;
-        avformat_alloc_output_context2(&mMux, nullptr, muxerName(pOptions.format), url.c_str());
-        if (mMux == nullptr) throw HostError(ErrorKind::HostGL, "FFmpeg has no muxer for " + mShown);
+        mFormat = av_guess_format(muxerName(pOptions.format), nullptr, nullptr);
+        if (mFormat == nullptr) throw HostError(ErrorKind::HostGL, "FFmpeg has no muxer for " + mShown);
         try {
             openEncoder();
-            if (!pOptions.audioFrom.empty() && pOptions.format != OutputFormat::Y4m)
-                mAudio = std::make_unique<AudioCopy>(pOptions.audioFrom, mMux, mAudioSkipped);
-            if (!(mMux->oformat->flags & AVFMT_NOFILE)) {
-                const int opened = avio_open(&mMux->pb, url.c_str(), AVIO_FLAG_WRITE);
-                if (opened < 0)
-                    throw HostError(ErrorKind::Image, "cannot write " + mShown + ": " + ffmpegErrorText(opened) +
-                                                          "; check that its folder exists and is writable");
+            if (pOptions.name != "-") mFile = std::make_unique<WholeFile>(pOptions.name);
+            int started = startMux(!pOptions.audioFrom.empty() && pOptions.format != OutputFormat::Y4m);
+            if (started < 0 && mAudio && mAudio->copies()) {
+                // Some containers take a codec by its tag and refuse it only
+                // as they start (Opus in .mov): the video goes on without the
+                // audio, as for a codec they refuse outright.
+                mAudioSkipped = "its audio (" + mAudio->codecName() + ") cannot go into this container";
+                releaseMux();
+                if (mFile && (::ftruncate(mFile->descriptor(), 0) != 0 || ::lseek(mFile->descriptor(), 0, SEEK_SET) != 0))
+                    throw HostError(ErrorKind::Image, "cannot write " + mShown + ": " + std::strerror(errno));
+                started = startMux(false);
             }
+            if (started < 0)
+                throw HostError(ErrorKind::Image, "cannot start " + mShown + ": " + ffmpegErrorText(started));
             const int header = avformat_write_header(mMux, nullptr);
             if (header < 0)
                 throw HostError(ErrorKind::Image, "cannot start " + mShown + ": " + ffmpegErrorText(header));
@@ -106,8 +116,13 @@ public:
         if (mAudio) mAudio->copyUntil(mMux, static_cast<double>(mLastPts + 1) / mOptions.rate.value(), mShown);
         const int ended = av_write_trailer(mMux);
         if (ended < 0) throw HostError(ErrorKind::Image, "cannot finish " + mShown + ": " + ffmpegErrorText(ended));
+        if (mFile) {
+            freeDescriptorIo(mMux->pb);
+            mFile->commit();
+        }
         if (!mAudioSkipped.empty())
-            std::cerr << "render: " << mShown << " has no audio: " << mAudioSkipped << "\n";
+            std::cerr << "render: " << mShown << " has no audio: " << mAudioSkipped
+                      << (mOptions.format == OutputFormat::Mkv ? "" : "; a .mkv output keeps it") << "\n";
     }
 
     std::string summary() const override
@@ -134,7 +149,7 @@ private:
             codec = avcodec_find_encoder(AV_CODEC_ID_WRAPPED_AVFRAME);
         } else {
             codec = avcodec_find_encoder_by_name("libx264");
-            if (codec == nullptr) codec = avcodec_find_encoder(mMux->oformat->video_codec);
+            if (codec == nullptr) codec = avcodec_find_encoder(mFormat->video_codec);
         }
         if (codec == nullptr) throw HostError(ErrorKind::Usage, "FFmpeg has no encoder for " + mShown + ": give --codec");
 
@@ -145,7 +160,7 @@ private:
         mEncoder->framerate = AVRational{mOptions.rate.num, mOptions.rate.den};
         mEncoder->pix_fmt = choosePixelFormat(codec);
         mEncoder->thread_count = static_cast<int>(mOptions.threads);
-        if (mMux->oformat->flags & AVFMT_GLOBALHEADER) mEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (mFormat->flags & AVFMT_GLOBALHEADER) mEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary* settings = nullptr;
         if (mOptions.crf) av_dict_set_int(&settings, "crf", *mOptions.crf, 0);
         if (mOptions.quality) {
@@ -174,11 +189,6 @@ private:
             throw HostError(ErrorKind::Usage, std::string("the encoder ") + codec->name +
                                                   " takes no --crf; give --quality, or a codec such as libx264");
 
-        mStream = avformat_new_stream(mMux, nullptr);
-        avcodec_parameters_from_context(mStream->codecpar, mEncoder);
-        mStream->time_base = mEncoder->time_base;
-        mStream->avg_frame_rate = mEncoder->framerate;
-
         for (unsigned i = 0; i < kConvertedFrames; ++i) {
             AVFrame* frame = av_frame_alloc();
             mFrames.push_back(frame);
@@ -188,6 +198,53 @@ private:
             if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
         }
         mPacket = av_packet_alloc();
+    }
+
+    // The muxer with the video's stream and, with pAudio, the input's audio,
+    // writing to the temporary file or to standard output, initialised: the
+    // container's check of its streams, which writes nothing yet. Returns
+    // FFmpeg's result.
+    int startMux(bool pAudio)
+    {
+        const std::string url = mOptions.name == "-" ? "pipe:1" : "file:" + mOptions.name;
+        avformat_alloc_output_context2(&mMux, mFormat, nullptr, url.c_str());
+        if (mMux == nullptr) throw std::bad_alloc();
+        mStream = avformat_new_stream(mMux, nullptr);
+        if (mStream == nullptr) throw std::bad_alloc();
+        avcodec_parameters_from_context(mStream->codecpar, mEncoder);
+        mStream->time_base = mEncoder->time_base;
+        mStream->avg_frame_rate = mEncoder->framerate;
+        if (pAudio) mAudio = std::make_unique<AudioCopy>(mOptions.audioFrom, mMux, mAudioSkipped);
+        if (!(mMux->oformat->flags & AVFMT_NOFILE)) {
+            if (mFile) {
+                mMux->pb = openDescriptorIo(mFile->descriptor());
+            } else {
+                const int opened = avio_open(&mMux->pb, url.c_str(), AVIO_FLAG_WRITE);
+                if (opened < 0)
+                    throw HostError(ErrorKind::Image, "cannot write " + mShown + ": " + ffmpegErrorText(opened));
+            }
+        }
+        // A refusal of the audio is told as a note of render's own, not as
+        // FFmpeg's error line; nothing else logs yet, as no frame is read.
+        const int level = av_log_get_level();
+        if (mAudio && mAudio->copies()) av_log_set_level(AV_LOG_QUIET);
+        const int started = avformat_init_output(mMux, nullptr);
+        av_log_set_level(level);
+        return started;
+    }
+
+    void releaseMux()
+    {
+        mAudio.reset();
+        if (mMux) {
+            if (mFile)
+                freeDescriptorIo(mMux->pb);
+            else if (!(mMux->oformat->flags & AVFMT_NOFILE))
+                avio_closep(&mMux->pb);
+            avformat_free_context(mMux);
+            mMux = nullptr;
+            mStream = nullptr;
+        }
     }
 
     // The output's thread: each converted frame, with the audio up to its
@@ -243,22 +300,20 @@ private:
         }
     }
 
+    // Everything but the file, which a failed output removes as it goes.
     void release()
     {
-        mAudio.reset();
+        releaseMux();
         for (AVFrame*& frame : mFrames) av_frame_free(&frame);
         mFrames.clear();
         av_packet_free(&mPacket);
         avcodec_free_context(&mEncoder);
-        if (mMux) {
-            if (!(mMux->oformat->flags & AVFMT_NOFILE)) avio_closep(&mMux->pb);
-            avformat_free_context(mMux);
-            mMux = nullptr;
-        }
     }
 
     OutputOptions mOptions;
     std::string mShown;
+    std::unique_ptr<WholeFile> mFile;  // null for standard output
+    const AVOutputFormat* mFormat = nullptr;
     AVFormatContext* mMux = nullptr;
     AVCodecContext* mEncoder = nullptr;
     AVStream* mStream = nullptr;
