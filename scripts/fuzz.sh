@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the three libFuzzer targets with clang into build-fuzz/ (the "fuzz"
-# preset) and runs both for a bounded time, FUZZ_SECONDS (60 by default),
-# from their seed corpus in fuzz/corpus/<target>/:
-#   ini       arbitrary bytes as the INI file, through the configuration loading
-#   isf       arbitrary bytes as an ISF file, through its header and translation
-#   plugmain  host call sequences through plugMain, on a real Mesa context
+# Builds the five libFuzzer targets with clang into build-fuzz/ (the "fuzz"
+# preset) and runs them at once for a bounded time, FUZZ_SECONDS (60 by
+# default), from their seed corpus in fuzz/corpus/<target>/:
+#   ini        arbitrary bytes as the INI file, through the configuration loading
+#   parameter  arbitrary bytes as plugin.parameter lines, through the same parser
+#   isf        arbitrary bytes as an ISF file, through its header and translation
+#   pipe       arbitrary bytes as the shader check's pipe, through its helper's request reader
+#   plugmain   host call sequences through plugMain, on a real Mesa context
 # Fails on any crash, hang (an input running over 30 s), leak, sanitizer
 # report or broken invariant. What libFuzzer finds is kept in
 # build-fuzz/artifacts/<target>/; replay one with
@@ -56,7 +58,7 @@ run_fuzzer() {  # target
 }
 
 # All at once: each is single-threaded, llvmpipe's threads aside.
-targets=(ini isf plugmain)
+targets=(ini parameter isf pipe plugmain)
 pids=()
 for target in "${targets[@]}"; do
   run_fuzzer "$target" &

@@ -21,6 +21,7 @@
 #include "shader_check/HelperSystem.h"
 #include "shader_check/MemoryWatch.h"
 #include "shader_check/Protocol.h"
+#include "shader_check/RequestReader.h"
 #include "shader_check/SourceSet.h"
 
 namespace shader_check {
@@ -30,23 +31,6 @@ bool reply(Reply pReply)
 {
     const std::uint8_t byte = pReply;
     return writeOutput(&byte, 1);
-}
-
-// False at the end of the input or on a request this build cannot read.
-bool readRequest(std::vector<ShaderText>& pShaders, Stage& pStage)
-{
-    RequestHeader header;
-    if (!readInput(&header, sizeof header) || header.magic != kRequestMagic || header.stage > kDraw) return false;
-    pStage = static_cast<Stage>(header.stage);
-    pShaders.assign(header.shaderCount, {});
-    for (ShaderText& shader : pShaders) {
-        ShaderHeader part;
-        if (!readInput(&part, sizeof part)) return false;
-        shader.type = part.type;
-        shader.text.resize(part.length);
-        if (part.length > 0 && !readInput(shader.text.data(), part.length)) return false;
-    }
-    return true;
 }
 
 int serve(unsigned pSeconds, std::uint64_t pMemoryLimit, std::FILE* pLog)
@@ -61,7 +45,10 @@ int serve(unsigned pSeconds, std::uint64_t pMemoryLimit, std::FILE* pLog)
 
     std::vector<ShaderText> shaders;
     Stage stage = kCompile;
-    while (readRequest(shaders, stage)) {
+    // Without a limit given, the plugin's own default's.
+    const std::uint64_t requestLimit = pMemoryLimit != 0 ? pMemoryLimit : std::uint64_t{2048} << 20;
+    RequestRead read;
+    while ((read = readRequest(readInput, requestLimit, shaders, stage)) == RequestRead::Taken) {
         // Before the first answer, so that whoever heard the answers finds
         // the line written.
         if (pLog != nullptr) {
@@ -87,6 +74,10 @@ int serve(unsigned pSeconds, std::uint64_t pMemoryLimit, std::FILE* pLog)
         memory.arm(false);
         armTimeLimit(0);
         if (ending != 0) return ending;
+    }
+    if (read == RequestRead::TooLarge) {
+        reply(kOutOfMemory);
+        return kExitOutOfMemory;
     }
     return 0;
 }

@@ -172,10 +172,17 @@ std::optional<std::string> readParameters(const ShaderList& pTexts, std::string_
                    " parameters, the most a file may declare";
         // A color's or point's parameters share one uniform, which no other
         // line may set: the line's names are taken once it is whole.
-        for (const ParameterDeclaration& declaration : declarations)
-            if (names.count(declaration.mName) != 0 || names.count(declaration.uniformName()) != 0)
+        for (const ParameterDeclaration& declaration : declarations) {
+            if (names.count(declaration.uniformName()) != 0)
                 return where + ", parameter '" + pTexts[i] + "': the name '" + declaration.uniformName() +
                        "' is declared twice";
+            // Only a color's or point's name, cut to make room for " r",
+            // can be another's without its uniform being taken.
+            if (names.count(declaration.mName) != 0)
+                return where + ", parameter '" + pTexts[i] + "': its parameter '" + declaration.mName +
+                       "' has the name of one declared before, since a color's and a point's names are cut to the 16 "
+                       "characters a host shows: make the first 14 characters of the two names differ";
+        }
         for (ParameterDeclaration& declaration : declarations) {
             names.insert(declaration.mName);
             names.insert(declaration.uniformName());

@@ -69,6 +69,33 @@ void note(const char* pFormat, TArguments... pArguments)
     platform::writeDiagnostic(line);
 }
 
+// The most names a grouped note lists, and the room they may take: a pack
+// of hundreds of parameters, or a foreign shader of hundreds of uniforms,
+// gets one line of a few hundred characters per build, not hundreds of
+// lines.
+constexpr std::size_t kListedNames = 8;
+constexpr std::size_t kListRoom = 200;
+
+// "a, b and c", or "a, b, ... h and 12 more": the first names that fit,
+// the first always, and how many are left out.
+std::string listNames(const std::vector<std::string>& pNames)
+{
+    std::size_t listed = 0;
+    std::size_t length = 0;
+    while (listed < pNames.size() && listed < kListedNames &&
+           (listed == 0 || length + 2 + pNames[listed].size() <= kListRoom)) {
+        length += (listed == 0 ? 0 : 2) + pNames[listed].size();
+        ++listed;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < listed; ++i) {
+        if (i > 0) text += i + 1 == listed && listed == pNames.size() ? " and " : ", ";
+        text += pNames[i];
+    }
+    if (listed < pNames.size()) text += " and " + std::to_string(pNames.size() - listed) + " more";
+    return text;
+}
+
 }  // namespace
 
 std::size_t stepIndex(float pValue, std::size_t pSteps)
@@ -83,6 +110,7 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaratio
                           const std::vector<std::string>& pSetElsewhere)
 {
     std::vector<bool> declaredUsed(pParameters.size(), false);
+    std::vector<std::string> unset;  // uniforms nothing sets, with their types
     GLint count = 0;
     glGetProgramiv(pProgram, GL_ACTIVE_UNIFORMS, &count);
     for (GLint i = 0; i < count; ++i) {
@@ -130,14 +158,31 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaratio
         if (known)
             bindParameters(location, type, buffer, pParameters, components, pRenderSize, pPluginName);
         else
-            note("%s: uniform %s (%s) is set by nothing: declare it with a plugin.parameter line in the INI, or it "
-                 "keeps its initial value",
-                 pPluginName, buffer, glslTypeName(type));
+            unset.push_back(std::string(buffer) + " (" + glslTypeName(type) + ")");
     }
+    if (unset.size() == 1)
+        note("%s: uniform %s is set by nothing: declare it with a plugin.parameter line in the INI, or it keeps its "
+             "initial value",
+             pPluginName, unset.front().c_str());
+    else if (!unset.empty())
+        note("%s: %s uniforms are set by nothing: %s; declare them with plugin.parameter lines in the INI, or they "
+             "keep their initial values",
+             pPluginName, std::to_string(unset.size()).c_str(), listNames(unset).c_str());
+
+    // A color's or point's parameters share one uniform: it is named once.
+    std::vector<std::string> unused;
+    std::size_t firstUnused = 0;
     for (std::size_t p = 0; p < pParameters.size(); ++p)
-        if (!declaredUsed[p] && (p == 0 || pParameters[p].uniformName() != pParameters[p - 1].uniformName()))
-            note("%s: parameter %s is declared, but no shader stage uses a uniform %s", pPluginName,
-                 pParameters[p].mName.c_str(), pParameters[p].uniformName().c_str());
+        if (!declaredUsed[p] && (p == 0 || pParameters[p].uniformName() != pParameters[p - 1].uniformName())) {
+            if (unused.empty()) firstUnused = p;
+            unused.push_back(pParameters[p].uniformName());
+        }
+    if (unused.size() == 1)
+        note("%s: parameter %s is declared, but no shader stage uses a uniform %s", pPluginName,
+             pParameters[firstUnused].mName.c_str(), unused.front().c_str());
+    else if (!unused.empty())
+        note("%s: %s parameters are declared, but no shader stage uses a uniform of their names: %s", pPluginName,
+             std::to_string(unused.size()).c_str(), listNames(unused).c_str());
 }
 
 bool ShaderInputs::bindMouse(GLint pLocation, GLenum pType, std::string_view pName,

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ void PrintTo(const PackCase& pCase, std::ostream* pStream) { *pStream << pCase.m
 
 std::string ini(const std::string& pShaders) { return "[plugin]\nid = SWLv\nname = Live\n[shader]\n" + pShaders; }
 
-class DiagnosticsTest : public testing::TestWithParam<PackCase> {
+// A fresh author's folder for each case of a table of TCase.
+template <class TCase>
+class LiveFolderTest : public testing::TestWithParam<TCase> {
 protected:
     void SetUp() override
     {
@@ -41,6 +44,8 @@ protected:
 
     fs::path mFolder;
 };
+
+using DiagnosticsTest = LiveFolderTest<PackCase>;
 
 TEST_P(DiagnosticsTest, CheckPointsIntoTheFiles)
 {
@@ -68,6 +73,91 @@ TEST_F(DiagnosticsTest, ACopyWithoutANameIsCalledByItsFileName)
     EXPECT_THAT(run.err, HasSubstr("Live: uniform forgotten (float) is set by nothing")) << run.err;
     EXPECT_THAT(run.err, testing::Not(HasSubstr("ShadeWeaverGL"))) << run.err;
 }
+
+// The plugin's notes about uniforms: a pack that declares hundreds of
+// parameters its shaders do not use, or a shader of many uniforms that
+// nothing sets, gets one line of each kind per build, of bounded length,
+// that names the first few and counts the rest.
+struct NoteCase {
+    const char* mTitle;
+    std::string mParameters;  // plugin.parameter lines
+    std::string mShader;      // shaders/glsl/a.frag
+    const char* mKind;        // the words every line of this kind holds
+    std::string mLine;        // the one line of that kind expected
+};
+
+void PrintTo(const NoteCase& pCase, std::ostream* pStream) { *pStream << pCase.mTitle; }
+
+std::string parameters(const char* pKind, const char* pPrefix, int pCount)
+{
+    std::string lines;
+    for (int i = 0; i < pCount; ++i)
+        lines += "parameter = " + std::string(pKind) + " " + pPrefix + std::to_string(i) + "\n";
+    return lines;
+}
+
+// A fragment shader that reads the float uniforms pPrefix0 ... pPrefix(N - 1).
+std::string readingUniforms(const char* pPrefix, int pCount)
+{
+    std::string shader = "#version 120\n";
+    for (int i = 0; i < pCount; ++i) shader += "uniform float " + std::string(pPrefix) + std::to_string(i) + ";\n";
+    shader += "void main()\n{\n    float sum = 0.0;\n";
+    for (int i = 0; i < pCount; ++i) shader += "    sum += " + std::string(pPrefix) + std::to_string(i) + ";\n";
+    return shader + "    gl_FragColor = vec4(sum);\n}\n";
+}
+
+std::vector<std::string> linesHolding(const std::string& pText, const std::string& pWords)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(pText);
+    for (std::string line; std::getline(stream, line);)
+        if (line.find(pWords) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+using UniformNotesTest = LiveFolderTest<NoteCase>;
+
+TEST_P(UniformNotesTest, AreOneLinePerBuildHoweverManyNamesTheyConcern)
+{
+    const NoteCase& note = GetParam();
+    std::ofstream(mFolder / "shaders/Live.ini")
+        << "[plugin]\nid = SWLv\nname = Live\n" + note.mParameters + "[shader]\nfragment = shaders/glsl/a.frag\n";
+    std::ofstream(mFolder / "shaders/glsl/a.frag") << note.mShader;
+    const auto run = test_support::runCommand({FFGL_HOST_PATH, "check", "./Live.so"}, mFolder);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = linesHolding(run.err, note.mKind);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0], note.mLine);
+    EXPECT_LT(lines[0].size(), 400u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, UniformNotesTest,
+    testing::Values(
+        NoteCase{"OneUnusedParameter", "parameter = float level 0.5 0 1\n", readingUniforms("u", 0),
+                 "declared, but no shader stage uses",
+                 "Live: parameter level is declared, but no shader stage uses a uniform level"},
+        // A color's four parameters and a point's two are named once, by
+        // their uniform.
+        NoteCase{"FewUnusedParameters",
+                 "parameter = float level\nparameter = color tint\nparameter = point centre 0.5 0.5\n"
+                 "parameter = float p0\n",
+                 readingUniforms("p", 1), "declared, but no shader stage uses",
+                 "Live: 3 parameters are declared, but no shader stage uses a uniform of their names: level, tint "
+                 "and centre"},
+        // The most a file may declare, one of them used.
+        NoteCase{"HundredsOfUnusedParameters", parameters("float", "p", 256), readingUniforms("p", 1),
+                 "declared, but no shader stage uses",
+                 "Live: 255 parameters are declared, but no shader stage uses a uniform of their names: p1, p2, p3, "
+                 "p4, p5, p6, p7, p8 and 247 more"},
+        NoteCase{"OneUniformSetByNothing", "", readingUniforms("u", 1), "set by nothing",
+                 "Live: uniform u0 (float) is set by nothing: declare it with a plugin.parameter line in the INI, or "
+                 "it keeps its initial value"},
+        NoteCase{"ManyUniformsSetByNothing", "", readingUniforms("u", 40), "set by nothing",
+                 "Live: 40 uniforms are set by nothing: u0 (float), u1 (float), u2 (float), u3 (float), u4 (float), "
+                 "u5 (float), u6 (float), u7 (float) and 32 more; declare them with plugin.parameter lines in the "
+                 "INI, or they keep their initial values"}),
+    [](const testing::TestParamInfo<NoteCase>& pInfo) { return pInfo.param.mTitle; });
 
 INSTANTIATE_TEST_SUITE_P(
     Packs, DiagnosticsTest,

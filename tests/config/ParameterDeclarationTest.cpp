@@ -165,7 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"CompoundWithoutName", "plugin.parameter = color", "it has no name: write color NAME"},
         RefusedCase{"CompoundBuiltInName", "plugin.parameter = point iMouse 0 0", "'iMouse' is a uniform the plugin sets itself"},
         RefusedCase{"ColorUniformTakenTwice", "plugin.parameter = float tint\nplugin.parameter = color tint",
-                    "line 4, parameter 'color tint': the name 'tint' is declared twice"}),
+                    "line 4, parameter 'color tint': the name 'tint' is declared twice"},
+        // Two uniforms, but the names a host shows are one, cut to make room
+        // for " r": the reason names that, not a uniform declared once.
+        RefusedCase{"ColorNamesAlikeOnceCut",
+                    "plugin.parameter = color abcdefghijklmnop\nplugin.parameter = color abcdefghijklmnoq",
+                    "line 4, parameter 'color abcdefghijklmnoq': its parameter 'abcdefghijklmn r' has the name of one "
+                    "declared before"}),
     [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 // A file may declare a bounded number of parameters (hosts show a few dozen),

@@ -71,7 +71,7 @@ TEST_F(ForeignToolTest, AShadertoyShaderInTheSitesDialectPassesTheStrictCheckUnc
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_THAT(run.out, HasSubstr("0 alerts raised\n"));
     // The point that iMouse follows counts as used.
-    EXPECT_THAT(run.err, Not(HasSubstr("is declared, but no shader stage uses")));
+    EXPECT_THAT(run.err, Not(HasSubstr("declared, but no shader stage uses")));
 }
 
 TEST_F(ForeignToolTest, CheckTellsWhatFeedsEachChannelAndWarnsOfOneNothingFeeds)

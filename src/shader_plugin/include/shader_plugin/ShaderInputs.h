@@ -38,7 +38,9 @@ public:
     // Finds the uniforms of a linked program. What the shader author should
     // know (a built-in of the wrong type, a declared parameter no stage uses,
     // a uniform nothing sets) goes to the diagnostic stream, named after
-    // pPluginName. Needs the context current.
+    // pPluginName; the declared parameters no stage uses, and the uniforms
+    // nothing sets, are one line each, however many there are. Needs the
+    // context current.
     // pRenderSize is the viewport's, which the positions given in pixels
     // span.
     // pSetElsewhere names uniforms that another part sets (an ISF effect's
