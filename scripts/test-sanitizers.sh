@@ -72,8 +72,12 @@ if ! cmake --build "$tsan_build" --target reliability_tests --parallel "$(nproc)
   echo "test-sanitizers: the ThreadSanitizer build failed; the whole log is $tsan_build/build.log" >&2
   exit 1
 fi
+# The copies' shared state is found from many threads too (ProcessSharedTest),
+# but for its chain through ffgl-host, whose render threads and Mesa's make
+# reports inside the driver that TSan cannot see the locks of.
 if ! SHADEWEAVERGL_ALERTS=stderr TSAN_OPTIONS="halt_on_error=1:exitcode=66" \
-    "$tsan_build/tests/reliability/reliability_tests" --gtest_filter='ThreadTest.*'; then
+    "$tsan_build/tests/reliability/reliability_tests" \
+    --gtest_filter='ThreadTest.*:ProcessSharedTest.*-ProcessSharedTest.*ForAChainOfTwoCopies'; then
   echo "test-sanitizers: the threading test failed or ThreadSanitizer reported a race (above)" >&2
   exit 1
 fi

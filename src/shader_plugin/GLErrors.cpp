@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <new>
 
 #include "platform/Alert.h"
 #include "platform/Diagnostic.h"
+#include "platform/ProcessShared.h"
 
 namespace shader_plugin {
 namespace {
@@ -30,9 +32,29 @@ const char* nameOf(HostCall pCall)
     return pCall == HostCall::ProcessOpenGL ? "process OpenGL" : "instantiate GL";
 }
 
-// One flag per call and kind for the whole process, whichever copy of the
-// plugin or instance found the error first.
-std::atomic<bool> sHostErrorNoted[2][kKinds];
+// One flag per call and kind. A chain of effects is several copies of the
+// library, each with statics of its own, and each sees the error the host
+// left: the flags are shared by every copy loaded (platform::
+// processSharedObject), so the first copy, or instance, to find an error is
+// the one that notes it. A host that unloads every copy and loads one again
+// is told again.
+struct HostErrorNotes {
+    std::atomic<bool> noted[2][kKinds] = {};
+};
+
+void* makeHostErrorNotes() { return new (std::nothrow) HostErrorNotes; }
+
+void releaseHostErrorNotes(void* pNotes) { delete static_cast<HostErrorNotes*>(pNotes); }
+
+// This copy's own flags, where there was no memory for the process's.
+HostErrorNotes sOwnNotes;
+
+HostErrorNotes& hostErrorNotes()
+{
+    void* shared = platform::processSharedObject(platform::SharedKind::HostGLErrorNotes, makeHostErrorNotes,
+                                                 releaseHostErrorNotes);
+    return shared != nullptr ? *static_cast<HostErrorNotes*>(shared) : sOwnNotes;
+}
 
 }  // namespace
 
@@ -47,13 +69,14 @@ void CheckGLErrors()
 void noteHostGLErrors(HostCall pCall, const char* pPluginName, GLenum pFirst)
 {
     const int call = pCall == HostCall::ProcessOpenGL ? 0 : 1;
+    HostErrorNotes& notes = hostErrorNotes();
     for (GLenum error = pFirst; error != GL_NO_ERROR; error = glGetError()) {
-        if (sHostErrorNoted[call][kindOf(error)].exchange(true)) continue;
+        if (notes.noted[call][kindOf(error)].exchange(true)) continue;
         char line[400];
         std::snprintf(line, sizeof line,
                       "%s: OpenGL error \"%s\" (0x%04X) was already queued when the host's code %u (%s) "
                       "reached the plugin; it is the host's, so it was cleared without an alert "
-                      "(noted once per process)",
+                      "(noted once while the library is loaded)",
                       pPluginName, describe(error), error, static_cast<unsigned>(pCall), nameOf(pCall));
         platform::writeDiagnostic(line);
     }

@@ -1,17 +1,6 @@
 #include "ShaderCheckState.h"
 
-// GCC names an AddressSanitizer build with a macro, clang with a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define SHADEWEAVER_WITH_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SHADEWEAVER_WITH_ASAN 1
-#endif
-#endif
-#if defined(SHADEWEAVER_WITH_ASAN)
-#include <sanitizer/lsan_interface.h>
-#endif
-
+#include <new>
 #include <random>
 
 #include "platform/ProcessShared.h"
@@ -20,21 +9,12 @@ namespace shader_plugin {
 namespace {
 
 // Shared by every copy of the library in the process (one helper, one set of
-// sets checked), through platform::processSharedObject. Its layout is this
-// build's: the version in the name keeps other builds' copies apart.
-constexpr const char* kSharedName = "SHADEWEAVERGL_SHADER_GUARD_1";
-
+// sets checked), through platform::processSharedObject, which finds copies
+// of this build only: the layout needs no version.
 void* makeGuardState()
 {
     try {
-        // Kept for the process's life, also once every copy is unloaded, so
-        // that a copy loaded again finds its sets checked and its helper
-        // running; only the environment names it then, which LeakSanitizer
-        // cannot read.
         auto* state = new GuardState;
-#if defined(SHADEWEAVER_WITH_ASAN)
-        __lsan_ignore_object(state);
-#endif
         std::random_device random;
         state->key = SipKey{(std::uint64_t{random()} << 32) ^ random(), (std::uint64_t{random()} << 32) ^ random()};
         return state;
@@ -43,11 +23,23 @@ void* makeGuardState()
     }
 }
 
+// The last copy is being unloaded: the helper goes with the state, and so do
+// its pipes and the file it was started from. No copy is unloaded with its
+// calls under way, so no turn is held.
+void releaseGuardState(void* pState)
+{
+    auto* state = static_cast<GuardState*>(pState);
+    platform::stopHelper(state->helper, true);
+    platform::releaseHelperProgram(state->program);
+    delete state;
+}
+
 }  // namespace
 
 GuardState* guardState()
 {
-    return static_cast<GuardState*>(platform::processSharedObject(kSharedName, makeGuardState));
+    return static_cast<GuardState*>(
+        platform::processSharedObject(platform::SharedKind::ShaderCheck, makeGuardState, releaseGuardState));
 }
 
 }  // namespace shader_plugin

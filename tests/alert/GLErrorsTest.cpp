@@ -114,10 +114,10 @@ TEST_F(CheckGLErrorsTest, HostErrorsAreNotedOncePerErrorAndCallAndNeverAlerted)
     EXPECT_EQ(drain(HostCall::ProcessOpenGL),
               "Glow: OpenGL error \"invalid value\" (0x0501) was already queued when the host's code 17 "
               "(process OpenGL) reached the plugin; it is the host's, so it was cleared without an alert "
-              "(noted once per process)\n"
+              "(noted once while the library is loaded)\n"
               "Glow: OpenGL error \"invalid enumerant\" (0x0500) was already queued when the host's code 17 "
               "(process OpenGL) reached the plugin; it is the host's, so it was cleared without an alert "
-              "(noted once per process)\n");
+              "(noted once while the library is loaded)\n");
 
     sScriptedErrors = {GL_INVALID_VALUE};
     glEnable(0xFFFF);

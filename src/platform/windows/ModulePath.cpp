@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "ProcessShared.h"
+
 namespace platform {
 namespace {
 
@@ -20,11 +22,13 @@ bool modulePathIsWhole() noexcept { return sWhole; }
 }  // namespace platform
 
 // Runs for every notification (process and thread attach and detach) and
-// records the same handle and path each time, so the reason does not matter.
-// The loader lock is held here: nothing but the path query may run.
-extern "C" BOOL WINAPI DllMain(HINSTANCE pModule, DWORD, LPVOID)
+// records the same handle and path each time, so the reason does not matter
+// to that. The loader lock is held here: nothing but the path query may
+// run, and, as the copy is freed, its letting go of what copies share.
+extern "C" BOOL WINAPI DllMain(HINSTANCE pModule, DWORD pReason, LPVOID pReserved)
 {
     using namespace platform;
+    if (pReason == DLL_PROCESS_DETACH) letGoOfSharedObjects(pReserved != nullptr);
     sModule = pModule;
     if (sModule != nullptr) {
         // A failed query leaves the buffer as it was; a cut one fills it,
