@@ -1,5 +1,7 @@
 #include "ffgl/Dispatch.h"
 
+#include <new>
+
 #include "ffgl/InstanceBase.h"
 #include "ffgl/PluginBase.h"
 
@@ -21,7 +23,12 @@ Word callInstance(const PluginBase& pPlugin, InstanceOperation pOperation, Word 
 Word instantiate(PluginBase& pPlugin, Word pInput)
 {
     InstanceRegistry& live = pPlugin.liveInstances();
-    live.reserveOneMore();  // may throw, before anything is made
+    try {
+        live.reserveOneMore();  // before anything is made
+    } catch (const std::bad_alloc&) {
+        pPlugin.noMemoryToInstantiate();
+        return FF_FAIL;
+    }
     pPlugin.instantiateGL(&pInput);
     if (pInput != FF_FAIL && pInput != 0) live.add(asAddress<InstanceBase>(pInput));
     return pInput;

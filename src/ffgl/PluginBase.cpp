@@ -82,6 +82,7 @@ void PluginBase::getPluginCaps(Word* pInput)
 void PluginBase::initialise(Word* pInput) { *pInput = FF_SUCCESS; }
 void PluginBase::deinitialise(Word* pInput) { *pInput = FF_SUCCESS; }
 void PluginBase::instantiateGL(Word* pInput) { *pInput = FF_FAIL; }
+void PluginBase::noMemoryToInstantiate() noexcept {}
 void PluginBase::deinstantiateGL(Word* pInput) { *pInput = FF_FAIL; }
 
 void PluginBase::getNumParameters(Word* pInput)

@@ -160,9 +160,15 @@ const std::vector<PreludeUniform>& glslViewerPrelude() { return kGlslViewer; }
 
 DialectSource declareBuiltIns(std::string_view pText)
 {
+    std::optional<DialectSource> declared = declareMissingBuiltIns(pText);
+    return declared ? std::move(*declared) : DialectSource{std::string(pText), {}};
+}
+
+std::optional<DialectSource> declareMissingBuiltIns(std::string_view pText)
+{
     const GlslOutline outline = outlineGlsl(pText);
     const std::string prelude = missingDeclarations(kBuiltIns, {outline});
-    if (prelude.empty()) return DialectSource{std::string(pText), {}};
+    if (prelude.empty()) return std::nullopt;
     const std::vector<std::string_view> lines = splitLines(pText);
     Writer writer;
     writer.file(lines, 1, outline.mHeaderLines, 0);

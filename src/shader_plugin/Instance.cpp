@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "isf/LineMap.h"
@@ -17,6 +21,21 @@
 #include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
+
+// Allocates nothing: the text is put together in a fixed buffer.
+void alertBuildFailure(const char* pPluginName, bool pMemory, const char* pWhat) noexcept
+{
+    char text[600];
+    if (pMemory)
+        std::snprintf(text, sizeof text,
+                      "Out of memory building %s: its shader files and their check did not fit in the memory left. "
+                      "Close other effects or programs, or make the shader files smaller, then create the effect "
+                      "again.",
+                      pPluginName);
+    else
+        std::snprintf(text, sizeof text, "%s could not be built: %s. Create the effect again.", pPluginName, pWhat);
+    platform::alert(text, pMemory ? "Out of memory" : "Build failed");
+}
 
 Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput)
     : InstanceBase(pPlugin, pInput),
@@ -38,9 +57,17 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput)
             if (size > 0.0f) mParams[i].mValue = std::clamp(pixels / size, 0.0f, 1.0f);
         }
         built = build();
+    } catch (const std::bad_alloc&) {
+        // Out of memory while reading a file, growing mShaders or checking
+        // the set: the destructor still releases what was created, and no
+        // lock or turn is held past its scope.
+        alertBuildFailure(mFrameErrors.pluginName(), true, nullptr);
+    } catch (const std::length_error&) {
+        alertBuildFailure(mFrameErrors.pluginName(), true, nullptr);
+    } catch (const std::exception& pError) {
+        alertBuildFailure(mFrameErrors.pluginName(), false, pError.what());
     } catch (...) {
-        // Out of memory while reading a file or growing mShaders: the
-        // destructor still releases what was created.
+        alertBuildFailure(mFrameErrors.pluginName(), false, "an unknown error");
     }
     if (!built) *pInput = ffgl::FF_FAIL;
     // TIME counts from the moment the instance exists, not from the start
@@ -80,11 +107,12 @@ bool Instance::build()
     // The INI's own files may use the built-ins without declaring them.
     std::vector<isf::DialectSource> declared(sources.size() - listed);
     for (std::size_t i = listed; i < sources.size(); ++i) {
-        isf::DialectSource& prepared = declared[i - listed];
-        prepared = isf::declareBuiltIns(sources[i].text);
-        if (prepared.mLines.mFileLine.empty()) continue;
-        sources[i].text = std::move(prepared.mText);
-        sources[i].lines = &prepared.mLines;
+        std::optional<isf::DialectSource> prepared = isf::declareMissingBuiltIns(sources[i].text);
+        if (!prepared) continue;
+        isf::DialectSource& kept = declared[i - listed];
+        kept = std::move(*prepared);
+        sources[i].text = std::move(kept.mText);
+        sources[i].lines = &kept.mLines;
     }
     const bool complete = unreadable.path == nullptr;
     ShaderSetCheck check(sources, complete, mFrameErrors.pluginName(), mDrawCheck);
@@ -98,7 +126,9 @@ bool Instance::build()
 
     // While a geometry shader is active OpenGL draws no quads.
     if (!lists.mGeometryShaders.empty()) mPrimitive = GL_TRIANGLE_FAN;
-    return check.mayLink() && linkProgram();
+    if (!check.mayLink() || !linkProgram()) return false;
+    check.handOverToDraw();
+    return true;
 }
 
 bool Instance::readShaderList(const ShaderList& pList, GLenum pType, std::vector<SourceFile>& pSources,

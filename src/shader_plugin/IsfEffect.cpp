@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/Alert.h"
 #include "isf/SizeExpression.h"
@@ -109,8 +110,11 @@ bool IsfEffect::readSources(isf::Translation& pTranslation, std::vector<SourceFi
     // The default vertex shader's errors would be the plugin's own: they are
     // shown under the ISF file's name.
     const std::string& vertexPath = pTranslation.mVertex.mFromFile ? mVertexPath : mPath;
-    pSources.push_back(SourceFile{&vertexPath, GL_VERTEX_SHADER, pTranslation.mVertex.mText, &pTranslation.mVertex.mLines});
-    pSources.push_back(SourceFile{&mPath, GL_FRAGMENT_SHADER, pTranslation.mFragment.mText, &pTranslation.mFragment.mLines});
+    // Moved: the texts are held once, by the build, then by its draw check.
+    pSources.push_back(
+        SourceFile{&vertexPath, GL_VERTEX_SHADER, std::move(pTranslation.mVertex.mText), &pTranslation.mVertex.mLines});
+    pSources.push_back(
+        SourceFile{&mPath, GL_FRAGMENT_SHADER, std::move(pTranslation.mFragment.mText), &pTranslation.mFragment.mLines});
     return true;
 }
 

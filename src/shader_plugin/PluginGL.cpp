@@ -1,5 +1,6 @@
 // The plugin-level OpenGL codes: initialise, instantiate and release.
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/Alert.h"
@@ -31,10 +32,21 @@ void Plugin::instantiateGL(ffgl::Word* pInput)
         *pInput = ffgl::FF_FAIL;
         return;
     }
-    auto instance = std::make_unique<Instance>(this, pInput);
+    std::unique_ptr<Instance> instance;
+    try {
+        instance = std::make_unique<Instance>(this, pInput);
+    } catch (const std::bad_alloc&) {
+        // No memory for the instance itself; the build's own failures are
+        // told by the instance.
+        noMemoryToInstantiate();
+        *pInput = ffgl::FF_FAIL;
+        return;
+    }
     if (*pInput == ffgl::FF_FAIL) return;  // the half-built instance goes at once
     *pInput = ffgl::fromAddress(static_cast<ffgl::InstanceBase*>(instance.release()));
 }
+
+void Plugin::noMemoryToInstantiate() noexcept { alertBuildFailure(displayName(), true, nullptr); }
 
 void Plugin::deinstantiateGL(ffgl::Word* pInput)
 {

@@ -18,9 +18,10 @@ struct GuardState {
     // turn lasts as long as a set's check, pipe reads included.
     std::mutex turn;
     SipKey key;
+    platform::HelperProgram program;  // what the helper is started from
     platform::HelperProcess helper;
     bool running = false;
-    bool unavailable = false;  // could not be started: said once, not tried again
+    bool unavailable = false;  // no helper can run in this process: said once, not tried again
     ShaderCheckLimits limits;
     // Hashes of the sets the helper finished, with how far it took them.
     std::unordered_map<std::uint64_t, shader_check::Stage> checked;

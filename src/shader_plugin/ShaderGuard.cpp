@@ -1,5 +1,6 @@
 #include "shader_plugin/ShaderGuard.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -13,9 +14,12 @@
 #include "platform/Diagnostic.h"
 #include "platform/HelperProcess.h"
 #include "platform/ModulePath.h"
+#include "shader_check/HelperImage.h"
 #include "shader_check/Protocol.h"
+#include "ShaderCheckRequest.h"
 #include "ShaderCheckState.h"
 #include "shader_plugin/ShaderCheckLimits.h"
+#include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {
 
@@ -27,53 +31,47 @@ const char* const kShaderCheckProgram = "shadeweaver-shader-check";
 
 namespace {
 
-// The helper's absolute path: the library's own folder, never PATH or the
-// current directory, which a stranger's shader pack may be unpacked into.
-std::string helperPath()
+// Where an installed helper would lie: the library's own folder, never PATH
+// or the current directory, which a stranger's shader pack may be unpacked
+// into; empty unless the library's whole absolute path is known.
+std::string installedHelperPath()
 {
+    if (!platform::modulePathIsWhole()) return {};
     const std::string library = platform::modulePath();
     std::size_t folderEnd = library.find_last_of(platform::kPathSeparator);
 #ifdef _WIN32
     const std::size_t slash = library.find_last_of('/');
     if (slash != std::string::npos && (folderEnd == std::string::npos || slash > folderEnd)) folderEnd = slash;
+    const bool absolute = library.size() > 2 && ((library[1] == ':' && (library[2] == '\\' || library[2] == '/')) ||
+                                                 (library[0] == '\\' && library[1] == '\\'));
+#else
+    const bool absolute = !library.empty() && library[0] == '/';
 #endif
-    if (folderEnd == std::string::npos) return {};
+    if (folderEnd == std::string::npos || !absolute) return {};
     return library.substr(0, folderEnd + 1) + kShaderCheckProgram;
 }
 
-std::string encodeRequest(const std::vector<SourceFile>& pSources, shader_check::Stage pStage)
+ShaderCheckRequest requestFor(const std::vector<SourceFile>& pSources)
 {
-    shader_check::RequestHeader header;
-    header.shaderCount = static_cast<std::uint32_t>(pSources.size());
-    header.stage = pStage;
-    std::size_t size = sizeof header;
-    for (const SourceFile& source : pSources) size += sizeof(shader_check::ShaderHeader) + source.text.size();
-    std::string request;
-    request.reserve(size);
-    request.append(reinterpret_cast<const char*>(&header), sizeof header);
-    for (const SourceFile& source : pSources) {
-        shader_check::ShaderHeader part;
-        part.type = source.type;
-        part.length = source.text.size();
-        request.append(reinterpret_cast<const char*>(&part), sizeof part);
-        request.append(source.text);
-    }
-    return request;
+    std::vector<RequestShader> shaders;
+    shaders.reserve(pSources.size());
+    for (const SourceFile& source : pSources) shaders.push_back({source.type, source.text});
+    return ShaderCheckRequest(std::move(shaders));
 }
 
-// The same request taken to another stage: only its header's field differs.
-void setStage(std::string& pRequest, shader_check::Stage pStage)
+ShaderCheckRequest requestFor(const std::vector<DrawCheck::Shader>& pShaders)
 {
-    std::memcpy(pRequest.data() + offsetof(shader_check::RequestHeader, stage), &pStage, sizeof(std::uint32_t));
+    std::vector<RequestShader> shaders;
+    shaders.reserve(pShaders.size());
+    for (const DrawCheck::Shader& shader : pShaders) shaders.push_back({shader.type, shader.text});
+    return ShaderCheckRequest(std::move(shaders));
 }
 
-void noteUnavailable(const char* pPluginName, const std::string& pPath, const std::string& pWhy)
+void noteUnavailable(const char* pPluginName, const std::string& pWhy)
 {
-    const std::string line = std::string(pPluginName) + ": cannot start the shader check " +
-                             (pPath.empty() ? std::string(kShaderCheckProgram) : pPath) + " (" + pWhy +
+    const std::string line = std::string(pPluginName) + ": the shader check cannot run in this process (" + pWhy +
                              "); shaders are compiled in the host without it, where one that crashes the compiler "
-                             "ends the host. Install " + kShaderCheckProgram +
-                             " beside the library (noted once per process)";
+                             "ends the host (noted once while the library is loaded)";
     platform::writeDiagnostic(line.c_str());
 }
 
@@ -82,37 +80,49 @@ std::chrono::steady_clock::time_point deadlineFor(const GuardState& pState)
     return std::chrono::steady_clock::now() + std::chrono::seconds(pState.limits.seconds);
 }
 
-bool startHelperOnce(GuardState& pState, const char* pPluginName)
+// Whether a set can be sent: the helper runs, none can run in this process
+// (the host compiles without it), or this one did not start (the set is
+// refused, and the next build tries again).
+enum class Helper { Running, Absent, NotStarted };
+
+Helper startHelper(GuardState& pState, const char* pPluginName, std::string& pWhy)
 {
-    if (pState.running) return true;
-    if (pState.unavailable) return false;
+    if (pState.running) return Helper::Running;
+    if (pState.unavailable) return Helper::Absent;
     pState.limits = ShaderCheckLimits::fromEnvironment();
-    const std::string path = helperPath();
-    std::string why;
-    if (path.empty()) {
-        why = "the library's folder is unknown";
-    } else {
-        // The memory limit for the helper to watch too: Wine enforces no
-        // job object's.
-        std::vector<std::string> arguments{"--memory-mib", std::to_string(pState.limits.memoryMiB),
-                                           std::to_string(pState.limits.seconds)};
-        if (!pState.limits.log.empty()) arguments.push_back(pState.limits.log);
-        if (platform::startHelper(path, arguments, pState.limits.memoryMiB << 20, pState.helper, why)) {
-            std::uint8_t ready = 0;
-            const platform::HelperRead read = platform::receiveFromHelper(pState.helper, &ready, 1, deadlineFor(pState));
-            if (read == platform::HelperRead::Read && ready == shader_check::kReady) {
-                pState.running = true;
-                return true;
-            }
-            why = read == platform::HelperRead::TimedOut ? "it did not answer within its time limit"
-                  : read == platform::HelperRead::Read   ? "it could not make an OpenGL context of its own"
-                                                         : "it ended as it started";
-            platform::stopHelper(pState.helper, true);
+    // This copy's image and folder, which live as long as the call: the
+    // copy that started the helper before may have been unloaded since.
+    pState.program.image = shader_check::helperImage();
+    pState.program.installed = installedHelperPath();
+    // The memory limit for the helper to watch too: Wine enforces no job
+    // object's.
+    std::vector<std::string> arguments{"--memory-mib", std::to_string(pState.limits.memoryMiB),
+                                       std::to_string(pState.limits.seconds)};
+    if (!pState.limits.log.empty()) arguments.push_back(pState.limits.log);
+    platform::StartFailure failure;
+    if (platform::startHelper(pState.program, kShaderCheckProgram, arguments, pState.limits.memoryMiB << 20,
+                              pState.helper, failure)) {
+        std::uint8_t ready = 0;
+        const platform::HelperRead read = platform::receiveFromHelper(pState.helper, &ready, 1, deadlineFor(pState));
+        if (read == platform::HelperRead::Read && ready == shader_check::kReady) {
+            pState.running = true;
+            return Helper::Running;
         }
+        // A helper without a context of its own, or one that cannot even
+        // start (a library it needs is missing), will not do better later;
+        // one the machine was too busy to start in time may.
+        failure.lasting = read != platform::HelperRead::TimedOut;
+        failure.why = read == platform::HelperRead::TimedOut ? "it did not answer within its time limit"
+                      : read == platform::HelperRead::Read   ? "it could not make an OpenGL context of its own"
+                                                             : "it ended as it started";
+        platform::stopHelper(pState.helper, true);
     }
+    pWhy = failure.why;
+    if (!failure.lasting) return Helper::NotStarted;
     pState.unavailable = true;
-    noteUnavailable(pPluginName, path, why);
-    return false;
+    platform::releaseHelperProgram(pState.program);
+    noteUnavailable(pPluginName, failure.why);
+    return Helper::Absent;
 }
 
 // What the check ran into, as the alert's words.
@@ -141,17 +151,50 @@ std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::u
     return "ended it unexpectedly";
 }
 
-// Sends a request, in the caller's turn: false when no helper could take it.
-bool sendToHelper(GuardState& pState, const std::string& pRequest, const char* pPluginName)
+// The helper holds a request whole while its compiler works, under its
+// memory limit: a set larger than four files at their limit, or than half
+// that memory, is refused before it is sent.
+std::size_t requestLimit(const ShaderCheckLimits& pLimits)
 {
-    if (!startHelperOnce(pState, pPluginName)) return false;
-    if (platform::sendToHelper(pState.helper, pRequest.data(), pRequest.size())) return true;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(4 * std::uint64_t{kShaderFileLimit}, (pLimits.memoryMiB << 20) / 2));
+}
+
+// How a request went: sent, left to the host (no helper can run here), or
+// refused with pReason (the alert's words: why the helper could not judge).
+enum class Sent { Sent, NoHelper, Refused };
+
+Sent sendToHelper(GuardState& pState, const ShaderCheckRequest& pRequest, shader_check::Stage pStage,
+                  const char* pPluginName, std::string& pReason)
+{
+    if (!pState.running) pState.limits = ShaderCheckLimits::fromEnvironment();
+    const std::size_t limit = requestLimit(pState.limits);
+    if (pRequest.size() > limit) {
+        pReason = "together they are larger than the " + memoryLimitText(limit >> 20) +
+                  " the check takes in one set (four files at the file limit, or half its memory limit)";
+        return Sent::Refused;
+    }
     // A helper that ended since the last set (killed from outside) is
-    // started again for this one rather than blamed on it.
-    platform::stopHelper(pState.helper, true);
-    pState.running = false;
-    return startHelperOnce(pState, pPluginName) &&
-           platform::sendToHelper(pState.helper, pRequest.data(), pRequest.size());
+    // started again for this one rather than blamed on it; a second failure
+    // is this set's.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string why;
+        const Helper helper = startHelper(pState, pPluginName, why);
+        if (helper == Helper::Absent) return Sent::NoHelper;
+        if (helper == Helper::NotStarted) {
+            pReason = "the check could not be started (" + why + ")";
+            return Sent::Refused;
+        }
+        const platform::HelperRead sent = pRequest.send(pState.helper, pStage, deadlineFor(pState));
+        if (sent == platform::HelperRead::Read) return Sent::Sent;
+        platform::stopHelper(pState.helper, true);
+        pState.running = false;
+        if (sent == platform::HelperRead::TimedOut) {
+            pReason = "the check did not take them within its " + std::to_string(pState.limits.seconds) + " s";
+            return Sent::Refused;
+        }
+    }
+    pReason = "the check ended as they were sent to it";
+    return Sent::Refused;
 }
 
 // The helper's verdict on one step of a request sent: whether it took the
@@ -168,41 +211,59 @@ std::optional<shader_check::Reply> awaitVerdict(GuardState& pState, std::string&
     return std::nullopt;
 }
 
-// pDoing: the step that broke the helper ("compiling a.frag").
-std::string refusalText(const std::vector<const std::string*>& pPaths, bool pDrawing, const std::string& pDoing,
-                        const std::string& pReason)
+// pSince: why they were refused, a clause after "since"; pBroke: whether
+// they broke the helper (else it could not judge them).
+std::string refusalText(const std::vector<const std::string*>& pPaths, bool pDrawing, const std::string& pSince,
+                        bool pBroke)
 {
     std::string text = pDrawing ? "These shader files compiled and linked, but nothing is drawn with them, since "
                                 : "These shader files were not built, since ";
-    text += pDoing + " in a separate process first " + pReason + ":\n";
+    text += pSince + ":\n";
     for (const std::string* path : pPaths) text += "  " + *path + "\n";
+    if (!pBroke) {
+        text += "Unchecked, they could end the host, so they are refused. Create the effect again once that has "
+                "changed.";
+        return text;
+    }
     text += pDrawing ? "Drawn with in the host, they could have ended it. " : "Built in the host, they could have ended it. ";
     text += "Simplify them (an expression of thousands of terms, #defines that double one another and huge local arrays "
             "are known causes), then create the effect again.";
     return text;
 }
 
+// pDoing: the step that broke the helper ("compiling a.frag").
+std::string brokeText(const std::vector<const std::string*>& pPaths, bool pDrawing, const std::string& pDoing,
+                      const std::string& pReason)
+{
+    return refusalText(pPaths, pDrawing, pDoing + " in a separate process first " + pReason, true);
+}
+
 }  // namespace
 
-ShaderSetCheck::ShaderSetCheck(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName,
-                               DrawCheck& pDraw)
+ShaderSetCheck::ShaderSetCheck(std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName, DrawCheck& pDraw)
     : mSources(pSources), mPluginName(pPluginName), mDraw(pDraw), mState(guardState()), mLink(pLink)
 {
     if (mState == nullptr || pSources.empty()) return;  // no memory even for that: as before the check
-    // A linked set is known by its request to draw, which the first frame
-    // sends; the build sends the same taken only to its link.
-    mRequest = encodeRequest(pSources, pLink ? shader_check::kDraw : shader_check::kCompile);
-    mHash = sipHash24(mState->key, mRequest.data(), mRequest.size());
+    const ShaderCheckRequest request = requestFor(pSources);
+    // A linked set is known by its hash whether it was taken to its link or
+    // drawn with too; an incomplete one apart from it.
+    mHash = request.hash(mState->key) ^ (pLink ? 0 : 0x9E3779B97F4A7C15ull);
     mTurn = std::unique_lock<std::mutex>(mState->turn);
     const auto known = mState->checked.find(mHash);
     if (known != mState->checked.end()) {
-        if (known->second != shader_check::kDraw) finish();
+        if (known->second != shader_check::kDraw) mDrawPending = mLink;
         releaseTurn();
         return;
     }
-    if (pLink) setStage(mRequest, shader_check::kLink);
-    if (!sendToHelper(*mState, mRequest, pPluginName)) {
+    std::string reason;
+    const Sent sent = sendToHelper(*mState, request, pLink ? shader_check::kLink : shader_check::kCompile, pPluginName,
+                                   reason);
+    if (sent != Sent::Sent) {
         releaseTurn();
+        if (sent == Sent::Refused) {
+            mRefused = true;
+            platform::alert(refusalText(sourcePaths(), false, reason, false).c_str(), "Shader refused");
+        }
         return;
     }
     mStepsAsked = pSources.size() + (pLink ? 1 : 0);
@@ -243,7 +304,7 @@ bool ShaderSetCheck::awaitStep(const std::string& pDoing)
         mStepsAsked = mStepsAnswered;
         releaseTurn();
         // Outside the turn: an alert waits for the user.
-        platform::alert(refusalText(sourcePaths(), false, pDoing, reason).c_str(), "Shader refused");
+        platform::alert(brokeText(sourcePaths(), false, pDoing, reason).c_str(), "Shader refused");
         return false;
     }
     ++mStepsAnswered;
@@ -251,22 +312,23 @@ bool ShaderSetCheck::awaitStep(const std::string& pDoing)
     if (*verdict == shader_check::kFailed) mStepsAsked = mStepsAnswered;
     if (mStepsAnswered == mStepsAsked) {
         recordFinished();
-        if (*verdict == shader_check::kPassed) finish();
+        if (*verdict == shader_check::kPassed) mDrawPending = mLink;
         releaseTurn();
     }
     return true;
 }
 
-// The build's set is checked as far as its link: the first frame's draw is
-// left to ask for.
-void ShaderSetCheck::finish()
+void ShaderSetCheck::handOverToDraw()
 {
-    if (!mLink) return;
-    setStage(mRequest, shader_check::kDraw);
-    mDraw.mState = DrawCheck::State::Pending;
+    if (!mDrawPending || mRefused) return;
+    std::vector<DrawCheck::Shader> shaders;
+    shaders.reserve(mSources.size());
+    std::vector<const std::string*> paths = sourcePaths();
+    for (SourceFile& source : mSources) shaders.push_back({source.type, std::move(source.text)});
+    mDraw.mPaths = std::move(paths);
+    mDraw.mShaders = std::move(shaders);
     mDraw.mHash = mHash;
-    mDraw.mRequest = std::move(mRequest);
-    mDraw.mPaths = sourcePaths();
+    mDraw.mState = DrawCheck::State::Pending;
 }
 
 // The helper answered the build's last step, or stopped at a log.
@@ -296,16 +358,19 @@ bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName)
     if (state != nullptr) {
         const std::lock_guard<std::mutex> turn(state->turn);
         const auto known = state->checked.find(pDraw.mHash);
-        if ((known == state->checked.end() || known->second != shader_check::kDraw) &&
-            sendToHelper(*state, pDraw.mRequest, pPluginName)) {
+        std::string reason;
+        const Sent sent = known == state->checked.end() || known->second != shader_check::kDraw
+                              ? sendToHelper(*state, requestFor(pDraw.mShaders), shader_check::kDraw, pPluginName, reason)
+                              : Sent::NoHelper;
+        if (sent == Sent::Refused) alertText = refusalText(pDraw.mPaths, true, reason, false);
+        if (sent == Sent::Sent) {
             // Each shader's compile, the link, the draw.
             const std::size_t steps = pDraw.mPaths.size() + 2;
-            std::string reason;
             std::size_t answered = 0;
             for (; answered < steps; ++answered) {
                 const std::optional<shader_check::Reply> verdict = awaitVerdict(*state, reason);
                 if (!verdict) {
-                    alertText = refusalText(pDraw.mPaths, true, "drawing with them", reason);
+                    alertText = brokeText(pDraw.mPaths, true, "drawing with them", reason);
                     break;
                 }
                 // A set whose build passed does not fail later; if a driver
@@ -316,7 +381,7 @@ bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName)
         }
     }
     pDraw.mState = alertText.empty() ? DrawCheck::State::Cleared : DrawCheck::State::Refused;
-    pDraw.mRequest = {};
+    pDraw.mShaders = {};
     pDraw.mPaths = {};
     if (alertText.empty()) return true;
     platform::alert(alertText.c_str(), "Shader refused");

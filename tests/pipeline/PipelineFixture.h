@@ -132,7 +132,8 @@ protected:
     }
 
     // The shader check's helper beside copies of the library in pFolder, as
-    // it is installed; without it they say so on standard error.
+    // it is installed: the same file as the one the library carries, which
+    // it runs where no copy in memory can be made.
     static void placeShaderCheckHelper(const std::filesystem::path& pFolder)
     {
         if (!std::filesystem::exists(pFolder / kShaderCheckHelper))

@@ -8,12 +8,20 @@
 // checked once per process, whatever the number of instances and copies;
 // without a helper the host compiles as before. The limits are lowered here
 // so that the tests reach them in seconds.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "../host/RunTool.h"
 #include "ReliabilityFixture.h"
@@ -250,6 +258,99 @@ TEST_F(ShaderCheckHelperTest, TheHelperEndsAsOutOfMemoryOnceItPassesTheLimitItWa
     }
 }
 
+// The helpers this process started, by their numbers.
+std::vector<pid_t> helperChildren()
+{
+    std::vector<pid_t> helpers;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;) {
+            std::ifstream command("/proc/" + std::to_string(child) + "/cmdline");
+            std::string name;
+            std::getline(command, name, '\0');
+            if (name == "shadeweaver-shader-check") helpers.push_back(child);
+        }
+    }
+    return helpers;
+}
+
+// Every descriptor number up to the limit taken but two, for as long as it
+// lives: enough to read a file, not to start a helper with its two pipes.
+class DescriptorsUsedUp {
+public:
+    DescriptorsUsedUp()
+    {
+        getrlimit(RLIMIT_NOFILE, &mLimit);
+        int highest = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        const rlimit lowered{static_cast<rlim_t>(highest) + 3, mLimit.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int taken; (taken = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) mTaken.push_back(taken);
+        for (int freed = 0; freed < 2 && !mTaken.empty(); ++freed) {
+            close(mTaken.back());
+            mTaken.pop_back();
+        }
+    }
+    ~DescriptorsUsedUp()
+    {
+        for (int taken : mTaken) close(taken);
+        setrlimit(RLIMIT_NOFILE, &mLimit);
+    }
+    DescriptorsUsedUp(const DescriptorsUsedUp&) = delete;
+    DescriptorsUsedUp& operator=(const DescriptorsUsedUp&) = delete;
+
+private:
+    rlimit mLimit{};
+    std::vector<int> mTaken;
+};
+
+// The check fails closed: a set it could not take is refused, not compiled
+// unchecked, and the next build starts a helper again.
+TEST_F(ShaderGuardTest, ASetTheHelperCouldNotTakeIsRefusedAndTheNextBuildTriesAgain)
+{
+#if !defined(RELIABILITY_UNDER_ASAN)
+    // (The sanitizers' own runtime needs descriptors of its own to report.)
+    {
+        SCOPED_TRACE("no descriptor left for the helper's start");
+        ffglhost::PluginLibrary& plugin = pluginFor("Crowded", "invert.frag");
+        Word handle = 0;
+        {
+            const DescriptorsUsedUp crowded;
+            handle = plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4});
+        }
+        EXPECT_EQ(handle, FF_FAIL);
+        const std::vector<Alert> alerts = mAlerts.takeAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << describeAlerts();
+        EXPECT_EQ(alerts[0].caption, "Shader refused");
+        EXPECT_NE(alerts[0].text.find("the check could not be started ("), std::string::npos) << alerts[0].text;
+        EXPECT_NE(alerts[0].text.find("Too many open files"), std::string::npos) << alerts[0].text;
+        EXPECT_TRUE(helperChildren().empty());
+        expectNextGoodInstanceDraws();
+        EXPECT_EQ(helperChildren().size(), 1u);
+    }
+#endif
+    expectNextGoodInstanceDraws();
+    {
+        SCOPED_TRACE("a helper that stopped reading");
+        const std::vector<pid_t> helpers = helperChildren();
+        ASSERT_EQ(helpers.size(), 1u);
+        kill(helpers[0], SIGSTOP);
+        // Far more than a pipe holds, so that the write itself must wait.
+        writeFile("large.frag", std::string(kInvertFragment) + "// " + std::string(1 << 20, 'x') + "\n");
+        ffglhost::PluginLibrary& plugin = pluginFor("Stuck", "large.frag");
+        Word handle = 0;
+        const double seconds = secondsTaken([&] { handle = plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}); });
+        EXPECT_EQ(handle, FF_FAIL);
+        EXPECT_LT(seconds, kTestSeconds + 2.0);
+        const std::vector<Alert> alerts = mAlerts.takeAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << describeAlerts();
+        EXPECT_NE(alerts[0].text.find("the check did not take them within its 3 s"), std::string::npos) << alerts[0].text;
+        EXPECT_TRUE(helperChildren().empty());  // ended and waited for
+        expectNextGoodInstanceDraws();
+    }
+}
+
 // ffgl-host check runs the plugin's guard too: a stranger's shader is safe to
 // check, and without a helper the check says so once and compiles as before.
 class ShaderGuardToolTest : public PipelineTest {
@@ -338,43 +439,143 @@ TEST_F(ShaderGuardToolTest, AHostRunWithALibraryPreloadedStillChecksInTheHelper)
     EXPECT_EQ(logged, "checking 1 shaders, to link\n");
 }
 
-TEST_F(ShaderGuardToolTest, WithoutAStartableHelperTheHostCompilesAsBeforeAndSaysSoOnce)
+// What may lie beside a library copied into a host's folder: nothing, a
+// stale or broken copy of the helper, or a program of someone else's.
+struct BesideCase {
+    std::string what;
+    std::function<void(const std::filesystem::path& pAt, const std::filesystem::path& pMarker)> place;
+};
+
+std::vector<BesideCase> besideCases()
 {
-    struct Case {
-        std::string what;
-        std::function<void(const std::filesystem::path&)> place;
-        std::string reason;
-    };
     const std::filesystem::path built = std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper;
-    const Case cases[] = {
-        {"missing", [](const std::filesystem::path&) {}, "(No such file or directory)"},
-        {"not executable",
-         [&](const std::filesystem::path& pAt) {
+    return {
+        {"nothing", [](const std::filesystem::path&, const std::filesystem::path&) {}},
+        {"the helper, not executable",
+         [built](const std::filesystem::path& pAt, const std::filesystem::path&) {
              std::filesystem::copy_file(built, pAt);
              std::filesystem::permissions(pAt, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-         },
-         "(Permission denied)"},
-        {"not a program",
-         [](const std::filesystem::path& pAt) {
-             std::ofstream(pAt) << "just text\n";
+         }},
+        {"another program of that name",
+         [](const std::filesystem::path& pAt, const std::filesystem::path& pMarker) {
+             std::ofstream(pAt) << "#!/bin/sh\necho ran >" << pMarker.string() << "\nprintf R\nexec cat >/dev/null\n";
              std::filesystem::permissions(pAt, std::filesystem::perms::owner_all);
-         },
-         "(Exec format error)"},
+         }},
     };
-    for (const Case& kind : cases) {
+}
+
+TEST_F(ShaderGuardToolTest, ASetLargerThanTheCheckTakesIsRefusedNamingTheLimit)
+{
+    // A crashing shader padded past what the helper may hold under a 64 MiB
+    // limit: refused unread, never compiled unchecked.
+    writeFile("padded.frag", longExpression(20'000) + "// " + std::string(33 << 20, 'x') + "\n");
+    addCopy("Padded", "padded.frag");
+    const host_test::ToolRun run = host_test::runTool(
+        {"check", "plugins/Padded.so"}, {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)},
+                                         {"SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", "64"}});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(occurrences(run.out, "Shader refused"), 1) << run.out;
+    EXPECT_NE(run.out.find("since together they are larger than the 32 MiB the check takes in one set"), std::string::npos)
+        << run.out;
+}
+
+// A library deeper than the path the plugin keeps of it: the end it keeps
+// is a relative path, and a helper there, under the current directory, is
+// never run.
+TEST_F(ShaderGuardToolTest, AHelperIsNeverLookedForByARelativePath)
+{
+    std::filesystem::path folder = mDir / "plugins";
+    while (folder.string().size() <= 600) folder /= std::string(60, 'd');
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(PLUGIN_PATH, folder / "Crasher.so");
+    writeFile("shaders/Crasher.ini", iniWith({{"fragment", "long-expression.frag"}}));
+    const std::string kept = (folder / "Crasher.so").string().substr((folder / "Crasher.so").string().size() - 511);
+    const std::filesystem::path planted = mDir / std::filesystem::path(kept).parent_path() / kShaderCheckHelper;
+    std::filesystem::create_directories(planted.parent_path());
+    const std::filesystem::path marker = mDir / "marker";
+    besideCases().back().place(planted, marker);
+    const test_support::CommandRun run =
+        test_support::runCommand({FFGL_HOST_PATH, "check", (folder / "Crasher.so").string()}, mDir,
+                                 {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)},
+                                  {"SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", std::to_string(kTestMemoryMiB)}});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("crashed it (SIGSEGV"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the planted helper was run";
+}
+
+TEST_F(ShaderGuardToolTest, ALibraryCopiedAloneChecksInTheHelperItCarries)
+{
+    writeFile("million-array.frag", millionElementArray());
+    for (const BesideCase& kind : besideCases()) {
         SCOPED_TRACE(kind.what);
-        const std::filesystem::path helper = mDir / "plugins" / kShaderCheckHelper;
         std::filesystem::remove_all(mDir / "plugins");
         std::filesystem::create_directory(mDir / "plugins");
+        const std::filesystem::path marker = mDir / "marker";
+        std::filesystem::remove(marker);
+        kind.place(mDir / "plugins" / kShaderCheckHelper, marker);
+        addCopy("Crasher", "long-expression.frag");
+        addCopy("Drawer", "million-array.frag");
+        addCopy("Fine", "invert.frag");
+        const host_test::ToolRun run = check({"plugins/Crasher.so", "plugins/Drawer.so", "plugins/Fine.so"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(run.out.find("crashed it (SIGSEGV"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("drawing with them"), std::string::npos) << run.out;
+        EXPECT_EQ(occurrences(run.out, "Shader refused"), 2) << run.out;
+        EXPECT_EQ(occurrences(run.out, "OK: instantiated"), 1) << run.out;
+        EXPECT_EQ(run.err.find("shader check cannot run"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "a program beside the library was run";
+    }
+}
+
+// Where the system lets no copy in memory be made, the helper installed
+// beside the library runs when it is the one the library carries; with none
+// such, no helper can run in the process, and the host compiles as before,
+// saying so once.
+TEST_F(ShaderGuardToolTest, WithoutMemoryFilesOnlyTheLibrarysOwnInstalledHelperRuns)
+{
+    const auto checkWithout = [&](const std::vector<std::string>& pPlugins) {
+        std::vector<std::string> arguments{WITHOUT_MEMORY_FILES, FFGL_HOST_PATH, "check"};
+        arguments.insert(arguments.end(), pPlugins.begin(), pPlugins.end());
+        return test_support::runCommand(arguments, mDir,
+                                        {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)},
+                                         {"SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", std::to_string(kTestMemoryMiB)}});
+    };
+    {
+        SCOPED_TRACE("the installed helper");
+        std::filesystem::copy_file(std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper,
+                                   mDir / "plugins" / kShaderCheckHelper);
+        addCopy("Crasher", "long-expression.frag");
+        const test_support::CommandRun run = checkWithout({"plugins/Crasher.so"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(run.out.find("crashed it (SIGSEGV"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find("shader check cannot run"), std::string::npos) << run.err;
+    }
+    const std::string helper = (mDir / "plugins" / kShaderCheckHelper).string();
+    const std::map<std::string, std::string> reasons = {
+        {"nothing", helper + ": No such file or directory)"},
+        {"the helper, not executable", "the system refuses to run " + helper + ": Permission denied)"},
+        {"another program of that name", helper + " is not the helper this library carries)"},
+    };
+    for (const BesideCase& kind : besideCases()) {
+        SCOPED_TRACE(kind.what);
+        std::filesystem::remove_all(mDir / "plugins");
+        std::filesystem::create_directory(mDir / "plugins");
+        const std::filesystem::path marker = mDir / "marker";
+        kind.place(helper, marker);
         addCopy("One", "invert.frag");
         addCopy("Two", "invert.frag");
-        kind.place(helper);
-        const host_test::ToolRun run = check({"plugins/One.so", "plugins/Two.so"});
+        // A chain, so that both copies are loaded at once, as in a host.
+        const test_support::CommandRun run = test_support::runCommand(
+            {WITHOUT_MEMORY_FILES, FFGL_HOST_PATH, "render", "plugins/One.so", "plugins/Two.so", "--input",
+             SOURCE_DIR "/examples/sample.png", "--output", "out.png"},
+            mDir, {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)}});
         EXPECT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_EQ(occurrences(run.out, "OK: instantiated"), 2) << run.out;
-        EXPECT_EQ(occurrences(run.err, "cannot start the shader check " + helper.string() + " " + kind.reason), 1)
+        EXPECT_EQ(occurrences(run.err, "the shader check cannot run in this process (cannot make its copy in memory: "
+                                       "Function not implemented; " + reasons.at(kind.what)),
+                  1)
             << run.err;
-        EXPECT_EQ(occurrences(run.err, "noted once per process"), 1) << run.err;
+        EXPECT_EQ(occurrences(run.err, "noted once while the library is loaded"), 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "a program beside the library was run";
     }
 }
 

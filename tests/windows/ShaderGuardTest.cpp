@@ -5,8 +5,8 @@
 // on: a crash ends the helper at once, though Wine would keep it in its
 // debugger or without its crashed thread, and the helper keeps its memory
 // limit itself, which Wine's job objects do not. A good set is compiled and
-// its first draw checked once each; without the helper the DLL builds as
-// before.
+// its first draw checked once each; a DLL copied alone runs the helper it
+// carries.
 #include "PipelineFixture.h"
 
 #include <chrono>
@@ -117,14 +117,33 @@ TEST_F(ShaderGuardTest, AGoodSetIsCheckedOnceByTheHelperAndBuilds)
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
-TEST_F(ShaderGuardTest, WithoutTheHelperTheDllBuildsAsBefore)
+TEST_F(ShaderGuardTest, ADllCopiedAloneIsCheckedInTheHelperItCarries)
 {
-    // A folder of its own, where no helper lies beside the copy.
+    // A folder of its own, where no helper lies beside the copy but a file
+    // of its name that is none: the DLL writes its own helper to the user's
+    // cache folder, and runs that.
+    test_support::setEnvironment("LOCALAPPDATA", (mDir / "local").string());
+    std::filesystem::create_directories(mDir / "local");
     std::filesystem::create_directories(mDir / "bare" / "shaders");
-    writeFile("bare/shaders/Unchecked.ini", iniWith({{"fragment", "../invert.frag"}}));
-    std::filesystem::copy_file(PLUGIN_PATH, mDir / "bare" / "Unchecked.dll");
+    std::ofstream(mDir / "bare" / kShaderCheckHelper) << "not the helper\n";
+    writeFile("long.frag", longExpression(20'000));
+    writeFile("bare/shaders/Alone.ini", iniWith({{"fragment", "../long.frag"}}));
+    writeFile("bare/shaders/Fine.ini", iniWith({{"fragment", "../invert.frag"}}));
+    std::filesystem::copy_file(PLUGIN_PATH, mDir / "bare" / "Alone.dll");
+    std::filesystem::copy_file(PLUGIN_PATH, mDir / "bare" / "Fine.dll");
     std::filesystem::current_path(mDir / "bare");
-    mPlugins.push_back(std::make_unique<ffglhost::PluginLibrary>((mDir / "bare" / "Unchecked.dll").string(), &mAlerts));
+    mPlugins.push_back(std::make_unique<ffglhost::PluginLibrary>((mDir / "bare" / "Alone.dll").string(), &mAlerts));
+    ASSERT_TRUE(mPlugins.back()->initialise());
+    EXPECT_EQ(instantiate(*mPlugins.back()), FF_FAIL);
+    const std::vector<Alert> alerts = mAlerts.takeAlerts();
+    ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
+    EXPECT_NE(alerts[0].text.find("first crashed it (exception 0xC00000FD, stack overflow)"), std::string::npos)
+        << alerts[0].text;
+    int copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(mDir / "local" / "ShadeWeaverGL"))
+        copies += entry.path().extension() == ".exe";
+    EXPECT_EQ(copies, 1);
+    mPlugins.push_back(std::make_unique<ffglhost::PluginLibrary>((mDir / "bare" / "Fine.dll").string(), &mAlerts));
     ASSERT_TRUE(mPlugins.back()->initialise());
     expectInvertingInstanceDraws(*mPlugins.back());
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();

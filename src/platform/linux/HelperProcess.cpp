@@ -5,11 +5,20 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "HelperProgram.h"
+
+#ifndef P_PIDFD
+#define P_PIDFD 3
+#endif
 
 extern char** environ;
 
@@ -54,75 +63,147 @@ std::vector<char*> helperEnvironment()
     return variables;
 }
 
+
+// A descriptor for the process pPid, or -1 where the kernel has none.
+int openProcess(pid_t pPid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pPid, 0));
+#else
+    return -1;
+#endif
+}
+
+// Starts pExecutable as pName. On failure, pError is the system's error
+// number when the start itself failed (0 otherwise) and pWhy its words.
+bool spawnHelper(const char* pExecutable, const char* pName, const std::vector<std::string>& pArguments,
+                 std::uint64_t pMemoryLimit, HelperProcess& pHelper, int& pError, std::string& pWhy)
+{
+    pError = 0;
+    // Close-on-exec, so that no other program the host starts meanwhile
+    // holds them; the dup2 below gives the helper its own copies.
+    int toHelper[2], fromHelper[2];
+    if (pipe2(toHelper, O_CLOEXEC) != 0) {
+        pWhy = std::strerror(errno);
+        return false;
+    }
+    if (pipe2(fromHelper, O_CLOEXEC) != 0) {
+        pWhy = std::strerror(errno);
+        closeBoth(toHelper);
+        return false;
+    }
+    SpawnSetup setup;
+    posix_spawn_file_actions_adddup2(&setup.actions, toHelper[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, fromHelper[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Whatever the host opened without close-on-exec stays the host's.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    // The host may block or ignore signals; the helper starts with none
+    // of that, so that its crash and time limit work as written.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(pName));
+    for (const std::string& argument : pArguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    std::vector<char*> environment = helperEnvironment();
+
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, pExecutable, &setup.actions, &setup.attributes, argv.data(), environment.data());
+    close(toHelper[0]);
+    close(fromHelper[1]);
+    if (spawned != 0) {
+        pError = spawned;
+        pWhy = std::strerror(spawned);
+        close(toHelper[1]);
+        close(fromHelper[0]);
+        return false;
+    }
+    // Taken at once, while the process cannot have been waited for by
+    // anyone but this code.
+    HelperProcess started{pid, openProcess(pid), toHelper[1], fromHelper[0]};
+    // Writes to the helper wait for room with a deadline instead of blocking.
+    fcntl(started.toHelper, F_SETFL, fcntl(started.toHelper, F_GETFL) | O_NONBLOCK);
+    // Set from here rather than by the helper, so that the limit holds
+    // before it reads a single source.
+    const rlimit limit{pMemoryLimit, pMemoryLimit};
+    if (prlimit(pid, RLIMIT_AS, &limit, nullptr) != 0) {
+        pWhy = std::string("cannot limit its memory: ") + std::strerror(errno);
+        stopHelper(started, true);
+        return false;
+    }
+    pHelper = started;
+    return true;
+}
+
+bool startFrom(const std::string& pPath, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
+               HelperProcess& pHelper, std::string& pError)
+{
+    int error = 0;
+    const std::string name = pPath.substr(pPath.find_last_of('/') + 1);
+    return spawnHelper(pPath.c_str(), name.c_str(), pArguments, pMemoryLimit, pHelper, error, pError);
+}
+
 }  // namespace
 
-bool startHelper(const std::string& pProgram, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
+bool startHelper(HelperProgram& pProgram, const char* pName, const std::vector<std::string>& pArguments,
+                 std::uint64_t pMemoryLimit, HelperProcess& pHelper, StartFailure& pFailure) noexcept
+{
+    try {
+        for (;;) {
+            if (!prepareHelperProgram(pProgram, pFailure)) return false;
+            const bool throughProc = access("/proc/self/fd", X_OK) == 0;
+            if (!throughProc && !pProgram.fileIsInstalled) {
+                // A memory file is run through /proc only.
+                releaseHelperProgram(pProgram);
+                pProgram.memoryCopyRefused = true;
+                continue;
+            }
+            char executable[64];
+            std::snprintf(executable, sizeof executable, "/proc/%ld/fd/%d", static_cast<long>(getpid()), pProgram.file);
+            int error = 0;
+            const std::string memoryCopyProblem = pProgram.fileIsInstalled ? pFailure.why : std::string();
+            pFailure.lasting = false;
+            if (spawnHelper(throughProc ? executable : pProgram.installed.c_str(), pName, pArguments, pMemoryLimit,
+                            pHelper, error, pFailure.why))
+                return true;
+            const bool refused = error == EACCES || error == EPERM || error == ENOEXEC;
+            if (!refused) return false;
+            // Running it is forbidden (memory files under a policy, the
+            // installed file's folder mounted noexec): the next way, if any.
+            releaseHelperProgram(pProgram);
+            if (pProgram.fileIsInstalled) {
+                pFailure.why = memoryCopyProblem + "; the system refuses to run " + pProgram.installed + ": " + pFailure.why;
+                pFailure.lasting = true;
+                return false;
+            }
+            pProgram.memoryCopyRefused = true;
+        }
+    } catch (...) {
+        pFailure = {"not enough memory", false};
+        return false;
+    }
+}
+
+bool startHelper(const std::string& pPath, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
                  HelperProcess& pHelper, std::string& pError) noexcept
 {
     try {
-        // Close-on-exec, so that no other program the host starts meanwhile
-        // holds them; the dup2 below gives the helper its own copies.
-        int toHelper[2], fromHelper[2];
-        if (pipe2(toHelper, O_CLOEXEC) != 0) {
-            pError = std::strerror(errno);
-            return false;
-        }
-        if (pipe2(fromHelper, O_CLOEXEC) != 0) {
-            pError = std::strerror(errno);
-            closeBoth(toHelper);
-            return false;
-        }
-        SpawnSetup setup;
-        posix_spawn_file_actions_adddup2(&setup.actions, toHelper[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&setup.actions, fromHelper[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        // Whatever the host opened without close-on-exec stays the host's.
-        posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
-        // The host may block or ignore signals; the helper starts with none
-        // of that, so that its crash and time limit work as written.
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&setup.attributes, &none);
-        posix_spawnattr_setsigdefault(&setup.attributes, &all);
-        posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(pProgram.c_str()));
-        for (const std::string& argument : pArguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-
-        std::vector<char*> environment = helperEnvironment();
-
-        pid_t pid = -1;
-        const int spawned =
-            posix_spawn(&pid, pProgram.c_str(), &setup.actions, &setup.attributes, argv.data(), environment.data());
-        close(toHelper[0]);
-        close(fromHelper[1]);
-        if (spawned != 0) {
-            pError = std::strerror(spawned);
-            close(toHelper[1]);
-            close(fromHelper[0]);
-            return false;
-        }
-        // Set from here rather than by the helper, so that the limit holds
-        // before it reads a single source.
-        const rlimit limit{pMemoryLimit, pMemoryLimit};
-        if (prlimit(pid, RLIMIT_AS, &limit, nullptr) != 0) {
-            pError = std::string("cannot limit its memory: ") + std::strerror(errno);
-            HelperProcess started{pid, toHelper[1], fromHelper[0]};
-            stopHelper(started, true);
-            return false;
-        }
-        pHelper = HelperProcess{pid, toHelper[1], fromHelper[0]};
-        return true;
+        return startFrom(pPath, pArguments, pMemoryLimit, pHelper, pError);
     } catch (...) {
         pError = "not enough memory";
         return false;
     }
 }
 
-bool sendToHelper(HelperProcess& pHelper, const void* pData, std::size_t pSize) noexcept
+HelperRead sendToHelper(HelperProcess& pHelper, const void* pData, std::size_t pSize,
+                        std::chrono::steady_clock::time_point pDeadline) noexcept
 {
     // A write to a pipe nobody reads raises SIGPIPE, which ends a host that
     // keeps the default: blocked for this thread around the write, and
@@ -133,24 +214,40 @@ bool sendToHelper(HelperProcess& pHelper, const void* pData, std::size_t pSize) 
     sigpending(&pending);
     const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    bool sent = true;
+    HelperRead outcome = HelperRead::Read;
     const auto* bytes = static_cast<const char*>(pData);
     while (pSize > 0) {
         const ssize_t put = write(pHelper.toHelper, bytes, pSize);
         if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == EAGAIN) {
+            // The pipe is full: the helper reads the request whole before it
+            // compiles, so room comes unless it is stuck.
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(pDeadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                outcome = HelperRead::TimedOut;
+                break;
+            }
+            pollfd wait{pHelper.toHelper, POLLOUT, 0};
+            if (poll(&wait, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60'000))) < 0 && errno != EINTR) {
+                outcome = HelperRead::Ended;
+                break;
+            }
+            continue;
+        }
         if (put <= 0) {
             if (errno == EPIPE && !alreadyPending) {
                 const timespec now{};
                 sigtimedwait(&pipeSignal, nullptr, &now);
             }
-            sent = false;
+            outcome = HelperRead::Ended;
             break;
         }
         bytes += put;
         pSize -= static_cast<std::size_t>(put);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return sent;
+    return outcome;
 }
 
 HelperRead receiveFromHelper(HelperProcess& pHelper, void* pData, std::size_t pSize,
@@ -174,26 +271,71 @@ HelperRead receiveFromHelper(HelperProcess& pHelper, void* pData, std::size_t pS
     return HelperRead::Read;
 }
 
+namespace {
+
+// Waits for the helper's end through its descriptor, when there is one.
+bool waitThroughDescriptor(HelperProcess& pHelper, HelperEnd& pEnd)
+{
+    if (pHelper.pidfd < 0) return false;
+    siginfo_t info{};
+    int waited;
+    do waited = waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pHelper.pidfd), &info, WEXITED);
+    while (waited < 0 && errno == EINTR);
+    if (waited == 0) {
+        if (info.si_code == CLD_EXITED) {
+            pEnd.kind = HelperEnd::Kind::Exited;
+            pEnd.code = info.si_status;
+        } else if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
+            pEnd.kind = HelperEnd::Kind::Crashed;
+            pEnd.code = info.si_status;
+        }
+    } else {
+        // Reaped by the host (it ignores SIGCHLD, or waits for any child):
+        // its status is gone, but the descriptor still tells when it ended.
+        pollfd ended{pHelper.pidfd, POLLIN, 0};
+        while (poll(&ended, 1, 10'000) < 0 && errno == EINTR) {
+        }
+    }
+    close(pHelper.pidfd);
+    return true;
+}
+
+void waitForNumber(HelperProcess& pHelper, HelperEnd& pEnd)
+{
+    int status = 0;
+    pid_t waited;
+    do waited = waitpid(pHelper.pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    // A host that ignores SIGCHLD has its children reaped for it: the
+    // status is then unknown.
+    if (waited == pHelper.pid && WIFEXITED(status)) {
+        pEnd.kind = HelperEnd::Kind::Exited;
+        pEnd.code = WEXITSTATUS(status);
+    } else if (waited == pHelper.pid && WIFSIGNALED(status)) {
+        pEnd.kind = HelperEnd::Kind::Crashed;
+        pEnd.code = WTERMSIG(status);
+    }
+}
+
+}  // namespace
+
 HelperEnd stopHelper(HelperProcess& pHelper, bool pKill) noexcept
 {
     HelperEnd end;
     if (pHelper.pid > 0) {
-        if (pKill) kill(pHelper.pid, SIGKILL);
+        if (pKill) {
+#ifdef SYS_pidfd_send_signal
+            if (pHelper.pidfd >= 0)
+                syscall(SYS_pidfd_send_signal, pHelper.pidfd, SIGKILL, nullptr, 0);
+            else
+#endif
+                kill(pHelper.pid, SIGKILL);
+        }
         // Closing its input ends a helper waiting for the next source set.
         close(pHelper.toHelper);
         close(pHelper.fromHelper);
-        int status = 0;
-        pid_t waited;
-        do waited = waitpid(pHelper.pid, &status, 0);
-        while (waited < 0 && errno == EINTR);
-        // A host that ignores SIGCHLD has its children reaped for it: the
-        // status is then unknown.
-        if (waited == pHelper.pid && WIFEXITED(status)) {
-            end.kind = HelperEnd::Kind::Exited;
-            end.code = WEXITSTATUS(status);
-        } else if (waited == pHelper.pid && WIFSIGNALED(status)) {
-            end.kind = HelperEnd::Kind::Crashed;
-            end.code = WTERMSIG(status);
+        if (!waitThroughDescriptor(pHelper, end)) waitForNumber(pHelper, end);
+        if (end.kind == HelperEnd::Kind::Crashed) {
             const char* name = sigabbrev_np(end.code);
             try {
                 end.description = std::string(name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(end.code)) +

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "HelperProgram.h"
+
 namespace platform {
-namespace {
 
 std::string systemMessage(DWORD pError)
 {
@@ -19,6 +20,8 @@ std::string systemMessage(DWORD pError)
         message.pop_back();
     return message;
 }
+
+namespace {
 
 void closeHandle(void*& pHandle)
 {
@@ -57,12 +60,10 @@ struct ChildEnds {
     }
 };
 
-}  // namespace
-
-bool startHelper(const std::string& pProgram, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
-                 HelperProcess& pHelper, std::string& pError) noexcept
+bool startFrom(const std::string& pProgram, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
+               HelperProcess& pHelper, std::string& pError)
 {
-    try {
+    {
         HelperProcess helper;
         ChildEnds child;
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -148,23 +149,93 @@ bool startHelper(const std::string& pProgram, const std::vector<std::string>& pA
         CloseHandle(process.hThread);
         pHelper = helper;
         return true;
+    }
+}
+
+}  // namespace
+
+bool startHelper(HelperProgram& pProgram, const char*, const std::vector<std::string>& pArguments,
+                 std::uint64_t pMemoryLimit, HelperProcess& pHelper, StartFailure& pFailure) noexcept
+{
+    try {
+        const HANDLE held = openHelperProgram(pProgram, pFailure);
+        if (held == INVALID_HANDLE_VALUE) return false;
+        // Started while the compared file is held against writers.
+        pFailure.lasting = false;
+        const bool started = startFrom(pProgram.path, pArguments, pMemoryLimit, pHelper, pFailure.why);
+        CloseHandle(held);
+        return started;
+    } catch (...) {
+        pFailure = {"not enough memory", false};
+        return false;
+    }
+}
+
+bool startHelper(const std::string& pPath, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
+                 HelperProcess& pHelper, std::string& pError) noexcept
+{
+    try {
+        return startFrom(pPath, pArguments, pMemoryLimit, pHelper, pError);
     } catch (...) {
         pError = "not enough memory";
         return false;
     }
 }
 
-bool sendToHelper(HelperProcess& pHelper, const void* pData, std::size_t pSize) noexcept
+namespace {
+
+// Ends the helper if a write to it outlasts its deadline: an anonymous pipe
+// has no write with a time limit, and a helper that stopped reading would
+// hold the host in WriteFile for ever. Ending it fails the write.
+struct WriteWatch {
+    HANDLE process;
+    HANDLE done;
+    DWORD milliseconds;
+    volatile LONG fired = 0;
+};
+
+DWORD WINAPI watchWrite(void* pWatch)
 {
+    auto* watch = static_cast<WriteWatch*>(pWatch);
+    if (WaitForSingleObject(watch->done, watch->milliseconds) == WAIT_TIMEOUT) {
+        InterlockedExchange(&watch->fired, 1);
+        TerminateProcess(watch->process, 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+HelperRead sendToHelper(HelperProcess& pHelper, const void* pData, std::size_t pSize,
+                        std::chrono::steady_clock::time_point pDeadline) noexcept
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(pDeadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return HelperRead::TimedOut;
+    WriteWatch watch{pHelper.process, CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                     static_cast<DWORD>(std::min<long long>(left.count(), 0x7FFFFFFF))};
+    // A request that fits in the pipe never waits; a larger one is watched.
+    HANDLE watcher = nullptr;
+    if (pSize > 65536 && watch.done != nullptr) watcher = CreateThread(nullptr, 0, watchWrite, &watch, 0, nullptr);
     const auto* bytes = static_cast<const char*>(pData);
+    bool sent = true;
     while (pSize > 0) {
         DWORD put = 0;
         const DWORD chunk = pSize > 0x1000000 ? 0x1000000 : static_cast<DWORD>(pSize);
-        if (!WriteFile(pHelper.toHelper, bytes, chunk, &put, nullptr) || put == 0) return false;
+        if (!WriteFile(pHelper.toHelper, bytes, chunk, &put, nullptr) || put == 0) {
+            sent = false;
+            break;
+        }
         bytes += put;
         pSize -= put;
     }
-    return true;
+    if (watcher != nullptr) {
+        SetEvent(watch.done);
+        WaitForSingleObject(watcher, INFINITE);
+        CloseHandle(watcher);
+    }
+    if (watch.done != nullptr) CloseHandle(watch.done);
+    if (watch.fired) return HelperRead::TimedOut;
+    return sent ? HelperRead::Read : HelperRead::Ended;
 }
 
 HelperRead receiveFromHelper(HelperProcess& pHelper, void* pData, std::size_t pSize,

@@ -6,6 +6,7 @@
 // compile log through the map.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ struct PreludeUniform {
 // after its leading #version and #extension lines (at the top without
 // them). A text that needs none is given back unchanged.
 DialectSource declareBuiltIns(std::string_view pText);
+// The same, or nothing for a text that needs none: no copy of it is made.
+std::optional<DialectSource> declareMissingBuiltIns(std::string_view pText);
 
 // A Shadertoy image shader: pParts (a common part, then the image code)
 // concatenated in order, its mainImage called by a main of the plugin's

@@ -26,6 +26,11 @@ namespace shader_plugin {
 
 // Construction, drawing and destruction need the host's context current:
 // the same one, or one sharing its objects, for the instance's whole life.
+// The one alert of a build that failed for lack of memory (pMemory:
+// "Out of memory building NAME") or another error the plugin did not foresee
+// (pWhat).
+void alertBuildFailure(const char* pPluginName, bool pMemory, const char* pWhat) noexcept;
+
 class Instance : public ffgl::InstanceBase {
 public:
     // Compiles the geometry, vertex and fragment lists, in that order, and

@@ -27,6 +27,7 @@ public:
     void initialise(ffgl::Word* pInput) override;       // loads GL entry points
     void deinitialise(ffgl::Word* pInput) override;
     void instantiateGL(ffgl::Word* pInput) override;    // context current
+    void noMemoryToInstantiate() noexcept override;
     void deinstantiateGL(ffgl::Word* pInput) override;  // context current
 
     // The name that diagnostics give the plugin: the configured one, or,

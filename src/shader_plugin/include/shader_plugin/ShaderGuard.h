@@ -1,6 +1,7 @@
 // No shader file can take the host down: before a source set is compiled in
 // the host's context for the first time in the process, it is compiled in a
-// helper process of ours (shadeweaver-shader-check, beside the library), and
+// helper process of ours (shadeweaver-shader-check, which the library carries
+// in itself), and
 // a set that crashes it, exhausts its memory or outlasts its time limit is
 // refused with one alert, unbuilt. llvmpipe turns a program into machine
 // code only when it first draws with it, and that can break too, so before
@@ -43,6 +44,11 @@ struct GuardState;  // the process's, shared by every copy of the library
 // that was refused, never to draw.
 class DrawCheck {
 public:
+    struct Shader {
+        GLenum type;
+        std::string text;
+    };
+
     bool cleared() const { return mState == State::Cleared; }
 
 private:
@@ -51,7 +57,7 @@ private:
 
     enum class State { Cleared, Pending, Refused };
     State mState = State::Cleared;
-    std::string mRequest;  // the set as the helper draws it
+    std::vector<Shader> mShaders;  // the set's texts, handed over by its build
     std::uint64_t mHash = 0;
     std::vector<const std::string*> mPaths;  // the configuration's, which outlives its instances
 };
@@ -60,15 +66,16 @@ private:
 // shader while the helper is at the next one: the helper's verdict on each
 // shader before the host compiles it, and on the link before the host links.
 // Each answer is true when the helper took the step, when its compiler gave
-// a log (the host's then shows its own), and when there is no helper to ask
-// (said once on the diagnostic stream); false after a refusal was alerted,
-// and for every later step. A linked set the helper has not drawn with yet
+// a log (the host's then shows its own), and when no helper can run in the
+// process (said once on the diagnostic stream); false after a refusal was
+// alerted (a set the helper broke on, or could not take: too large, or the
+// helper could not start), and for every later step. A linked set the helper has not drawn with yet
 // leaves pDraw pending.
 class ShaderSetCheck {
 public:
     // Sends the set, unless the process knows it already. pSources and
     // pDraw must outlive the check.
-    ShaderSetCheck(const std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName, DrawCheck& pDraw);
+    ShaderSetCheck(std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName, DrawCheck& pDraw);
     // A build that stopped early still hears the helper out, so that the
     // next set's answers are its own.
     ~ShaderSetCheck();
@@ -77,22 +84,25 @@ public:
 
     bool mayCompile(std::size_t pIndex);  // pSources[pIndex], in order
     bool mayLink();
+    // Once the host linked: a set the helper has yet to draw with leaves its
+    // texts (moved out of pSources) to pDraw for the first frame. May throw
+    // for lack of memory, failing the build.
+    void handOverToDraw();
 
 private:
     bool awaitStep(const std::string& pDoing);
-    void finish();
     void recordFinished();
     void releaseTurn();
     std::vector<const std::string*> sourcePaths() const;
 
-    const std::vector<SourceFile>& mSources;
+    std::vector<SourceFile>& mSources;
     const char* mPluginName;
     DrawCheck& mDraw;
     GuardState* mState = nullptr;
     bool mLink;
     std::unique_lock<std::mutex> mTurn;  // the process's turn with the helper, while this check holds it
     bool mRefused = false;
-    std::string mRequest;
+    bool mDrawPending = false;  // the helper has yet to draw with the set
     std::uint64_t mHash = 0;
     std::size_t mStepsAnswered = 0;
     std::size_t mStepsAsked = 0;  // 0: nothing was sent
@@ -103,7 +113,7 @@ private:
 // refusal was alerted, and without a word for every later frame.
 bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName);
 
-// The helper's file name, looked for in the library's own folder only.
+// The helper's file name, as installed beside the library.
 extern const char* const kShaderCheckProgram;
 
 }  // namespace shader_plugin
