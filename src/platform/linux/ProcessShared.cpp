@@ -15,6 +15,8 @@
 // atomics all the same, published with release and read with acquire.
 #include "platform/ProcessShared.h"
 
+#include "../SharedSlots.h"
+
 #include <elf.h>
 #include <link.h>
 
@@ -26,22 +28,6 @@
 
 namespace platform {
 namespace {
-
-// What the copies holding one object share: its address and their number.
-struct SharedRecord {
-    explicit SharedRecord(void* pObject) : object(pObject) {}
-    void* const object;
-    std::atomic<int> copies{0};
-};
-
-struct Slot {
-    std::atomic<SharedRecord*> record{nullptr};
-    std::atomic<void (*)(void*)> release{nullptr};  // this copy's own, for when it is the last
-};
-
-// Constant-initialized, so zero (in .bss) in a copy the loader has just
-// mapped, before any of its code has run.
-Slot sSlots[kSharedKinds];
 
 struct BuildId {
     const unsigned char* bytes = nullptr;
@@ -127,7 +113,7 @@ bool findSelf(Self& pSelf)
 {
     bool found = false;
     auto visit = [&](const dl_phdr_info& pModule) {
-        if (!holds(pModule, sSlots)) return false;
+        if (!holds(pModule, gSharedSlots)) return false;
         pSelf = Self{pModule.dlpi_addr, buildIdOf(pModule)};
         found = true;
         return true;
@@ -140,13 +126,13 @@ bool findSelf(Self& pSelf)
 SharedRecord* findInOtherCopies(const Self& pSelf, int pKind)
 {
     if (pSelf.id.size == 0) return nullptr;  // copies of this build cannot be told from other modules
-    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(&sSlots[pKind]) - pSelf.base;
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(&gSharedSlots[pKind]) - pSelf.base;
     SharedRecord* found = nullptr;
     auto visit = [&](const dl_phdr_info& pModule) {
-        if (holds(pModule, sSlots) || !(buildIdOf(pModule) == pSelf.id)) return false;
+        if (holds(pModule, gSharedSlots) || !(buildIdOf(pModule) == pSelf.id)) return false;
         // A copy being loaded has its slots zero still; one being unloaded
         // has cleared them already.
-        found = reinterpret_cast<const Slot*>(pModule.dlpi_addr + offset)->record.load(std::memory_order_acquire);
+        found = reinterpret_cast<const SharedSlot*>(pModule.dlpi_addr + offset)->record.load(std::memory_order_acquire);
         return found != nullptr;
     };
     forEachModule(visit);
@@ -169,13 +155,7 @@ __attribute__((destructor)) void letGoOfSharedObjects()
 {
     if (sExiting.load(std::memory_order_relaxed)) return;
     auto work = [] {
-        for (Slot& slot : sSlots) {
-            SharedRecord* record = slot.record.exchange(nullptr, std::memory_order_acq_rel);
-            if (record == nullptr || record->copies.fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
-            // The last copy: its own code, still mapped, releases the object.
-            slot.release.load(std::memory_order_relaxed)(record->object);
-            delete record;
-        }
+        letGoOfSharedRecords();
     };
     underLoaderLock(work);
 }
@@ -186,7 +166,7 @@ void* processSharedObject(SharedKind pKind, void* (*pMake)(), void (*pRelease)(v
 {
     const int kind = static_cast<int>(pKind);
     if (kind < 0 || kind >= kSharedKinds) return nullptr;
-    Slot& own = sSlots[kind];
+    SharedSlot& own = gSharedSlots[kind];
     if (const SharedRecord* record = own.record.load(std::memory_order_acquire)) return record->object;
     SharedRecord* taken = nullptr;
     auto work = [&] {
@@ -194,20 +174,7 @@ void* processSharedObject(SharedKind pKind, void* (*pMake)(), void (*pRelease)(v
         taken = own.record.load(std::memory_order_acquire);
         if (taken != nullptr) return;
         Self self;
-        SharedRecord* record = findSelf(self) ? findInOtherCopies(self, kind) : nullptr;
-        if (record == nullptr) {
-            void* object = pMake();
-            if (object == nullptr) return;
-            record = new (std::nothrow) SharedRecord(object);
-            if (record == nullptr) {
-                pRelease(object);
-                return;
-            }
-        }
-        record->copies.fetch_add(1, std::memory_order_acq_rel);
-        own.release.store(pRelease, std::memory_order_relaxed);
-        own.record.store(record, std::memory_order_release);
-        taken = record;
+        taken = takeSharedRecord(own, findSelf(self) ? findInOtherCopies(self, kind) : nullptr, pMake, pRelease);
     };
     underLoaderLock(work);
     return taken != nullptr ? taken->object : nullptr;

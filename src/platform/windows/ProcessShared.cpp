@@ -14,6 +14,8 @@
 // has none, each copy keeps its own objects.
 #include "ProcessShared.h"
 
+#include "../SharedSlots.h"
+
 #include <windows.h>
 // EnumProcessModules as kernel32's K32EnumProcessModules: no psapi.dll.
 #define PSAPI_VERSION 2
@@ -28,21 +30,6 @@
 
 namespace platform {
 namespace {
-
-// What the copies holding one object share: its address and their number.
-struct SharedRecord {
-    explicit SharedRecord(void* pObject) : object(pObject) {}
-    void* const object;
-    std::atomic<int> copies{0};
-};
-
-struct Slot {
-    std::atomic<SharedRecord*> record{nullptr};
-    std::atomic<void (*)(void*)> release{nullptr};  // this copy's own, for when it is the last
-};
-
-// Zero in a copy the loader has just mapped, before any of its code has run.
-Slot sSlots[kSharedKinds];
 
 // Random, made when the build was configured (src/platform/CMakeLists.txt),
 // so that two builds alike in size linked in the same second stay apart.
@@ -120,7 +107,7 @@ SharedRecord* findInOtherCopies(int pKind) noexcept
 try {
     HMODULE self = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&sSlots), &self))
+                            reinterpret_cast<LPCWSTR>(&gSharedSlots), &self))
         return nullptr;
     std::vector<HMODULE> modules(256);
     for (;;) {
@@ -135,12 +122,12 @@ try {
         modules.resize(needed / sizeof(HMODULE));
     }
     const auto* own = reinterpret_cast<const unsigned char*>(self);
-    const std::size_t offset = reinterpret_cast<const unsigned char*>(&sSlots[pKind]) - own;
+    const std::size_t offset = reinterpret_cast<const unsigned char*>(&gSharedSlots[pKind]) - own;
     for (HMODULE module : modules) {
         const auto* base = reinterpret_cast<const unsigned char*>(module);
         if (module == self || !sameBuild(base, own)) continue;
         // One being freed has cleared its slots already.
-        if (SharedRecord* record = reinterpret_cast<const Slot*>(base + offset)->record.load(std::memory_order_acquire))
+        if (SharedRecord* record = reinterpret_cast<const SharedSlot*>(base + offset)->record.load(std::memory_order_acquire))
             return record;
     }
     return nullptr;
@@ -154,23 +141,13 @@ void* processSharedObject(SharedKind pKind, void* (*pMake)(), void (*pRelease)(v
 {
     const int kind = static_cast<int>(pKind);
     if (kind < 0 || kind >= kSharedKinds) return nullptr;
-    Slot& own = sSlots[kind];
+    SharedSlot& own = gSharedSlots[kind];
     if (const SharedRecord* record = own.record.load(std::memory_order_acquire)) return record->object;
     const LoaderLock loader;
     AcquireSRWLockExclusive(&sOwnLock);
     SharedRecord* record = own.record.load(std::memory_order_acquire);  // another thread may have been first
     if (record == nullptr) {
-        record = loader.held() ? findInOtherCopies(kind) : nullptr;
-        if (record == nullptr) {
-            void* object = pMake();
-            record = object != nullptr ? new (std::nothrow) SharedRecord(object) : nullptr;
-            if (record == nullptr && object != nullptr) pRelease(object);
-        }
-        if (record != nullptr) {
-            record->copies.fetch_add(1, std::memory_order_acq_rel);
-            own.release.store(pRelease, std::memory_order_relaxed);
-            own.record.store(record, std::memory_order_release);
-        }
+        record = takeSharedRecord(own, loader.held() ? findInOtherCopies(kind) : nullptr, pMake, pRelease);
     }
     ReleaseSRWLockExclusive(&sOwnLock);
     return record != nullptr ? record->object : nullptr;
@@ -182,13 +159,7 @@ void letGoOfSharedObjects(bool pProcessEnding) noexcept
     // of a call: nothing is released; the system closes what is left, and
     // the helper's job object ends it.
     if (pProcessEnding) return;
-    for (Slot& slot : sSlots) {
-        SharedRecord* record = slot.record.exchange(nullptr, std::memory_order_acq_rel);
-        if (record == nullptr || record->copies.fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
-        // The last copy: its own code, still mapped, releases the object.
-        slot.release.load(std::memory_order_relaxed)(record->object);
-        delete record;
-    }
+    letGoOfSharedRecords();
 }
 
 }  // namespace platform
