@@ -117,6 +117,22 @@ TEST_F(ShaderGuardTest, AGoodSetIsCheckedOnceByTheHelperAndBuilds)
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
+TEST_F(ShaderGuardTest, ASetLargerThanTheCheckTakesIsRefusedNamingTheLimit)
+{
+    // Read when the helper first starts, which no set of this process has
+    // asked for yet: half of 64 MiB is what the check takes.
+    test_support::setEnvironment("SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", "64");
+    writeFile("padded.frag", longExpression(20'000) + "// " + std::string(33 << 20, 'x') + "\n");
+    ffglhost::PluginLibrary& padded = pluginFor("Padded", "padded.frag");
+    EXPECT_EQ(instantiate(padded), FF_FAIL);
+    const std::vector<Alert> alerts = mAlerts.takeAlerts();
+    ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
+    EXPECT_EQ(alerts[0].caption, "Shader refused");
+    EXPECT_NE(alerts[0].text.find("since together they are larger than the 32 MiB the check takes in one set"),
+              std::string::npos)
+        << alerts[0].text;
+}
+
 TEST_F(ShaderGuardTest, ADllCopiedAloneIsCheckedInTheHelperItCarries)
 {
     // A folder of its own, where no helper lies beside the copy but a file
