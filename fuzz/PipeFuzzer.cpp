@@ -103,7 +103,7 @@ std::optional<RequestRead> verdictByLayout(std::string_view pInput, std::size_t 
     return RequestRead::Taken;
 }
 
-// The request as ShaderGuard.cpp's encodeRequest writes it; the reserved
+// The request as ShaderCheck.cpp's encodeRequest writes it; the reserved
 // word, which the reader does not keep, is taken from the input.
 std::string encoded(const std::vector<ShaderText>& pShaders, Stage pStage, std::string_view pInput, std::size_t pAt)
 {

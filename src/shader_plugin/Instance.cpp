@@ -17,7 +17,7 @@
 #include "platform/FileRead.h"
 #include "shader_plugin/GLErrors.h"
 #include "shader_plugin/InfoLog.h"
-#include "shader_plugin/ShaderGuard.h"
+#include "shader_plugin/ShaderCheck.h"
 #include "shader_plugin/TextFiles.h"
 
 namespace shader_plugin {

@@ -2,7 +2,7 @@
 // onto a quad over the whole viewport, into whatever the host has bound.
 #include "shader_plugin/GLErrors.h"
 #include "shader_plugin/Instance.h"
-#include "shader_plugin/ShaderGuard.h"
+#include "shader_plugin/ShaderCheck.h"
 
 namespace shader_plugin {
 namespace {

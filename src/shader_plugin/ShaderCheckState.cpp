@@ -11,10 +11,10 @@ namespace {
 // Shared by every copy of the library in the process (one helper, one set of
 // sets checked), through platform::processSharedObject, which finds copies
 // of this build only: the layout needs no version.
-void* makeGuardState()
+void* makeShaderCheckState()
 {
     try {
-        auto* state = new GuardState;
+        auto* state = new ShaderCheckState;
         std::random_device random;
         state->key = SipKey{(std::uint64_t{random()} << 32) ^ random(), (std::uint64_t{random()} << 32) ^ random()};
         return state;
@@ -26,9 +26,9 @@ void* makeGuardState()
 // The last copy is being unloaded: the helper goes with the state, and so do
 // its pipes and the file it was started from. No copy is unloaded with its
 // calls under way, so no turn is held.
-void releaseGuardState(void* pState)
+void releaseShaderCheckState(void* pState)
 {
-    auto* state = static_cast<GuardState*>(pState);
+    auto* state = static_cast<ShaderCheckState*>(pState);
     platform::stopHelper(state->helper, true);
     platform::releaseHelperProgram(state->program);
     delete state;
@@ -36,10 +36,10 @@ void releaseGuardState(void* pState)
 
 }  // namespace
 
-GuardState* guardState()
+ShaderCheckState* shaderCheckState()
 {
-    return static_cast<GuardState*>(
-        platform::processSharedObject(platform::SharedKind::ShaderCheck, makeGuardState, releaseGuardState));
+    return static_cast<ShaderCheckState*>(
+        platform::processSharedObject(platform::SharedKind::ShaderCheck, makeShaderCheckState, releaseShaderCheckState));
 }
 
 }  // namespace shader_plugin

@@ -13,7 +13,7 @@
 
 namespace shader_plugin {
 
-struct GuardState {
+struct ShaderCheckState {
     // Copies called from different threads take turns with the helper; a
     // turn lasts as long as a set's check, pipe reads included.
     std::mutex turn;
@@ -29,6 +29,6 @@ struct GuardState {
 
 // The process's state, made by the first copy that asks; null when there is
 // no memory even for that.
-GuardState* guardState();
+ShaderCheckState* shaderCheckState();
 
 }  // namespace shader_plugin

@@ -1,4 +1,4 @@
-// Preloaded into a host's run by the shader guard's tests, as a sanitizer's
+// Preloaded into a host's run by the shader check's tests, as a sanitizer's
 // runtime or a capture tool may be, and like one that cannot live in the
 // shader check's helper (under its memory limit, say): the helper ends as it
 // starts, every other program runs as usual.

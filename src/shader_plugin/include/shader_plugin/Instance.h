@@ -19,7 +19,7 @@
 #include "shader_plugin/DialectChannels.h"
 #include "shader_plugin/PassRunner.h"
 #include "shader_plugin/Plugin.h"
-#include "shader_plugin/ShaderGuard.h"
+#include "shader_plugin/ShaderCheck.h"
 #include "shader_plugin/ShaderInputs.h"
 
 namespace shader_plugin {

@@ -13,7 +13,7 @@
 #include "isf/Translation.h"
 #include "shader_plugin/ImageFile.h"
 #include "shader_plugin/ParameterDeclaration.h"
-#include "shader_plugin/ShaderGuard.h"
+#include "shader_plugin/ShaderCheck.h"
 
 namespace shader_plugin {
 

@@ -71,7 +71,7 @@ struct LogRemoval {
     ~LogRemoval() { std::remove(logPath().c_str()); }
 } sLogRemoval;
 
-class ShaderGuardTest : public PipelineTest {
+class ShaderCheckTest : public PipelineTest {
 protected:
     // The helper starts once per process, with the settings of its start:
     // every test of the process sets the same.
@@ -103,7 +103,7 @@ protected:
     GLuint mFirstName = 0;
 };
 
-TEST_F(ShaderGuardTest, ShadersThatBreakTheCompilerAreRefusedWithOneAlertAndTheHostLivesOn)
+TEST_F(ShaderCheckTest, ShadersThatBreakTheCompilerAreRefusedWithOneAlertAndTheHostLivesOn)
 {
     // The million-element array compiles and links in a moment; llvmpipe's
     // machine code for it, made at the first draw, is what breaks. Its build
@@ -164,7 +164,7 @@ TEST_F(ShaderGuardTest, ShadersThatBreakTheCompilerAreRefusedWithOneAlertAndTheH
     expectNextGoodInstanceDraws();
 }
 
-TEST_F(ShaderGuardTest, ASetThatPassedIsCheckedOnceHoweverManyInstancesAndCopiesAreBuilt)
+TEST_F(ShaderCheckTest, ASetThatPassedIsCheckedOnceHoweverManyInstancesAndCopiesAreBuilt)
 {
     // A set no other test of the process builds.
     writeFile("once.frag", std::string(kInvertFragment) + "// checked once\n");
@@ -192,7 +192,7 @@ TEST_F(ShaderGuardTest, ASetThatPassedIsCheckedOnceHoweverManyInstancesAndCopies
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
-TEST_F(ShaderGuardTest, ACompileErrorFoundInTheHelperIsShownWithTheHostsOwnLog)
+TEST_F(ShaderCheckTest, ACompileErrorFoundInTheHelperIsShownWithTheHostsOwnLog)
 {
     writeFile("broken.frag", kBrokenFragment);
     ffglhost::PluginLibrary& plugin = pluginFor("Broken", "broken.frag");
@@ -307,7 +307,7 @@ private:
 
 // The check fails closed: a set it could not take is refused, not compiled
 // unchecked, and the next build starts a helper again.
-TEST_F(ShaderGuardTest, ASetTheHelperCouldNotTakeIsRefusedAndTheNextBuildTriesAgain)
+TEST_F(ShaderCheckTest, ASetTheHelperCouldNotTakeIsRefusedAndTheNextBuildTriesAgain)
 {
 #if !defined(RELIABILITY_UNDER_ASAN)
     // (The sanitizers' own runtime needs descriptors of its own to report.)
@@ -351,9 +351,9 @@ TEST_F(ShaderGuardTest, ASetTheHelperCouldNotTakeIsRefusedAndTheNextBuildTriesAg
     }
 }
 
-// ffgl-host check runs the plugin's guard too: a stranger's shader is safe to
+// ffgl-host check runs the plugin's shader check too: a stranger's shader is safe to
 // check, and without a helper the check says so once and compiles as before.
-class ShaderGuardToolTest : public PipelineTest {
+class ShaderCheckToolTest : public PipelineTest {
 protected:
     void SetUp() override
     {
@@ -385,7 +385,7 @@ protected:
     }
 };
 
-TEST_F(ShaderGuardToolTest, CheckingAShaderThatBreaksTheCompilerRefusesItAndExitsNormally)
+TEST_F(ShaderCheckToolTest, CheckingAShaderThatBreaksTheCompilerRefusesItAndExitsNormally)
 {
     struct Case {
         std::string fragment;
@@ -412,7 +412,7 @@ TEST_F(ShaderGuardToolTest, CheckingAShaderThatBreaksTheCompilerRefusesItAndExit
     }
 }
 
-TEST_F(ShaderGuardToolTest, AHostRunWithALibraryPreloadedStillChecksInTheHelper)
+TEST_F(ShaderCheckToolTest, AHostRunWithALibraryPreloadedStillChecksInTheHelper)
 {
     // Preloaded into the run as a sanitizer's runtime or a capture tool is,
     // and like one that cannot live in the helper: it ends the helper as it
@@ -464,7 +464,7 @@ std::vector<BesideCase> besideCases()
     };
 }
 
-TEST_F(ShaderGuardToolTest, ASetLargerThanTheCheckTakesIsRefusedNamingTheLimit)
+TEST_F(ShaderCheckToolTest, ASetLargerThanTheCheckTakesIsRefusedNamingTheLimit)
 {
     // A crashing shader padded past what the helper may hold under a 64 MiB
     // limit: refused unread, never compiled unchecked.
@@ -482,7 +482,7 @@ TEST_F(ShaderGuardToolTest, ASetLargerThanTheCheckTakesIsRefusedNamingTheLimit)
 // A library deeper than the path the plugin keeps of it: the end it keeps
 // is a relative path, and a helper there, under the current directory, is
 // never run.
-TEST_F(ShaderGuardToolTest, AHelperIsNeverLookedForByARelativePath)
+TEST_F(ShaderCheckToolTest, AHelperIsNeverLookedForByARelativePath)
 {
     std::filesystem::path folder = mDir / "plugins";
     while (folder.string().size() <= 600) folder /= std::string(60, 'd');
@@ -503,7 +503,7 @@ TEST_F(ShaderGuardToolTest, AHelperIsNeverLookedForByARelativePath)
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the planted helper was run";
 }
 
-TEST_F(ShaderGuardToolTest, ALibraryCopiedAloneChecksInTheHelperItCarries)
+TEST_F(ShaderCheckToolTest, ALibraryCopiedAloneChecksInTheHelperItCarries)
 {
     writeFile("million-array.frag", millionElementArray());
     for (const BesideCase& kind : besideCases()) {
@@ -531,7 +531,7 @@ TEST_F(ShaderGuardToolTest, ALibraryCopiedAloneChecksInTheHelperItCarries)
 // beside the library runs when it is the one the library carries; with none
 // such, no helper can run in the process, and the host compiles as before,
 // saying so once.
-TEST_F(ShaderGuardToolTest, WithoutMemoryFilesOnlyTheLibrarysOwnInstalledHelperRuns)
+TEST_F(ShaderCheckToolTest, WithoutMemoryFilesOnlyTheLibrarysOwnInstalledHelperRuns)
 {
     const auto checkWithout = [&](const std::vector<std::string>& pPlugins) {
         std::vector<std::string> arguments{WITHOUT_MEMORY_FILES, FFGL_HOST_PATH, "check"};

@@ -1,4 +1,4 @@
-#include "shader_plugin/ShaderGuard.h"
+#include "shader_plugin/ShaderCheck.h"
 
 #include <algorithm>
 #include <atomic>
@@ -75,7 +75,7 @@ void noteUnavailable(const char* pPluginName, const std::string& pWhy)
     platform::writeDiagnostic(line.c_str());
 }
 
-std::chrono::steady_clock::time_point deadlineFor(const GuardState& pState)
+std::chrono::steady_clock::time_point deadlineFor(const ShaderCheckState& pState)
 {
     return std::chrono::steady_clock::now() + std::chrono::seconds(pState.limits.seconds);
 }
@@ -85,7 +85,7 @@ std::chrono::steady_clock::time_point deadlineFor(const GuardState& pState)
 // refused, and the next build tries again).
 enum class Helper { Running, Absent, NotStarted };
 
-Helper startHelper(GuardState& pState, const char* pPluginName, std::string& pWhy)
+Helper startHelper(ShaderCheckState& pState, const char* pPluginName, std::string& pWhy)
 {
     if (pState.running) return Helper::Running;
     if (pState.unavailable) return Helper::Absent;
@@ -126,7 +126,7 @@ Helper startHelper(GuardState& pState, const char* pPluginName, std::string& pWh
 }
 
 // What the check ran into, as the alert's words.
-std::string refusalReason(GuardState& pState, platform::HelperRead pRead, std::uint8_t pVerdict)
+std::string refusalReason(ShaderCheckState& pState, platform::HelperRead pRead, std::uint8_t pVerdict)
 {
     const std::string memory = "made it run out of memory: it needed more than the " +
                                memoryLimitText(pState.limits.memoryMiB) + " the check allows";
@@ -163,7 +163,7 @@ std::size_t requestLimit(const ShaderCheckLimits& pLimits)
 // refused with pReason (the alert's words: why the helper could not judge).
 enum class Sent { Sent, NoHelper, Refused };
 
-Sent sendToHelper(GuardState& pState, const ShaderCheckRequest& pRequest, shader_check::Stage pStage,
+Sent sendToHelper(ShaderCheckState& pState, const ShaderCheckRequest& pRequest, shader_check::Stage pStage,
                   const char* pPluginName, std::string& pReason)
 {
     if (!pState.running) pState.limits = ShaderCheckLimits::fromEnvironment();
@@ -200,7 +200,7 @@ Sent sendToHelper(GuardState& pState, const ShaderCheckRequest& pRequest, shader
 // The helper's verdict on one step of a request sent: whether it took the
 // step (kPassed) or stopped at a log (kFailed); otherwise, pReason says what
 // broke it, and it is ended.
-std::optional<shader_check::Reply> awaitVerdict(GuardState& pState, std::string& pReason)
+std::optional<shader_check::Reply> awaitVerdict(ShaderCheckState& pState, std::string& pReason)
 {
     std::uint8_t verdict = 0;
     const platform::HelperRead read = platform::receiveFromHelper(pState.helper, &verdict, 1, deadlineFor(pState));
@@ -241,7 +241,7 @@ std::string brokeText(const std::vector<const std::string*>& pPaths, bool pDrawi
 }  // namespace
 
 ShaderSetCheck::ShaderSetCheck(std::vector<SourceFile>& pSources, bool pLink, const char* pPluginName, DrawCheck& pDraw)
-    : mSources(pSources), mPluginName(pPluginName), mDraw(pDraw), mState(guardState()), mLink(pLink)
+    : mSources(pSources), mPluginName(pPluginName), mDraw(pDraw), mState(shaderCheckState()), mLink(pLink)
 {
     if (mState == nullptr || pSources.empty()) return;  // no memory even for that: as before the check
     const ShaderCheckRequest request = requestFor(pSources);
@@ -353,7 +353,7 @@ void ShaderSetCheck::releaseTurn()
 bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName)
 {
     if (pDraw.mState != DrawCheck::State::Pending) return pDraw.mState == DrawCheck::State::Cleared;
-    GuardState* state = guardState();
+    ShaderCheckState* state = shaderCheckState();
     std::string alertText;
     if (state != nullptr) {
         const std::lock_guard<std::mutex> turn(state->turn);

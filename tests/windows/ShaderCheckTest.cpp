@@ -38,7 +38,7 @@ std::string doublingDefines(int pDepth)
 constexpr int kTestSeconds = 5;
 constexpr int kTestMemoryMiB = 256;
 
-class ShaderGuardTest : public PipelineTest {
+class ShaderCheckTest : public PipelineTest {
 protected:
     void SetUp() override
     {
@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(ShaderGuardTest, AShaderThatBreaksTheCompilerIsRefusedByTheHelperAtOnceAndTheHostLivesOn)
+TEST_F(ShaderCheckTest, AShaderThatBreaksTheCompilerIsRefusedByTheHelperAtOnceAndTheHostLivesOn)
 {
     struct Case {
         std::string file;
@@ -91,7 +91,7 @@ TEST_F(ShaderGuardTest, AShaderThatBreaksTheCompilerIsRefusedByTheHelperAtOnceAn
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
-TEST_F(ShaderGuardTest, AGoodSetIsCheckedOnceByTheHelperAndBuilds)
+TEST_F(ShaderCheckTest, AGoodSetIsCheckedOnceByTheHelperAndBuilds)
 {
     // The helper notes each set it compiled, and each first draw it checked,
     // in this file.
@@ -117,7 +117,7 @@ TEST_F(ShaderGuardTest, AGoodSetIsCheckedOnceByTheHelperAndBuilds)
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
-TEST_F(ShaderGuardTest, ASetLargerThanTheCheckTakesIsRefusedNamingTheLimit)
+TEST_F(ShaderCheckTest, ASetLargerThanTheCheckTakesIsRefusedNamingTheLimit)
 {
     // Read when the helper first starts, which no set of this process has
     // asked for yet: half of 64 MiB is what the check takes.
@@ -133,7 +133,7 @@ TEST_F(ShaderGuardTest, ASetLargerThanTheCheckTakesIsRefusedNamingTheLimit)
         << alerts[0].text;
 }
 
-TEST_F(ShaderGuardTest, ADllCopiedAloneIsCheckedInTheHelperItCarries)
+TEST_F(ShaderCheckTest, ADllCopiedAloneIsCheckedInTheHelperItCarries)
 {
     // A folder of its own, where no helper lies beside the copy but a file
     // of its name that is none: the DLL writes its own helper to the user's

@@ -37,7 +37,7 @@ struct SourceFile {
     const std::vector<std::string>* parts = nullptr;
 };
 
-struct GuardState;  // the process's, shared by every copy of the library
+struct ShaderCheckState;  // the process's, shared by every copy of the library
 
 // What an instance built from a set still needs before it draws: nothing,
 // or the helper's draw with the set (kept until its first frame), or, once
@@ -98,7 +98,7 @@ private:
     std::vector<SourceFile>& mSources;
     const char* mPluginName;
     DrawCheck& mDraw;
-    GuardState* mState = nullptr;
+    ShaderCheckState* mState = nullptr;
     bool mLink;
     std::unique_lock<std::mutex> mTurn;  // the process's turn with the helper, while this check holds it
     bool mRefused = false;
