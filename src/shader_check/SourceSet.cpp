@@ -1,4 +1,5 @@
 #include "shader_check/SourceSet.h"
+#include "ffgl/FrameQuad.h"
 
 namespace shader_check {
 namespace {
@@ -8,13 +9,7 @@ namespace {
 void drawOnce(const GLCalls& pGl, GLuint pProgram, bool pGeometry)
 {
     pGl.useProgram(pProgram);
-    glBegin(pGeometry ? GL_TRIANGLE_FAN : GL_QUADS);
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (const auto& corner : corners) {
-        glTexCoord2f((corner[0] + 1) / 2, (corner[1] + 1) / 2);
-        glVertex2f(corner[0], corner[1]);
-    }
-    glEnd();
+    ffgl::drawFrameQuad(pGeometry ? GL_TRIANGLE_FAN : GL_QUADS, 1.0, 1.0);
     glFinish();
     pGl.useProgram(0);
 }

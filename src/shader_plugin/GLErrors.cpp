@@ -27,9 +27,9 @@ const char* describe(GLenum pError)
     return text != nullptr ? text : "unknown error";
 }
 
-const char* nameOf(HostCall pCall)
+const char* nameOf(ffgl::Code pCall)
 {
-    return pCall == HostCall::ProcessOpenGL ? "process OpenGL" : "instantiate GL";
+    return pCall == ffgl::Code::ProcessOpenGL ? "process OpenGL" : "instantiate GL";
 }
 
 // One flag per call and kind. A chain of effects is several copies of the
@@ -66,9 +66,9 @@ void CheckGLErrors()
         platform::alert(reinterpret_cast<const char*>(gluErrorString(error)), "OpenGL Error");
 }
 
-void noteHostGLErrors(HostCall pCall, const char* pPluginName, GLenum pFirst)
+void noteHostGLErrors(ffgl::Code pCall, const char* pPluginName, GLenum pFirst)
 {
-    const int call = pCall == HostCall::ProcessOpenGL ? 0 : 1;
+    const int call = pCall == ffgl::Code::ProcessOpenGL ? 0 : 1;
     HostErrorNotes& notes = hostErrorNotes();
     for (GLenum error = pFirst; error != GL_NO_ERROR; error = glGetError()) {
         if (notes.noted[call][kindOf(error)].exchange(true)) continue;

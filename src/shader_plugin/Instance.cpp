@@ -77,7 +77,7 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput)
 
 bool Instance::build()
 {
-    mFrameErrors.drainHostErrors(HostCall::InstantiateGL);
+    mFrameErrors.drainHostErrors(ffgl::Code::InstantiateGL);
 
     const Configuration& lists = mConfiguration;
     // Reserved up front so that appending a compiled shader cannot throw.

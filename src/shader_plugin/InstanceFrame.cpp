@@ -3,6 +3,7 @@
 #include "shader_plugin/GLErrors.h"
 #include "shader_plugin/Instance.h"
 #include "shader_plugin/ShaderCheck.h"
+#include "ffgl/FrameQuad.h"
 
 namespace shader_plugin {
 namespace {
@@ -23,7 +24,7 @@ const ffgl::TextureStruct* acceptedInput(const ffgl::ProcessOpenGLStruct* pRecor
 void Instance::processOpenGL(ffgl::Word* pInput)
 {
     const auto* record = ffgl::asAddress<const ffgl::ProcessOpenGLStruct>(*pInput);
-    mFrameErrors.drainHostErrors(HostCall::ProcessOpenGL);
+    mFrameErrors.drainHostErrors(ffgl::Code::ProcessOpenGL);
     *pInput = ffgl::FF_FAIL;
     if (mPasses) {
         if (record != nullptr) processPasses(*record, pInput);
@@ -51,16 +52,7 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     if (mChannels) mChannels->bind(texture, mValues.mTime);
 
     // Draw.
-    glBegin(mPrimitive);
-    glTexCoord2d(0, 0);
-    glVertex2d(-1, -1);
-    glTexCoord2d(s, 0);
-    glVertex2d(1, -1);
-    glTexCoord2d(s, t);
-    glVertex2d(1, 1);
-    glTexCoord2d(0, t);
-    glVertex2d(-1, 1);
-    glEnd();
+    ffgl::drawFrameQuad(mPrimitive, s, t);
     mFrameErrors.check();
 
     // Restore: unit 0 stays active, with nothing bound and no program.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TextureUpload.h"
+#include "ffgl/FrameQuad.h"
 
 namespace shader_plugin {
 namespace {
@@ -77,19 +78,7 @@ struct HostState {
     }
 };
 
-void quad()
-{
-    glBegin(GL_QUADS);
-    glTexCoord2d(0, 0);
-    glVertex2d(-1, -1);
-    glTexCoord2d(1, 0);
-    glVertex2d(1, -1);
-    glTexCoord2d(1, 1);
-    glVertex2d(1, 1);
-    glTexCoord2d(0, 1);
-    glVertex2d(-1, 1);
-    glEnd();
-}
+void quad() { ffgl::drawFrameQuad(GL_QUADS, 1.0, 1.0); }
 
 GLuint compileCopyProgram()
 {

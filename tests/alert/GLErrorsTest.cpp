@@ -98,7 +98,7 @@ TEST_F(CheckGLErrorsTest, ShowsEveryQueuedErrorInTheOrderReported)
 // process's to give once.
 TEST_F(CheckGLErrorsTest, HostErrorsAreNotedOncePerErrorAndCallAndNeverAlerted)
 {
-    using shader_plugin::HostCall;
+    using HostCall = ffgl::Code;
     auto drain = [this](HostCall pCall) {
         ffglhost::AlertCapture capture;
         std::string notes;

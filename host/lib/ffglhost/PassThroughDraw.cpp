@@ -4,6 +4,7 @@
 
 #include "ffglhost/HostError.h"
 #include "ffglhost/ShaderBuild.h"
+#include "ffgl/FrameQuad.h"
 
 namespace ffglhost {
 namespace {
@@ -64,16 +65,7 @@ void drawTexturedQuad(const GLFunctions& pGl, GLuint pProgram, const ffgl::Textu
     glBindTexture(GL_TEXTURE_2D, pTexture.Handle);
     pGl.UseProgram(pProgram);
     for (const UniformValue& uniform : pUniforms) pGl.Uniform1f(uniform.location, uniform.value);
-    glBegin(pPrimitive);
-    glTexCoord2d(0, 0);
-    glVertex2d(-1, -1);
-    glTexCoord2d(s, 0);
-    glVertex2d(1, -1);
-    glTexCoord2d(s, t);
-    glVertex2d(1, 1);
-    glTexCoord2d(0, t);
-    glVertex2d(-1, 1);
-    glEnd();
+    ffgl::drawFrameQuad(pPrimitive, s, t);
     pGl.UseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

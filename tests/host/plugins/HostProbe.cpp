@@ -23,6 +23,7 @@
 #include "ffgl/EntryPoint.h"
 #include "ffgl/InstanceBase.h"
 #include "ffgl/PluginBase.h"
+#include "ffgl/FrameQuad.h"
 
 namespace host_probe {
 namespace {
@@ -147,19 +148,7 @@ public:
     }
 
 private:
-    static void drawQuad(double pS, double pT)
-    {
-        glBegin(GL_QUADS);
-        glTexCoord2d(0, 0);
-        glVertex2d(-1, -1);
-        glTexCoord2d(pS, 0);
-        glVertex2d(1, -1);
-        glTexCoord2d(pS, pT);
-        glVertex2d(1, 1);
-        glTexCoord2d(0, pT);
-        glVertex2d(-1, 1);
-        glEnd();
-    }
+    static void drawQuad(double pS, double pT) { ffgl::drawFrameQuad(GL_QUADS, pS, pT); }
 
     static void drawInput(const ffgl::TextureStruct& pTexture)
     {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "ffgl/FreeFrame.h"
+
 namespace shader_plugin {
 
 // Empties the current context's error queue, one "OpenGL Error" alert per
@@ -20,17 +22,14 @@ void CheckGLErrors();
 // (0x0507), then any other.
 inline constexpr int kGLErrorKinds = 9;
 
-// The host calls after which the plugin looks for errors it did not raise.
-enum class HostCall : std::uint32_t { ProcessOpenGL = 17, InstantiateGL = 18 };
-
-// Empties the queue on entry to a host call, before the plugin's own OpenGL
+// Empties the queue on entry to a host call (code 17 or 18), before the plugin's own OpenGL
 // work. What is found there the host left behind (some hosts leave an error
 // at every start): no alert, which would block the host's frame and blame
 // the effect, but one line on the diagnostic stream per error and call, once
 // per process. Needs the host's context current.
 // Inline, since frames call it: an empty queue costs one glGetError.
-void noteHostGLErrors(HostCall pCall, const char* pPluginName, GLenum pFirst);
-inline void drainHostGLErrors(HostCall pCall, const char* pPluginName)
+void noteHostGLErrors(ffgl::Code pCall, const char* pPluginName, GLenum pFirst);
+inline void drainHostGLErrors(ffgl::Code pCall, const char* pPluginName)
 {
     const GLenum first = glGetError();
     if (first != GL_NO_ERROR) noteHostGLErrors(pCall, pPluginName, first);
@@ -59,7 +58,7 @@ public:
     const char* pluginName() const { return mPluginName; }
 
     // drainHostGLErrors for a call to this instance.
-    void drainHostErrors(HostCall pCall) const { drainHostGLErrors(pCall, mPluginName); }
+    void drainHostErrors(ffgl::Code pCall) const { drainHostGLErrors(pCall, mPluginName); }
 
 private:
     void report(GLenum pFirst);
