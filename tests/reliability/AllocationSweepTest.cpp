@@ -52,6 +52,12 @@ __attribute__((noinline)) void* allocate(std::size_t pSize, const void* pCaller)
 
 void* operator new(std::size_t pSize) { return allocate(pSize, __builtin_return_address(0)); }
 void* operator new[](std::size_t pSize) { return allocate(pSize, __builtin_return_address(0)); }
+// The forms that answer null are the same memory, never refused here: what
+// one form gives, any form may take back (a driver frees with the plain one).
+void* operator new(std::size_t pSize, const std::nothrow_t&) noexcept { return std::malloc(pSize == 0 ? 1 : pSize); }
+void* operator new[](std::size_t pSize, const std::nothrow_t&) noexcept { return std::malloc(pSize == 0 ? 1 : pSize); }
+void operator delete(void* pMemory, const std::nothrow_t&) noexcept { std::free(pMemory); }
+void operator delete[](void* pMemory, const std::nothrow_t&) noexcept { std::free(pMemory); }
 void operator delete(void* pMemory) noexcept { std::free(pMemory); }
 void operator delete[](void* pMemory) noexcept { std::free(pMemory); }
 void operator delete(void* pMemory, std::size_t) noexcept { std::free(pMemory); }
