@@ -1,4 +1,7 @@
-#include "shader_check/SourceSet.h"
+#include "SourceSet.h"
+
+#include <utility>
+
 #include "ffgl/FrameQuad.h"
 
 namespace shader_check {
@@ -36,11 +39,95 @@ bool makeDrawTarget(const GLCalls& pGl)
     return glGetError() == GL_NO_ERROR;
 }
 
-void compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShaders, Stage pStage,
+namespace {
+
+std::size_t textBytes(const std::vector<ShaderText>& pShaders)
+{
+    std::size_t bytes = 0;
+    for (const ShaderText& shader : pShaders) bytes += shader.text.size();
+    return bytes;
+}
+
+bool sameSet(const std::vector<ShaderText>& pA, const std::vector<ShaderText>& pB)
+{
+    if (pA.size() != pB.size()) return false;
+    for (std::size_t i = 0; i < pA.size(); ++i)
+        if (pA[i].type != pB[i].type || pA[i].text != pB[i].text) return false;
+    return true;
+}
+
+bool hasGeometry(const std::vector<ShaderText>& pShaders)
+{
+    for (const ShaderText& shader : pShaders)
+        if (shader.type == GL_GEOMETRY_SHADER) return true;
+    return false;
+}
+
+}  // namespace
+
+LinkedSets::~LinkedSets()
+{
+    while (!mLinked.empty()) dropOldest();
+}
+
+GLuint LinkedSets::take(const std::vector<ShaderText>& pShaders)
+{
+    for (auto linked = mLinked.begin(); linked != mLinked.end(); ++linked) {
+        if (!sameSet(linked->shaders, pShaders)) continue;
+        const GLuint program = linked->program;
+        mBytes -= textBytes(linked->shaders);
+        mLinked.erase(linked);
+        return program;
+    }
+    return 0;
+}
+
+bool LinkedSets::holds(const std::vector<ShaderText>& pShaders) const
+{
+    for (const Linked& linked : mLinked)
+        if (sameSet(linked.shaders, pShaders)) return true;
+    return false;
+}
+
+void LinkedSets::keep(std::vector<ShaderText> pShaders, GLuint pProgram)
+{
+    const std::size_t bytes = textBytes(pShaders);
+    if (bytes > kKeptBytes) {
+        mGl.deleteProgram(pProgram);
+        return;
+    }
+    while (!mLinked.empty() && (mLinked.size() >= kKept || mBytes + bytes > kKeptBytes)) dropOldest();
+    mLinked.push_back({std::move(pShaders), pProgram});
+    mBytes += bytes;
+}
+
+void LinkedSets::dropOldest()
+{
+    mGl.deleteProgram(mLinked.front().program);
+    mBytes -= textBytes(mLinked.front().shaders);
+    mLinked.erase(mLinked.begin());
+}
+
+void compileSourceSet(const GLCalls& pGl, std::vector<ShaderText>& pShaders, Stage pStage, LinkedSets& pLinked,
                       const std::function<bool(bool pPassed)>& pStepDone)
 {
+    if (pStage == kDraw) {
+        if (const GLuint program = pLinked.take(pShaders)) {
+            // Compiled and linked by the build's check: each of those steps
+            // passed then.
+            bool going = true;
+            for (std::size_t step = 0; going && step <= pShaders.size(); ++step) going = pStepDone(true);
+            if (going) {
+                drawOnce(pGl, program, hasGeometry(pShaders));
+                pStepDone(true);
+            }
+            pGl.deleteProgram(program);
+            return;
+        }
+    }
     std::vector<GLuint> compiled;
     GLuint program = 0;
+    bool keepProgram = false;
     auto steps = [&] {
         for (const ShaderText& shader : pShaders) {
             const GLuint name = pGl.createShader(shader.type);
@@ -60,15 +147,19 @@ void compileSourceSet(const GLCalls& pGl, const std::vector<ShaderText>& pShader
         pGl.linkProgram(program);
         GLint status = GL_FALSE;
         pGl.getProgramiv(program, GL_LINK_STATUS, &status);
-        if (!pStepDone(status == GL_TRUE) || status != GL_TRUE || pStage != kDraw) return status == GL_TRUE;
-        bool geometry = false;
-        for (const ShaderText& shader : pShaders) geometry |= shader.type == GL_GEOMETRY_SHADER;
-        drawOnce(pGl, program, geometry);
+        const bool going = pStepDone(status == GL_TRUE);
+        if (status == GL_TRUE && pStage == kLink) keepProgram = going;
+        if (!going || status != GL_TRUE || pStage != kDraw) return status == GL_TRUE;
+        drawOnce(pGl, program, hasGeometry(pShaders));
         return pStepDone(true);
     };
     steps();
-    if (program != 0) pGl.deleteProgram(program);
+    // A program outlives its shaders, which are deleted either way.
     for (GLuint name : compiled) pGl.deleteShader(name);
+    if (keepProgram)
+        pLinked.keep(std::move(pShaders), program);
+    else if (program != 0)
+        pGl.deleteProgram(program);
 }
 
 }  // namespace shader_check

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "shader_check/GLCalls.h"
-#include "shader_check/HelperSystem.h"
-#include "shader_check/MemoryWatch.h"
+#include "GLCalls.h"
+#include "HelperSystem.h"
+#include "MemoryWatch.h"
 #include "shader_check/Protocol.h"
-#include "shader_check/RequestReader.h"
-#include "shader_check/SourceSet.h"
+#include "RequestReader.h"
+#include "SourceSet.h"
 
 namespace shader_check {
 namespace {
@@ -43,6 +43,7 @@ int serve(unsigned pSeconds, std::uint64_t pMemoryLimit, std::FILE* pLog)
     }
     if (!reply(kReady)) return 1;
 
+    LinkedSets linked(gl);
     std::vector<ShaderText> shaders;
     Stage stage = kCompile;
     // Without a limit given, the plugin's own default's.
@@ -53,13 +54,15 @@ int serve(unsigned pSeconds, std::uint64_t pMemoryLimit, std::FILE* pLog)
         // the line written.
         if (pLog != nullptr) {
             std::fprintf(pLog, "checking %zu shaders%s\n", shaders.size(),
-                         stage == kDraw ? ", to draw" : stage == kLink ? ", to link" : "");
+                         stage == kDraw   ? (linked.holds(shaders) ? ", to draw with the program linked before" : ", to draw")
+                         : stage == kLink ? ", to link"
+                                          : "");
             std::fflush(pLog);
         }
         int ending = 0;  // an exit status, once the helper must end
         armTimeLimit(pSeconds);
         memory.arm(true);
-        compileSourceSet(gl, shaders, stage, [&](bool pPassed) {
+        compileSourceSet(gl, shaders, stage, linked, [&](bool pPassed) {
             // A compiler that coped with a refused allocation may have judged
             // the source by what it could not hold: the host's would not be
             // limited, so the set is refused all the same.

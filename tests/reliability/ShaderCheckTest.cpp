@@ -64,6 +64,14 @@ int linesIn(const std::string& pPath)
     return lines;
 }
 
+std::string lastLineOf(const std::string& pPath)
+{
+    std::ifstream in(pPath);
+    std::string last;
+    for (std::string line; std::getline(in, line);) last = line;
+    return last;
+}
+
 // The helper's log of this process, removed when the process ends: the
 // helper appends to it for as long as it runs.
 std::string logPath() { return "/tmp/shadeweaver-shader-check-" + std::to_string(getpid()) + ".log"; }
@@ -183,6 +191,9 @@ TEST_F(ShaderCheckTest, ASetThatPassedIsCheckedOnceHoweverManyInstancesAndCopies
         EXPECT_EQ(renderOnce(second, instantiate(second), input).at(1, 1), (Rgba{245, 235, 225, 255}));
     }
     EXPECT_EQ(linesIn(logPath()) - before, 2);
+    // And that draw takes the program the build's check linked: the set is
+    // compiled once in the helper.
+    EXPECT_EQ(lastLineOf(logPath()), "checking 2 shaders, to draw with the program linked before");
 
     // The contents decide, not the paths: an edited file is a new set.
     writeFile("once.frag", std::string(kInvertFragment) + "// checked once, edited\n");
@@ -369,7 +380,7 @@ protected:
         std::filesystem::copy_file(PLUGIN_PATH, mDir / "plugins" / (pName + ".so"));
     }
 
-    host_test::ToolRun check(const std::vector<std::string>& pPlugins)
+    test_support::CommandRun check(const std::vector<std::string>& pPlugins)
     {
         std::vector<std::string> arguments{"check"};
         arguments.insert(arguments.end(), pPlugins.begin(), pPlugins.end());
@@ -402,7 +413,7 @@ TEST_F(ShaderCheckToolTest, CheckingAShaderThatBreaksTheCompilerRefusesItAndExit
     for (const Case& kind : cases) {
         SCOPED_TRACE(kind.fragment);
         addCopy("Crasher", kind.fragment);
-        const host_test::ToolRun run = check({"plugins/Crasher.so"});
+        const test_support::CommandRun run = check({"plugins/Crasher.so"});
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_EQ(occurrences(run.out, "Shader refused"), 1) << run.out;
         EXPECT_NE(run.out.find("alert 1 from Crasher.so: Shader refused"), std::string::npos) << run.out;
@@ -425,7 +436,7 @@ TEST_F(ShaderCheckToolTest, AHostRunWithALibraryPreloadedStillChecksInTheHelper)
     const std::string log = (mDir / "check.log").string();
     std::string preload = HELPER_ENDING_PRELOAD;
     if (const char* already = std::getenv("LD_PRELOAD")) preload += std::string(" ") + already;
-    const host_test::ToolRun run = host_test::runTool(
+    const test_support::CommandRun run = host_test::runTool(
         {"check", "plugins/Crasher.so"}, {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)},
                                           {"SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", std::to_string(kTestMemoryMiB)},
                                           {"SHADEWEAVERGL_SHADER_CHECK_LOG", log},
@@ -470,7 +481,7 @@ TEST_F(ShaderCheckToolTest, ASetLargerThanTheCheckTakesIsRefusedNamingTheLimit)
     // limit: refused unread, never compiled unchecked.
     writeFile("padded.frag", longExpression(20'000) + "// " + std::string(33 << 20, 'x') + "\n");
     addCopy("Padded", "padded.frag");
-    const host_test::ToolRun run = host_test::runTool(
+    const test_support::CommandRun run = host_test::runTool(
         {"check", "plugins/Padded.so"}, {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)},
                                          {"SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", "64"}});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
@@ -516,7 +527,7 @@ TEST_F(ShaderCheckToolTest, ALibraryCopiedAloneChecksInTheHelperItCarries)
         addCopy("Crasher", "long-expression.frag");
         addCopy("Drawer", "million-array.frag");
         addCopy("Fine", "invert.frag");
-        const host_test::ToolRun run = check({"plugins/Crasher.so", "plugins/Drawer.so", "plugins/Fine.so"});
+        const test_support::CommandRun run = check({"plugins/Crasher.so", "plugins/Drawer.so", "plugins/Fine.so"});
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_NE(run.out.find("crashed it (SIGSEGV"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("drawing with them"), std::string::npos) << run.out;
