@@ -38,7 +38,9 @@ float ParamValue::asFloat() const
 bool ParamValue::asBool() const
 {
     FFGL_ASSERT(mParam->mDefaultString == nullptr);
-    return mValue > 0.0f;
+    // On above one half, the one rule for a switch everywhere: its uniform,
+    // its display, an event's firing and the host's own idea of a toggle.
+    return mValue > 0.5f;
 }
 
 void copyParamText(char (&pDestination)[ParamValue::kTextSize], const char* pSource)

@@ -79,12 +79,13 @@ TEST(ParamValue, AsFloatDoesNotClampValuesOutsideTheRange)
     EXPECT_EQ(value.asFloat(), -300.0f);
 }
 
-TEST(ParamValue, AsBoolIsTrueOnlyAboveZero)
+TEST(ParamValue, AsBoolIsTrueOnlyAboveOneHalf)
 {
     const ParamInfo info = numeric(0.0f, 0.0f, 1.0f);
     ParamValue value(info);
     const std::pair<float, bool> cases[] = {
-        {0.0f, false}, {-0.5f, false}, {std::nanf(""), false}, {0.0001f, true}, {1.0f, true},
+        {0.0f, false}, {-0.5f, false}, {std::nanf(""), false}, {0.0001f, false},
+        {0.5f, false}, {0.5001f, true}, {1.0f, true},
     };
     for (const auto& [stored, expected] : cases) {
         value.mValue = stored;

@@ -33,7 +33,7 @@ public:
 
     // The value in range units; nothing clamps a value set outside 0..1.
     float asFloat() const;
-    bool asBool() const;
+    bool asBool() const;  // on above 0.5, as every switch of the plugin
 
     const ParamInfo* mParam;      // never null
     float mValue;                 // normalised; 0 for a text parameter
