@@ -21,13 +21,15 @@
 #include "FuzzSupport.h"
 #include "ffglhost/AlertCapture.h"
 #include "platform/ModulePath.h"
-#include "shader_plugin/ConfigFile.h"
-#include "shader_plugin/ConfigPath.h"
+#include "pack/ConfigFile.h"
+#include "pack/ConfigPath.h"
 #include "shader_plugin/Plugin.h"
 
 namespace {
 
-using namespace shader_plugin;
+using namespace pack;
+using shader_plugin::kBuiltInDefaults;
+using shader_plugin::Plugin;
 
 std::string sIniPath;  // ./shaders/<this program's name>.ini, rewritten for every input
 ffglhost::AlertCapture* sAlerts = nullptr;
@@ -83,12 +85,12 @@ void checkLoaderAgreesWithParser(std::string_view pContent, const ConfigurationR
     if (pFromFile.mStatus != fromText.mStatus)
         fuzz::fail("the file was " + statusName(pFromFile.mStatus) + " but its bytes were " + statusName(fromText.mStatus));
     fuzz::require(pFromFile.mValues == fromText.mValues, "the file and its bytes gave different values");
-    fuzz::require(pFromFile.mReason == fromText.mReason, "the file and its bytes were rejected for different reasons");
+    fuzz::require(pFromFile.mRefusal.mReason == fromText.mRefusal.mReason, "the file and its bytes were rejected for different reasons");
     if (pFromFile.mStatus == ConfigurationStatus::Rejected) {
         fuzz::require(pFromFile.mValues == Configuration{}, "a rejected file gave values of its own");
-        fuzz::require(!pFromFile.mReason.empty(), "a file was rejected without a reason");
+        fuzz::require(!pFromFile.mRefusal.mReason.empty(), "a file was rejected without a reason");
     } else {
-        fuzz::require(pFromFile.mReason.empty(), "an accepted file came with a reason");
+        fuzz::require(pFromFile.mRefusal.mReason.empty(), "an accepted file came with a reason");
     }
 }
 

@@ -99,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t pSi
             broken("a header fault is placed outside the file, or says nothing");
         return 0;
     }
-    std::vector<shader_plugin::ParameterDeclaration> parameters;
+    std::vector<pack::ParameterDeclaration> parameters;
     if (!shader_plugin::isfParameters(*parsed.mDocument, parameters))
         for (const auto& parameter : parameters)
-            if (parameter.mName.size() > shader_plugin::kMaxParameterName || !(parameter.mMin < parameter.mMax) ||
+            if (parameter.mName.size() > pack::kMaxParameterName || !(parameter.mMin < parameter.mMax) ||
                 parameter.mDefault < parameter.mMin || parameter.mDefault > parameter.mMax)
                 broken("a parameter a host cannot take");
     isf::RunPlan plan;

@@ -27,12 +27,12 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "shader_plugin/ConfigFile.h"
-#include "shader_plugin/ParameterDeclaration.h"
+#include "pack/ConfigFile.h"
+#include "pack/ParameterDeclaration.h"
 
 namespace {
 
-using namespace shader_plugin;
+using namespace pack;
 
 constexpr std::string_view kHeader = "[plugin]\nid = FZPM\n";
 constexpr std::size_t kHeaderLines = 2;
@@ -196,15 +196,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t pSi
     fuzz::require(result.mStatus != ConfigurationStatus::CannotOpen, "parsing text reported a file unopenable");
     std::optional<std::size_t> refusedLine;
     if (result.mStatus == ConfigurationStatus::Loaded) {
-        fuzz::require(result.mReason.empty(), "an accepted file came with a reason");
+        fuzz::require(result.mRefusal.mReason.empty(), "an accepted file came with a reason");
         checkAccepted(result.mValues.mParameters);
     } else {
         fuzz::require(result.mValues == Configuration{}, "a refused file gave values of its own");
-        refusedLine = leadingLineNumber(result.mReason, lineCount);
+        refusedLine = leadingLineNumber(result.mRefusal.mReason, lineCount);
         // Boost's message cannot be given at all for a file with a '%' and
         // every byte that could stand in for it.
-        if (!refusedLine && result.mReason != "a line breaks the rules of the file, but which one cannot be shown")
-            fuzz::fail("a refused file's reason names no line of it: " + result.mReason);
+        if (!refusedLine && result.mRefusal.mReason != "a line breaks the rules of the file, but which one cannot be shown")
+            fuzz::fail("a refused file's reason names no line of it: " + result.mRefusal.mReason);
     }
 
     for (std::string_view line : lines)
@@ -214,17 +214,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t pSi
         fuzz::require(result.mStatus == ConfigurationStatus::Rejected, "a file with a refused line was accepted");
         if (refusedLine != expected.mRefusedLine)
             fuzz::fail("the file was refused at another line than the one at fault (line " +
-                       std::to_string(*expected.mRefusedLine) + "): " + result.mReason);
+                       std::to_string(*expected.mRefusedLine) + "): " + result.mRefusal.mReason);
         // A name said to be declared twice was declared before.
         constexpr std::string_view kTwice = "' is declared twice";
-        const std::size_t twice = result.mReason.find(kTwice);
-        const std::size_t named = result.mReason.rfind("the name '", twice);
+        const std::size_t twice = result.mRefusal.mReason.find(kTwice);
+        const std::size_t named = result.mRefusal.mReason.rfind("the name '", twice);
         if (twice != std::string::npos && named != std::string::npos &&
-            expected.mNamesBefore.count(result.mReason.substr(named + 10, twice - named - 10)) == 0)
-            fuzz::fail("a name said to be declared twice was not declared before: " + result.mReason);
+            expected.mNamesBefore.count(result.mRefusal.mReason.substr(named + 10, twice - named - 10)) == 0)
+            fuzz::fail("a name said to be declared twice was not declared before: " + result.mRefusal.mReason);
     } else {
         if (result.mStatus != ConfigurationStatus::Loaded)
-            fuzz::fail("a file whose lines are each accepted was refused: " + result.mReason);
+            fuzz::fail("a file whose lines are each accepted was refused: " + result.mRefusal.mReason);
         fuzz::require(result.mValues.mParameters == expected.mParameters,
                       "the file declares other parameters than its lines read one by one");
     }

@@ -41,7 +41,7 @@
 #include "ffglhost/GLContext.h"
 #include "ffglhost/InputTexture.h"
 #include "platform/ModulePath.h"
-#include "shader_plugin/ConfigPath.h"
+#include "pack/ConfigPath.h"
 
 extern "C" ffgl::Word plugMain(std::uint32_t pCode, ffgl::Word pInput, ffgl::Word pInstance);
 
@@ -377,7 +377,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::enterScratchDirectory("shadeweaver-plugmain-fuzz");
     std::filesystem::create_directory("shaders");
     // The plugin is linked into this program, so its INI is named after it.
-    fuzz::writeShaderPack(shader_plugin::deriveConfigPath(platform::modulePath()));
+    fuzz::writeShaderPack(pack::deriveConfigPath(platform::modulePath()));
 
     sHost = new Host;
     std::atexit([] {

@@ -17,6 +17,7 @@
 #include "PluginFolder.h"
 #include "PluginSearch.h"
 #include "ffglhost/HostError.h"
+#include "pack/ConfigPath.h"
 
 namespace ffgl_host_tool {
 namespace {
@@ -133,11 +134,10 @@ struct ShaderCopy {
     const char* text = nullptr;  // written for an empty source, %NAME% replaced
 };
 
+// As the plugin opens it, by the pack format's rule of what is absolute.
 fs::path openedPath(const std::string& pPath, const std::string& pBase)
 {
-    fs::path source(pPath);
-    if (source.is_relative() && !pBase.empty()) source = fs::path(pBase) / source;
-    return source;
+    return fs::path(pack::resolveAgainstFolder(pBase, pPath));
 }
 
 void refuseMissing(const fs::path& pSource, const std::string& pFromIni, const std::string& pPath)

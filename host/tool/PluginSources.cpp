@@ -34,23 +34,19 @@ PluginSources findPluginSources(const std::string& pLibrary)
 {
     PluginSources sources;
     std::string base;
-    sources.ini = locatePluginIni(pLibrary, base);
-    const auto opened = [&base](const std::string& pPath) {
-        const bool relative = !pPath.empty() && pPath.front() != '/';
-        return relative && !base.empty() ? base + "/" + pPath : pPath;
-    };
     try {
-        const IniSummary summary = readIniSummary(sources.ini);
-        for (const auto& [kind, path] : summary.shaders) sources.shaders.push_back({kind, opened(path)});
-        for (std::size_t i = 0; i < summary.channels.size(); ++i)
-            if (!summary.channels[i].empty()) sources.channels[i] = opened(summary.channels[i]);
+        // With the paths as the plugin opens them.
+        const IniSummary summary = readPluginIni(pLibrary, sources.ini, base);
+        for (const auto& [kind, path] : summary.shaders) sources.shaders.push_back({kind, path});
+        sources.channels = summary.channels;
         sources.parameters = summary.parameters;
         if (!summary.isf.empty()) {
-            sources.isf = opened(summary.isf);
+            sources.isf = summary.isf;
             sources.isfVertexCandidates = isfVertexCandidates(sources.isf);
         }
     } catch (const ffglhost::HostError&) {
-        // The plugin reports an unreadable INI itself.
+        // The plugin reports an unreadable or refused INI itself, in the
+        // same words: the tool then reads nothing of it either.
     }
     return sources;
 }

@@ -18,6 +18,7 @@
 #include "isf/LineMap.h"
 #include "isf/RunPlan.h"
 #include "isf/Translation.h"
+#include "pack/BuiltInNames.h"
 
 namespace ffgl_host_tool {
 namespace {
@@ -29,15 +30,11 @@ GLenum shaderType(const std::string& pKind)
     return GL_FRAGMENT_SHADER;
 }
 
-// What the plugin's README promises to set, by name.
+// What the plugin sets before every frame, by name.
 bool isBuiltIn(const std::string& pName)
 {
-    for (const char* name : {"TIME", "TIMEDELTA", "FRAMEINDEX", "RENDERSIZE", "IMAGESIZE", "IMAGEEXTENT", "iTime",
-                             "iTimeDelta", "iFrame", "iResolution", "DATE", "PASSINDEX", "_inputImage_imgSize",
-                             "_inputImage_imgExtent", "iDate", "iFrameRate", "u_time", "u_delta", "u_frame",
-                             "u_resolution", "u_date", "swgl_ViewportOrigin"})
-        if (pName == name) return true;
-    return false;
+    const pack::BuiltInName* builtIn = pack::findBuiltInName(pName);
+    return builtIn != nullptr && builtIn->mSource == pack::BuiltInSource::EveryFrame;
 }
 
 bool isSampler(GLenum pType)
@@ -209,8 +206,9 @@ void addChannelImages(const PluginSources& pSources, StagesToCheck& pProgram)
                                                  std::to_string(i + 1) + ")");
         pProgram.fedSamplers.insert(channel);
     }
-    for (const char* size : {"iChannelResolution", "iChannelTime", "u_tex0Resolution"})
-        pProgram.fromImages.emplace(size, "the plugin, every frame (built-in)");
+    for (const pack::BuiltInName& size : pack::builtInNames())
+        if (size.mSource == pack::BuiltInSource::ChannelImages)
+            pProgram.fromImages.emplace(std::string(size.mName), "the plugin, every frame (built-in)");
 }
 
 // The INI's own shaders get the host's input in every sampler; one named

@@ -20,7 +20,7 @@ bool readImageFile(const std::string& pPath, DecodedImage& pImage, std::string& 
     case platform::FileReadStatus::TooLarge:
         pReason = "The file is larger than 64 MiB, the most an imported image may hold.";
         return false;
-    default: pReason = unreadableReason(read, TextFileKind::Shader); return false;
+    default: pReason = pack::unreadableReason(read, pack::TextFileKind::Shader); return false;
     }
     int width = 0;
     int height = 0;

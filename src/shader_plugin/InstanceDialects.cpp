@@ -1,5 +1,6 @@
 // An instance of a Shadertoy or glslViewer shader: its files read and
 // translated for the build, and its channels once the program linked.
+// Part of the Instance class, whose build is Instance.cpp's.
 #include <array>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ bool Instance::readDialectSource(isf::DialectSource& pDialect, std::vector<Sourc
     std::vector<std::string> texts;
     const auto read = [&](const std::string& pPath) {
         std::string& text = texts.emplace_back();
-        const platform::FileReadStatus status = platform::readRegularFile(pPath, kShaderFileLimit, text);
+        const platform::FileReadStatus status = platform::readRegularFile(pPath, pack::kShaderFileLimit, text);
         if (status != platform::FileReadStatus::Read) pUnreadable = UnreadableFile{&pPath, status};
         return status == platform::FileReadStatus::Read;
     };

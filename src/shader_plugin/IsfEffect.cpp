@@ -17,7 +17,7 @@ constexpr const char* kFixAndReload = "\nThe plugin builds no instances of it; c
 
 bool readText(const std::string& pPath, std::string& pText)
 {
-    const platform::FileReadStatus read = platform::readRegularFile(pPath, kShaderFileLimit, pText);
+    const platform::FileReadStatus read = platform::readRegularFile(pPath, pack::kShaderFileLimit, pText);
     if (read == platform::FileReadStatus::Read) return true;
     alertUnreadableShader(pPath, read);
     return false;

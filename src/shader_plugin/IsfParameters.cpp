@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shader_plugin/Plugin.h"
+#include "pack/BuiltInNames.h"
 
 namespace shader_plugin {
 namespace {
@@ -14,9 +14,10 @@ float valueAt(const std::vector<double>& pValues, std::size_t pIndex, float pFal
     return static_cast<float>(pValues[pIndex]);
 }
 
-ParameterDeclaration declare(ParameterKind pKind, std::string pName, const isf::Input& pInput, std::uint8_t pComponent)
+pack::ParameterDeclaration declare(pack::ParameterKind pKind, std::string pName, const isf::Input& pInput,
+                                   std::uint8_t pComponent)
 {
-    ParameterDeclaration declaration;
+    pack::ParameterDeclaration declaration;
     declaration.mKind = pKind;
     declaration.mName = std::move(pName);
     declaration.mUniform = pInput.mName;
@@ -26,7 +27,7 @@ ParameterDeclaration declare(ParameterKind pKind, std::string pName, const isf::
 
 // MIN and MAX as a range hosts can step through: MIN below MAX, and a
 // DEFAULT inside them.
-void setRange(ParameterDeclaration& pDeclaration, float pMin, float pMax, float pDefault)
+void setRange(pack::ParameterDeclaration& pDeclaration, float pMin, float pMax, float pDefault)
 {
     if (pMax < pMin) std::swap(pMin, pMax);
     if (!(pMax > pMin)) pMax = pMin + 1.0f;
@@ -37,7 +38,7 @@ void setRange(ParameterDeclaration& pDeclaration, float pMin, float pMax, float 
 
 // A long's steps: VALUES, else the integers from MIN to MAX, else one per
 // label; at least one.
-void setSteps(ParameterDeclaration& pDeclaration, const isf::Input& pInput)
+void setSteps(pack::ParameterDeclaration& pDeclaration, const isf::Input& pInput)
 {
     std::vector<int> steps = pInput.mValues;
     if (steps.empty() && !pInput.mMin.empty() && !pInput.mMax.empty()) {
@@ -60,27 +61,23 @@ void setSteps(ParameterDeclaration& pDeclaration, const isf::Input& pInput)
 
 }  // namespace
 
-std::string parameterName(const std::string& pBase, const std::string& pSuffix)
-{
-    const std::size_t room = kMaxParameterName - pSuffix.size();
-    return pBase.substr(0, utf8CutLength(pBase, room)) + pSuffix;
-}
-
-std::optional<std::string> isfParameters(const isf::Document& pDocument, std::vector<ParameterDeclaration>& pParameters)
+std::optional<std::string> isfParameters(const isf::Document& pDocument,
+                                         std::vector<pack::ParameterDeclaration>& pParameters)
 {
     using isf::InputType;
     pParameters.clear();
     for (const isf::Input& input : pDocument.mInputs) {
-        if (!isGlslIdentifier(input.mName) || input.mName.starts_with("gl_"))
+        if (!pack::isGlslIdentifier(input.mName) || input.mName.starts_with("gl_"))
             return "input '" + input.mName +
                    "': its NAME is not a name a shader can use (letters, digits and '_', not starting with a digit "
                    "or gl_)";
-        if (isBuiltInUniformName(input.mName))
+        if (pack::isBuiltInUniformName(input.mName))
             return "input '" + input.mName + "': its NAME is a uniform the plugin sets itself; choose another";
         const std::string& base = input.mLabel.empty() ? input.mName : input.mLabel;
         switch (input.mType) {
         case InputType::Float: {
-            ParameterDeclaration declaration = declare(ParameterKind::Float, parameterName(base, ""), input, 0);
+            pack::ParameterDeclaration declaration =
+                declare(pack::ParameterKind::Float, pack::parameterName(base, ""), input, 0);
             const float min = valueAt(input.mMin, 0, 0.0f);
             setRange(declaration, min, valueAt(input.mMax, 0, 1.0f), valueAt(input.mDefault, 0, min));
             pParameters.push_back(std::move(declaration));
@@ -89,14 +86,16 @@ std::optional<std::string> isfParameters(const isf::Document& pDocument, std::ve
         case InputType::Bool:
         case InputType::Event: {
             const bool event = input.mType == InputType::Event;
-            ParameterDeclaration declaration =
-                declare(event ? ParameterKind::Event : ParameterKind::Bool, parameterName(base, ""), input, 0);
+            pack::ParameterDeclaration declaration =
+                declare(event ? pack::ParameterKind::Event : pack::ParameterKind::Bool, pack::parameterName(base, ""),
+                        input, 0);
             setRange(declaration, 0.0f, 1.0f, event ? 0.0f : (valueAt(input.mDefault, 0, 0.0f) > 0.5f ? 1.0f : 0.0f));
             pParameters.push_back(std::move(declaration));
             break;
         }
         case InputType::Long: {
-            ParameterDeclaration declaration = declare(ParameterKind::Long, parameterName(base, ""), input, 0);
+            pack::ParameterDeclaration declaration =
+                declare(pack::ParameterKind::Long, pack::parameterName(base, ""), input, 0);
             setSteps(declaration, input);
             pParameters.push_back(std::move(declaration));
             break;
@@ -104,8 +103,9 @@ std::optional<std::string> isfParameters(const isf::Document& pDocument, std::ve
         case InputType::Point2D: {
             const bool inPixels = input.mMin.size() < 2 || input.mMax.size() < 2;
             for (std::uint8_t c = 0; c < 2; ++c) {
-                ParameterDeclaration declaration = declare(c == 0 ? ParameterKind::XPos : ParameterKind::YPos,
-                                                           parameterName(base, c == 0 ? " x" : " y"), input, c);
+                pack::ParameterDeclaration declaration =
+                    declare(c == 0 ? pack::ParameterKind::XPos : pack::ParameterKind::YPos,
+                            pack::parameterName(base, c == 0 ? " x" : " y"), input, c);
                 const float fallback = valueAt(input.mDefault, c, 0.0f);
                 if (inPixels) {
                     // The value from 0 to 1 spans the render size.
@@ -119,12 +119,13 @@ std::optional<std::string> isfParameters(const isf::Document& pDocument, std::ve
             break;
         }
         case InputType::Color: {
-            constexpr ParameterKind kinds[4] = {ParameterKind::Red, ParameterKind::Green, ParameterKind::Blue,
-                                                ParameterKind::Alpha};
+            constexpr pack::ParameterKind kinds[4] = {pack::ParameterKind::Red, pack::ParameterKind::Green,
+                                                      pack::ParameterKind::Blue, pack::ParameterKind::Alpha};
             constexpr const char* suffixes[4] = {" r", " g", " b", " a"};
             constexpr float fallbacks[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             for (std::uint8_t c = 0; c < 4; ++c) {
-                ParameterDeclaration declaration = declare(kinds[c], parameterName(base, suffixes[c]), input, c);
+                pack::ParameterDeclaration declaration =
+                    declare(kinds[c], pack::parameterName(base, suffixes[c]), input, c);
                 setRange(declaration, valueAt(input.mMin, c, 0.0f), valueAt(input.mMax, c, 1.0f),
                          valueAt(input.mDefault, c, fallbacks[c]));
                 pParameters.push_back(std::move(declaration));

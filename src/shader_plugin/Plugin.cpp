@@ -10,9 +10,10 @@
 #include "platform/Alert.h"
 #include "platform/ModulePath.h"
 #include "shader_plugin/AssertionAlerts.h"
-#include "shader_plugin/ConfigLookup.h"
-#include "shader_plugin/ConfigPath.h"
-#include "shader_plugin/TextFiles.h"
+#include "pack/ConfigLookup.h"
+#include "pack/ConfigPath.h"
+#include "pack/TextCut.h"
+#include "pack/TextFiles.h"
 
 namespace shader_plugin {
 
@@ -49,38 +50,23 @@ void alertRejectedFile(const std::string& pPath, const std::string& pReason, con
     platform::alert(text.c_str(), "Invalid ini file");
 }
 
-bool isContinuationByte(char pByte) { return (static_cast<unsigned char>(pByte) & 0xC0) == 0x80; }
-
-// The length a UTF-8 sequence starting with pLead declares, or 0 when pLead
-// starts none (ASCII, a continuation byte, or a byte UTF-8 never uses).
-std::size_t sequenceLength(char pLead)
+// The FreeFrame parameter type that hosts see for a kind.
+std::uint32_t freeFrameTypeOf(pack::ParameterKind pKind)
 {
-    const auto lead = static_cast<unsigned char>(pLead);
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
+    switch (pKind) {
+    case pack::ParameterKind::Float: return ffgl::FF_TYPE_STANDARD;
+    case pack::ParameterKind::Bool: return ffgl::FF_TYPE_BOOLEAN;
+    case pack::ParameterKind::Event: return ffgl::FF_TYPE_EVENT;
+    case pack::ParameterKind::Red: return ffgl::FF_TYPE_RED;
+    case pack::ParameterKind::Green: return ffgl::FF_TYPE_GREEN;
+    case pack::ParameterKind::Blue: return ffgl::FF_TYPE_BLUE;
+    case pack::ParameterKind::Alpha: return ffgl::FF_TYPE_ALPHA;
+    case pack::ParameterKind::XPos: return ffgl::FF_TYPE_XPOS;
+    case pack::ParameterKind::YPos: return ffgl::FF_TYPE_YPOS;
+    case pack::ParameterKind::Long: return ffgl::FF_TYPE_STANDARD;
+    }
+    return ffgl::FF_TYPE_STANDARD;
 }
-
-}  // namespace
-
-std::size_t utf8CutLength(std::string_view pText, std::size_t pLimit)
-{
-    if (pText.size() <= pLimit) return pText.size();
-    // The character that pText[pLimit] belongs to starts at most three
-    // bytes before it; when it started before the limit, it would be split.
-    std::size_t lead = pLimit;
-    for (int step = 0; step < 3 && lead > 0 && isContinuationByte(pText[lead]); ++step) --lead;
-    const std::size_t length = sequenceLength(pText[lead]);
-    if (lead == pLimit || length == 0 || lead + length <= pLimit) return pLimit;  // no character is split here
-    // Only a well-formed character counts as one: its continuation bytes
-    // all there.
-    for (std::size_t i = lead + 1; i < lead + length; ++i)
-        if (i >= pText.size() || !isContinuationByte(pText[i])) return pLimit;
-    return lead;
-}
-
-namespace {
 
 // Copies what fits of pText into the field, cut before a UTF-8 character
 // that would not fit whole, and zero-fills the rest; a text that fills the
@@ -89,7 +75,7 @@ template <std::size_t N>
 void copyIntoField(char (&pField)[N], const std::string& pText)
 {
     std::memset(pField, 0, N);
-    std::memcpy(pField, pText.data(), utf8CutLength(pText, N));
+    std::memcpy(pField, pText.data(), pack::utf8CutLength(pText, N));
 }
 
 // What to tell about a taken file whose identity hosts cannot use.
@@ -109,30 +95,35 @@ std::string describeUnusableIdentity(const std::string& pPath, bool pIdUsable, b
 
 }  // namespace
 
-Plugin::Plugin() : PluginBase(withAssertionAlerts(kBuiltInDefaults)), mCopyName(deriveCopyName(platform::modulePath()))
+Plugin::Plugin()
+    : PluginBase(withAssertionAlerts(kBuiltInDefaults)), mCopyName(pack::deriveCopyName(platform::modulePath()))
 {
     if (mCopyName.empty()) mCopyName = kBuiltInDefaults.mName;
-    FoundConfiguration found;
+    pack::FoundConfiguration found;
     try {
-        found = findConfiguration(platform::modulePath(), platform::modulePathIsWhole());
+        found = pack::findConfiguration(platform::modulePath(), platform::modulePathIsWhole());
     } catch (const std::bad_alloc&) {
         // Told once, and the plugin carries on with its built-in identity:
         // failing the build would try, fail and say nothing on every call.
-        if (found.mTried.empty()) found.mTried.push_back(deriveConfigPath(platform::modulePath()));
-        found.mBeside = BesideLibrary::SomethingHere;  // the reason below is the whole story
-        found.mResult = {ConfigurationStatus::CannotOpen, {},
-                         unreadableReason(platform::FileReadStatus::OutOfMemory, TextFileKind::Ini)};
+        if (found.mTried.empty()) found.mTried.push_back(pack::deriveConfigPath(platform::modulePath()));
+        found.mBeside = pack::BesideLibrary::SomethingHere;  // the reason below is the whole story
+        found.mResult = {pack::ConfigurationStatus::CannotOpen, {},
+                         pack::Refusal{found.mTried.back(), 0,
+                                       pack::unreadableReason(platform::FileReadStatus::OutOfMemory,
+                                                              pack::TextFileKind::Ini)},
+                         {}};
     }
-    ConfigurationResult& result = found.mResult;
+    pack::ConfigurationResult& result = found.mResult;
     switch (result.mStatus) {
-    case ConfigurationStatus::CannotOpen:
-        platform::alert(cannotOpenText(describeUnopenedConfiguration(found), result.mReason).c_str(),
-                        "Can't open ini file");
+    case pack::ConfigurationStatus::CannotOpen:
+        platform::alert(
+            pack::cannotOpenText(pack::describeUnopenedConfiguration(found), result.mRefusal.mReason).c_str(),
+            "Can't open ini file");
         return;
-    case ConfigurationStatus::Rejected:
-        alertRejectedFile(found.mTried.back(), result.mReason, mCopyName);
+    case pack::ConfigurationStatus::Rejected:
+        alertRejectedFile(found.mTried.back(), result.mRefusal.mReason, mCopyName);
         return;
-    case ConfigurationStatus::Loaded:
+    case pack::ConfigurationStatus::Loaded:
         takeConfiguration(std::move(result.mValues), found.mTried.back());
         return;
     }
@@ -165,14 +156,14 @@ void Plugin::checkInfoRecord()
     PluginBase::checkTypeOfInfoRecord();
 }
 
-void Plugin::takeConfiguration(Configuration&& pValues, const std::string& pPath)
+void Plugin::takeConfiguration(pack::Configuration&& pValues, const std::string& pPath)
 {
     mConfiguration = std::move(pValues);
     mConfigurationPath = pPath;
     if (!mConfiguration.mIsfFile.empty()) takeIsfEffect();
     takeDialectKind();
     mParamInfos.reserve(mConfiguration.mParameters.size());
-    for (const ParameterDeclaration& parameter : mConfiguration.mParameters)
+    for (const pack::ParameterDeclaration& parameter : mConfiguration.mParameters)
         mParamInfos.push_back(ffgl::ParamInfo{
             .mIndex = static_cast<std::uint32_t>(mParamInfos.size()),
             .mType = freeFrameTypeOf(parameter.mKind),

@@ -1,4 +1,5 @@
 // The kind of a plugin whose INI names a Shadertoy or glslViewer shader.
+// Part of the Plugin class, which Plugin.cpp builds from the configuration.
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,7 @@ void Plugin::takeDialectKind()
     for (const std::string& path : shadertoy ? mConfiguration.mShadertoyFiles
                                              : std::vector<std::string>{mConfiguration.mGlslViewerFile}) {
         std::string& text = texts.emplace_back();
-        if (platform::readRegularFile(path, kShaderFileLimit, text) != platform::FileReadStatus::Read) return;
+        if (platform::readRegularFile(path, pack::kShaderFileLimit, text) != platform::FileReadStatus::Read) return;
     }
     const std::vector<std::string_view> parts(texts.begin(), texts.end());
     const bool readsInput =

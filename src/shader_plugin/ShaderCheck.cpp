@@ -156,7 +156,7 @@ std::string refusalReason(ShaderCheckState& pState, platform::HelperRead pRead, 
 // that memory, is refused before it is sent.
 std::size_t requestLimit(const ShaderCheckLimits& pLimits)
 {
-    return static_cast<std::size_t>(std::min<std::uint64_t>(4 * std::uint64_t{kShaderFileLimit}, (pLimits.memoryMiB << 20) / 2));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(4 * std::uint64_t{pack::kShaderFileLimit}, (pLimits.memoryMiB << 20) / 2));
 }
 
 // How a request went: sent, left to the host (no helper can run here), or

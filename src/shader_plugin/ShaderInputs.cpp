@@ -105,7 +105,7 @@ std::size_t stepIndex(float pValue, std::size_t pSteps)
     return index < pSteps ? index : pSteps - 1;
 }
 
-void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaration>& pParameters,
+void ShaderInputs::lookUp(GLuint pProgram, const std::vector<pack::ParameterDeclaration>& pParameters,
                           const char* pPluginName, const float (&pRenderSize)[2],
                           const std::vector<std::string>& pSetElsewhere)
 {
@@ -186,7 +186,7 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<ParameterDeclaratio
 }
 
 bool ShaderInputs::bindMouse(GLint pLocation, GLenum pType, std::string_view pName,
-                             const std::vector<ParameterDeclaration>& pParameters, const float (&pRenderSize)[2],
+                             const std::vector<pack::ParameterDeclaration>& pParameters, const float (&pRenderSize)[2],
                              const char* pPluginName, std::vector<bool>& pUsed)
 {
     const bool shadertoy = pName == "iMouse";
@@ -199,8 +199,8 @@ bool ShaderInputs::bindMouse(GLint pLocation, GLenum pType, std::string_view pNa
     }
     std::int32_t axes[2] = {-1, -1};
     for (std::size_t p = 0; p < pParameters.size(); ++p) {
-        if (pParameters[p].mKind == ParameterKind::XPos && axes[0] < 0) axes[0] = static_cast<std::int32_t>(p);
-        if (pParameters[p].mKind == ParameterKind::YPos && axes[1] < 0) axes[1] = static_cast<std::int32_t>(p);
+        if (pParameters[p].mKind == pack::ParameterKind::XPos && axes[0] < 0) axes[0] = static_cast<std::int32_t>(p);
+        if (pParameters[p].mKind == pack::ParameterKind::YPos && axes[1] < 0) axes[1] = static_cast<std::int32_t>(p);
     }
     // Without a point to follow it keeps (0, 0), as on the site before a
     // click.
@@ -217,18 +217,18 @@ bool ShaderInputs::bindMouse(GLint pLocation, GLenum pType, std::string_view pNa
 }
 
 void ShaderInputs::bindParameters(GLint pLocation, GLenum pType, const char* pName,
-                                  const std::vector<ParameterDeclaration>& pParameters,
+                                  const std::vector<pack::ParameterDeclaration>& pParameters,
                                   const std::int32_t (&pComponents)[4], const float (&pRenderSize)[2],
                                   const char* pPluginName)
 {
-    const ParameterDeclaration& first = pParameters[static_cast<std::size_t>(pComponents[0] < 0 ? 0 : pComponents[0])];
+    const pack::ParameterDeclaration& first = pParameters[static_cast<std::size_t>(pComponents[0] < 0 ? 0 : pComponents[0])];
     int taken = 0;
     while (taken < 4 && pComponents[taken] >= 0) ++taken;
-    const bool event = first.mKind == ParameterKind::Event;
+    const bool event = first.mKind == pack::ParameterKind::Event;
     Setting setting = Setting::Float;
     const char* wanted = "float or bool";
     bool fits = false;
-    if (first.mKind == ParameterKind::Long) {
+    if (first.mKind == pack::ParameterKind::Long) {
         setting = Setting::Step;
         wanted = "int";
         fits = pType == GL_INT && taken == 1 && !first.mSteps.empty();
@@ -238,7 +238,7 @@ void ShaderInputs::bindParameters(GLint pLocation, GLenum pType, const char* pNa
         fits = pType == (taken == 2 ? GL_FLOAT_VEC2 : GL_FLOAT_VEC4);
     } else if (taken == 1 && (pType == GL_FLOAT || pType == GL_BOOL)) {
         fits = true;
-        const bool isSwitch = first.mKind == ParameterKind::Bool;
+        const bool isSwitch = first.mKind == pack::ParameterKind::Bool;
         setting = pType == GL_FLOAT ? (event ? Setting::EventFloat : isSwitch ? Setting::SwitchFloat : Setting::Float)
                                     : (event ? Setting::EventBool : Setting::Bool);
     }
@@ -249,7 +249,7 @@ void ShaderInputs::bindParameters(GLint pLocation, GLenum pType, const char* pNa
     }
     ParameterUniform uniform{pLocation, setting, {}, {}, {}, &first.mSteps};
     for (int c = 0; c < taken; ++c) {
-        const ParameterDeclaration& parameter = pParameters[static_cast<std::size_t>(pComponents[c])];
+        const pack::ParameterDeclaration& parameter = pParameters[static_cast<std::size_t>(pComponents[c])];
         uniform.mIndex[c] = static_cast<std::uint32_t>(pComponents[c]);
         uniform.mMin[c] = parameter.mMin;
         uniform.mRange[c] = parameter.mInPixels ? pRenderSize[c % 2] : parameter.mMax - parameter.mMin;

@@ -5,17 +5,16 @@
 
 #include <string>
 
-#include "TempDirectory.h"
-#include "shader_plugin/ConfigFile.h"
+#include "../support/ScratchFolder.h"
+#include "pack/ConfigFile.h"
 
 namespace {
 
-using config_test::TempDirectory;
-using shader_plugin::Configuration;
-using shader_plugin::ConfigurationResult;
-using shader_plugin::ConfigurationStatus;
-using shader_plugin::loadConfiguration;
-using shader_plugin::ShaderList;
+using pack::Configuration;
+using pack::ConfigurationResult;
+using pack::ConfigurationStatus;
+using pack::loadConfiguration;
+using pack::ShaderList;
 using testing::HasSubstr;
 
 class ConfigFileTest : public testing::Test {
@@ -25,7 +24,7 @@ protected:
         return loadConfiguration(mDirectory.write("shaders/Test.ini", pContent).string());
     }
 
-    TempDirectory mDirectory;
+    test_support::ScratchFolder mDirectory;
 };
 
 TEST_F(ConfigFileTest, ReadsEveryKey)
@@ -57,7 +56,7 @@ TEST_F(ConfigFileTest, ReadsEveryKey)
     expected.mGeometryShaders = {"g.geom"};
     expected.mVertexShaders = {"v.vert"};
     expected.mFragmentShaders = {"f.frag"};
-    EXPECT_EQ(result.mStatus, ConfigurationStatus::Loaded) << result.mReason;
+    EXPECT_EQ(result.mStatus, ConfigurationStatus::Loaded) << result.mRefusal.mReason;
     EXPECT_EQ(result.mValues, expected);
 }
 
@@ -65,14 +64,14 @@ TEST_F(ConfigFileTest, ReadsTheShaderKeysOfOtherPrograms)
 {
     const ConfigurationResult toy = loadContent("[shader]\nshadertoy = common.glsl\nshadertoy = 'image.glsl'\n"
                                                 "channel1 = noise.png\nchannel3 = \"my wood.jpg\"\n");
-    ASSERT_EQ(toy.mStatus, ConfigurationStatus::Loaded) << toy.mReason;
+    ASSERT_EQ(toy.mStatus, ConfigurationStatus::Loaded) << toy.mRefusal.mReason;
     Configuration expected;
     expected.mShadertoyFiles = {"common.glsl", "image.glsl"};
     expected.mChannelImages = {"noise.png", "", "my wood.jpg"};
     EXPECT_EQ(toy.mValues, expected);
 
     const ConfigurationResult viewer = loadContent("shader.glslviewer = grid.frag\n");
-    ASSERT_EQ(viewer.mStatus, ConfigurationStatus::Loaded) << viewer.mReason;
+    ASSERT_EQ(viewer.mStatus, ConfigurationStatus::Loaded) << viewer.mRefusal.mReason;
     EXPECT_EQ(viewer.mValues.mGlslViewerFile, "grid.frag");
 }
 
@@ -100,7 +99,7 @@ class ShaderListTest : public ConfigFileTest, public testing::WithParamInterface
 TEST_P(ShaderListTest, KeepsEveryEntryInFileOrder)
 {
     const ConfigurationResult result = loadContent(GetParam().mContent);
-    ASSERT_EQ(result.mStatus, ConfigurationStatus::Loaded) << result.mReason;
+    ASSERT_EQ(result.mStatus, ConfigurationStatus::Loaded) << result.mRefusal.mReason;
     EXPECT_EQ(result.mValues.mGeometryShaders, GetParam().mGeometry);
     EXPECT_EQ(result.mValues.mVertexShaders, GetParam().mVertex);
     EXPECT_EQ(result.mValues.mFragmentShaders, GetParam().mFragment);
@@ -140,7 +139,7 @@ TEST_P(RejectedFileTest, TakesNothingAndSaysWhy)
 {
     const ConfigurationResult result = loadContent(GetParam().mContent);
     EXPECT_EQ(result.mStatus, ConfigurationStatus::Rejected);
-    EXPECT_THAT(result.mReason, HasSubstr(GetParam().mReason));
+    EXPECT_THAT(result.mRefusal.mReason, HasSubstr(GetParam().mReason));
     EXPECT_EQ(result.mValues, Configuration{});  // not even the lines before the fault
 }
 
@@ -200,7 +199,33 @@ TEST_P(LocatedFaultTest, NamesTheLineAndTheKeyMeant)
 {
     const ConfigurationResult result = loadContent(GetParam().mContent);
     EXPECT_EQ(result.mStatus, ConfigurationStatus::Rejected);
-    EXPECT_EQ(result.mReason, GetParam().mReason);
+    EXPECT_EQ(result.mRefusal.mReason, GetParam().mReason);
+    // The refusal carries its file and line apart too, for whoever shows
+    // them otherwise than in the text: the line the text starts with.
+    EXPECT_EQ(result.mRefusal.mFile, (mDirectory.path() / "shaders/Test.ini").string());
+    EXPECT_EQ("line " + std::to_string(result.mRefusal.mLine) + ":",
+              GetParam().mReason.substr(0, GetParam().mReason.find(':') + 1));
+}
+
+// The line of a fault found after Boost's parse, by the pack's own rules,
+// and of a line Boost is never given; a text parsed alone has no file.
+TEST(RefusalTest, NamesTheLineOfEveryKindOfFault)
+{
+    const struct {
+        const char* mContent;
+        std::size_t mLine;
+    } cases[] = {
+        {"[plugin]\nid = GOOD\n\n[]\n", 4},
+        {"[plugin]\nparameter = float a\nparameter = float a\n", 3},
+        {"[shader]\nisf = a.fs\n\nfragment = f.frag\n", 4},
+        {"[shader]\nfragment = f.frag\nchannel1 = noise.png\n", 3},
+    };
+    for (const auto& given : cases) {
+        const ConfigurationResult result = pack::parseConfiguration(given.mContent);
+        EXPECT_EQ(result.mStatus, ConfigurationStatus::Rejected) << given.mContent;
+        EXPECT_EQ(result.mRefusal.mLine, given.mLine) << given.mContent << result.mRefusal.mReason;
+        EXPECT_TRUE(result.mRefusal.mFile.empty()) << given.mContent;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

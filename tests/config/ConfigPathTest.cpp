@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "shader_plugin/ConfigPath.h"
+#include "pack/ConfigPath.h"
 
 namespace {
 
-using shader_plugin::deriveConfigPath;
+using pack::deriveConfigPath;
 
 struct PathCase {
     const char* mModulePath;
@@ -48,7 +48,7 @@ class CopyNameTest : public testing::TestWithParam<CopyNameCase> {};
 
 TEST_P(CopyNameTest, IsTheFileNameWithoutItsFolderAndExtension)
 {
-    EXPECT_EQ(shader_plugin::deriveCopyName(GetParam().mModulePath, GetParam().mSeparator), GetParam().mName)
+    EXPECT_EQ(pack::deriveCopyName(GetParam().mModulePath, GetParam().mSeparator), GetParam().mName)
         << GetParam().mModulePath;
 }
 
@@ -76,9 +76,9 @@ TEST(ConfigPathDefaultTest, UsesThePlatformsSeparator)
 
 namespace {
 
-using shader_plugin::deriveConfigPathBesideLibrary;
-using shader_plugin::deriveLibraryFolder;
-using shader_plugin::resolveAgainstFolder;
+using pack::deriveConfigPathBesideLibrary;
+using pack::deriveLibraryFolder;
+using pack::resolveAgainstFolder;
 
 struct FolderCase {
     const char* mModulePath;

@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "shader_plugin/ConfigFile.h"
+#include "pack/ConfigFile.h"
 
 namespace {
 
-using shader_plugin::ConfigurationResult;
-using shader_plugin::ConfigurationStatus;
-using shader_plugin::kMaxParameters;
-using shader_plugin::ParameterDeclaration;
-using shader_plugin::ParameterKind;
-using shader_plugin::parseConfiguration;
+using pack::ConfigurationResult;
+using pack::ConfigurationStatus;
+using pack::kMaxParameters;
+using pack::ParameterDeclaration;
+using pack::ParameterKind;
+using pack::parseConfiguration;
 using testing::HasSubstr;
 
 ParameterDeclaration declared(ParameterKind pKind, const char* pName, float pDefault, float pMin, float pMax)
@@ -43,7 +43,7 @@ TEST(ParameterDeclarationTest, DeclaresEachKindInFileOrderWithRangeAndDefaultInS
         "fragment = f.frag\n"
         "[plugin]\n"
         "parameter = ypos y 2e-1\n");
-    ASSERT_EQ(result.mStatus, ConfigurationStatus::Loaded) << result.mReason;
+    ASSERT_EQ(result.mStatus, ConfigurationStatus::Loaded) << result.mRefusal.mReason;
     const std::vector<ParameterDeclaration> expected = {
         declared(ParameterKind::Float, "size", 8.0f, 1.0f, 64.0f), declared(ParameterKind::Bool, "round", 1.0f, 0.0f, 1.0f),
         declared(ParameterKind::Event, "flash", 0.0f, 0.0f, 1.0f), declared(ParameterKind::XPos, "centre_x", 0.5f, 0.0f, 1.0f),
@@ -72,7 +72,7 @@ TEST(ParameterDeclarationTest, DeclaresSteppedAndSplitKindsAsTheirUniformsTakeTh
         "parameter = color tint 1 0.5 0.25\n"
         "parameter = point centre 0.25 0.75\n"
         "parameter = point spot 5 -5 0 -10 10 0\n");
-    ASSERT_EQ(result.mStatus, ConfigurationStatus::Loaded) << result.mReason;
+    ASSERT_EQ(result.mStatus, ConfigurationStatus::Loaded) << result.mRefusal.mReason;
     ParameterDeclaration count = declared(ParameterKind::Long, "count", 2.0f, 0.0f, 4.0f);
     count.mSteps = {2, 3, 4, 5, 6};
     // Labels may hold blanks; a DEFAULT is then given by its index.
@@ -113,7 +113,7 @@ TEST_P(RefusedParameterTest, RejectsTheFileNamingTheLine)
     const ConfigurationResult result =
         parseConfiguration(std::string("plugin.id = TEST\nplugin.name = Test\n") + GetParam().mLines);
     EXPECT_EQ(result.mStatus, ConfigurationStatus::Rejected);
-    EXPECT_THAT(result.mReason, HasSubstr(GetParam().mReason));
+    EXPECT_THAT(result.mRefusal.mReason, HasSubstr(GetParam().mReason));
     EXPECT_TRUE(result.mValues.mParameters.empty());
     EXPECT_TRUE(result.mValues.mId.empty());
 }
@@ -182,12 +182,12 @@ TEST(ParameterCountTest, MoreThanTheMostAFileMayDeclareAreRefusedAtTheLineThatPa
     std::string lines = "plugin.id = TEST\nplugin.name = Test\n";
     for (std::size_t i = 0; i < kMaxParameters - 2; ++i) lines += "plugin.parameter = float p" + std::to_string(i) + "\n";
     const ConfigurationResult atTheMost = parseConfiguration(lines + "plugin.parameter = point c 0 0\n");
-    ASSERT_EQ(atTheMost.mStatus, ConfigurationStatus::Loaded) << atTheMost.mReason;
+    ASSERT_EQ(atTheMost.mStatus, ConfigurationStatus::Loaded) << atTheMost.mRefusal.mReason;
     EXPECT_EQ(atTheMost.mValues.mParameters.size(), kMaxParameters);
 
     const ConfigurationResult over = parseConfiguration(lines + "plugin.parameter = color c\n");
     EXPECT_EQ(over.mStatus, ConfigurationStatus::Rejected);
-    EXPECT_THAT(over.mReason, HasSubstr("line " + std::to_string(kMaxParameters + 1) + ", parameter 'color c': it makes "
+    EXPECT_THAT(over.mRefusal.mReason, HasSubstr("line " + std::to_string(kMaxParameters + 1) + ", parameter 'color c': it makes "
                                         "more than 256 parameters, the most a file may declare"));
 }
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "../plugin/LoadedPlugin.h"
-#include "TempDirectory.h"
+#include "../support/ScratchFolder.h"
+#include "CurrentDirectory.h"
 #include "ffglhost/AlertCapture.h"
 #include "shader_plugin/Plugin.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 using namespace ffgl;
 using config_test::ScopedCurrentDirectory;
-using config_test::TempDirectory;
 using plugin_test::LoadedPlugin;
 using testing::AllOf;
 using testing::EndsWith;
@@ -176,7 +176,7 @@ class PluginConfigTest : public testing::TestWithParam<PluginCase> {};
 TEST_P(PluginConfigTest, ShowsWhatTheFileSaysOrTheBuiltInIdentity)
 {
     const PluginCase& example = GetParam();
-    TempDirectory folder;
+    test_support::ScratchFolder folder;
     ASSERT_FALSE(folder.path().empty());
     for (const File& file : example.mFiles) {
         if (file.mPath.ends_with('/'))

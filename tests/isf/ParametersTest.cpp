@@ -12,8 +12,8 @@
 
 namespace {
 
-using shader_plugin::ParameterDeclaration;
-using shader_plugin::ParameterKind;
+using pack::ParameterDeclaration;
+using pack::ParameterKind;
 
 std::vector<ParameterDeclaration> parametersOf(const std::string& pInputs)
 {
@@ -128,11 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IsfParametersTest, CutsNamesToSixteenBytesAtACharacterBoundaryLeavingRoomForTheComponent)
 {
-    EXPECT_EQ(shader_plugin::parameterName("Exactly sixteen!", ""), "Exactly sixteen!");
-    EXPECT_EQ(shader_plugin::parameterName("Seventeen letters", ""), "Seventeen letter");
-    EXPECT_EQ(shader_plugin::parameterName("Seventeen letters", " x"), "Seventeen lett x");
+    EXPECT_EQ(pack::parameterName("Exactly sixteen!", ""), "Exactly sixteen!");
+    EXPECT_EQ(pack::parameterName("Seventeen letters", ""), "Seventeen letter");
+    EXPECT_EQ(pack::parameterName("Seventeen letters", " x"), "Seventeen lett x");
     // "Größe de Fläche": its ä takes bytes 14 and 15, and would be split.
-    EXPECT_EQ(shader_plugin::parameterName("Gr\xC3\xB6\xC3\x9F" "e de Fl\xC3\xA4" "che", " r"),
+    EXPECT_EQ(pack::parameterName("Gr\xC3\xB6\xC3\x9F" "e de Fl\xC3\xA4" "che", " r"),
               "Gr\xC3\xB6\xC3\x9F" "e de Fl r");
     const std::vector<ParameterDeclaration> parameters =
         parametersOf("{\"NAME\": \"c\", \"LABEL\": \"A rather long colour\", \"TYPE\": \"color\"}");
@@ -142,7 +142,10 @@ TEST(IsfParametersTest, CutsNamesToSixteenBytesAtACharacterBoundaryLeavingRoomFo
 
 TEST(IsfParametersTest, RefusesNamesAShaderCannotTake)
 {
-    for (const char* name : {"two words", "9lives", "gl_Thing", "TIME", "RENDERSIZE", "PASSINDEX", "DATE"}) {
+    // Every name the plugin sets is refused, its own (swgl_) and the input
+    // image's included, which no INI parameter's 16 characters can reach.
+    for (const char* name : {"two words", "9lives", "gl_Thing", "TIME", "RENDERSIZE", "PASSINDEX", "DATE",
+                             "swgl_ViewportOrigin", "_inputImage_imgRect", "_inputImage_imgSize"}) {
         SCOPED_TRACE(name);
         const isf::ParsedDocument parsed =
             isf::parseDocument(std::string("/*{\"INPUTS\": [{\"NAME\": \"") + name + "\", \"TYPE\": \"float\"}]}*/");

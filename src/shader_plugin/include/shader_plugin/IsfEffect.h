@@ -12,7 +12,7 @@
 #include "isf/RunPlan.h"
 #include "isf/Translation.h"
 #include "shader_plugin/ImageFile.h"
-#include "shader_plugin/ParameterDeclaration.h"
+#include "pack/ParameterDeclaration.h"
 #include "shader_plugin/ShaderCheck.h"
 
 namespace shader_plugin {
@@ -27,7 +27,7 @@ public:
     static std::optional<IsfEffect> load(const std::string& pPath);
 
     const isf::Document& document() const { return mDocument; }
-    const std::vector<ParameterDeclaration>& parameters() const { return mParameters; }
+    const std::vector<pack::ParameterDeclaration>& parameters() const { return mParameters; }
     const std::string& path() const { return mPath; }
     const std::string& vertexPath() const { return mVertexPath; }  // empty: the default one
     // What a host runs: the images, buffers and passes, and the input
@@ -50,7 +50,7 @@ private:
     std::string mPath;
     std::string mVertexPath;
     isf::Document mDocument;
-    std::vector<ParameterDeclaration> mParameters;
+    std::vector<pack::ParameterDeclaration> mParameters;
     isf::RunPlan mPlan;
 };
 

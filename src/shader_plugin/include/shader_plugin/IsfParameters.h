@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "isf/Document.h"
-#include "shader_plugin/ParameterDeclaration.h"
+#include "pack/ParameterDeclaration.h"
 
 namespace shader_plugin {
 
@@ -19,10 +19,6 @@ inline constexpr float kNominalRenderSize[2] = {640.0f, 360.0f};
 
 // Fills pParameters, or returns why an input cannot be one (its NAME is no
 // identifier a shader can use, or one the plugin sets itself).
-std::optional<std::string> isfParameters(const isf::Document& pDocument, std::vector<ParameterDeclaration>& pParameters);
-
-// A display name: pBase cut at a character boundary so that pSuffix (" x")
-// fits in 16 bytes after it.
-std::string parameterName(const std::string& pBase, const std::string& pSuffix);
+std::optional<std::string> isfParameters(const isf::Document& pDocument, std::vector<pack::ParameterDeclaration>& pParameters);
 
 }  // namespace shader_plugin

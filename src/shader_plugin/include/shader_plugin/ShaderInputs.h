@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ffgl/ParamInfo.h"
-#include "shader_plugin/ParameterDeclaration.h"
+#include "pack/ParameterDeclaration.h"
 
 namespace shader_plugin {
 
@@ -46,7 +46,7 @@ public:
     // pSetElsewhere names uniforms that another part sets (an ISF effect's
     // passes set PASSINDEX, RENDERSIZE and the images' own): they are left
     // alone here.
-    void lookUp(GLuint pProgram, const std::vector<ParameterDeclaration>& pParameters, const char* pPluginName,
+    void lookUp(GLuint pProgram, const std::vector<pack::ParameterDeclaration>& pParameters, const char* pPluginName,
                 const float (&pRenderSize)[2], const std::vector<std::string>& pSetElsewhere = {});
 
     // Whether the program has any built-in uniform that changes every frame
@@ -103,10 +103,10 @@ private:
     // iMouse and u_mouse: true when pName is one of them, which is then
     // bound or noted; the parameters it follows are marked in pUsed.
     bool bindMouse(GLint pLocation, GLenum pType, std::string_view pName,
-                   const std::vector<ParameterDeclaration>& pParameters, const float (&pRenderSize)[2],
+                   const std::vector<pack::ParameterDeclaration>& pParameters, const float (&pRenderSize)[2],
                    const char* pPluginName, std::vector<bool>& pUsed);
     void bindParameters(GLint pLocation, GLenum pType, const char* pName,
-                        const std::vector<ParameterDeclaration>& pParameters, const std::int32_t (&pComponents)[4],
+                        const std::vector<pack::ParameterDeclaration>& pParameters, const std::int32_t (&pComponents)[4],
                         const float (&pRenderSize)[2], const char* pPluginName);
 
     // The built-ins the program reads, in the order of BuiltIn, so that a

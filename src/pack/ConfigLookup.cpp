@@ -1,11 +1,11 @@
-#include "shader_plugin/ConfigLookup.h"
+#include "pack/ConfigLookup.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "shader_plugin/ConfigPath.h"
+#include "pack/ConfigPath.h"
 
-namespace shader_plugin {
+namespace pack {
 namespace {
 
 // Anything at all, a folder or a dangling link included: what is there but
@@ -85,4 +85,4 @@ std::string describeUnopenedConfiguration(const FoundConfiguration& pFound)
     return text;
 }
 
-}  // namespace shader_plugin
+}  // namespace pack

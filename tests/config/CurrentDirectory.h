@@ -1,16 +1,11 @@
-// Scratch folders for the configuration suites, and a current directory
-// that is put back.
+// A current directory for the configuration suites that is put back.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "../support/ScratchFolder.h"
-
 namespace config_test {
-
-using TempDirectory = test_support::ScratchFolder;
 
 // Runs a test body with the process's current directory at pDirectory and
 // puts the old one back afterwards.

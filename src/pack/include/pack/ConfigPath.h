@@ -7,7 +7,7 @@
 
 #include "platform/ModulePath.h"
 
-namespace shader_plugin {
+namespace pack {
 
 // "." pSeparator "shaders" pSeparator, then the library's file name without
 // its directory and cut before its first full stop, then ".ini". The result
@@ -52,4 +52,4 @@ std::string deriveConfigPathBesideLibrary(std::string_view pModulePath,
 std::string resolveAgainstFolder(std::string_view pFolder, std::string_view pPath,
                                  char pSeparator = platform::kPathSeparator);
 
-}  // namespace shader_plugin
+}  // namespace pack

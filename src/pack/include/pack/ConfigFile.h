@@ -1,17 +1,20 @@
-// The configuration file: the plugin's identity and its three shader lists.
-// It is read with Boost.Program_options; see the README's "Configuration
-// file" for what users may write in it.
+// The configuration file: the plugin's identity and its shader lists, read
+// the same way by the plugin, ffgl-host and the fuzzers. It is read with
+// Boost.Program_options; see the README's "Configuration file" for what
+// users may write in it.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "shader_plugin/ParameterDeclaration.h"
+#include "pack/ParameterDeclaration.h"
+#include "pack/Refusal.h"
 
-namespace shader_plugin {
+namespace pack {
 
 // Shader file paths, exactly as the configuration gives them.
 using ShaderList = std::vector<std::string>;
@@ -47,6 +50,13 @@ struct Configuration {
     bool operator==(const Configuration&) const = default;
 };
 
+// A plugin.parameter line: its text, as Boost hands it over, and its line,
+// from 1.
+struct ParameterLine {
+    std::string mText;
+    std::size_t mLine = 0;
+};
+
 enum class ConfigurationStatus {
     Loaded,      // the whole file was accepted
     CannotOpen,  // missing, not a regular file, unreadable, or over kIniFileLimit
@@ -58,11 +68,13 @@ struct ConfigurationResult {
     // Everything the file gives when Loaded; otherwise nothing of the file,
     // not even what stood before the fault.
     Configuration mValues;
-    // Why a Rejected file was refused, naming the offending line, key or
-    // value as far as the parser can tell; a few hundred characters at most.
-    // For CannotOpen, why a file that is there cannot be read (see
-    // unreadableReason in TextFiles.h); empty when there is no file.
-    std::string mReason;
+    // Why a Rejected file was refused, or for CannotOpen why a file that is
+    // there cannot be read; empty when Loaded. Its file is empty for a text
+    // parsed alone.
+    Refusal mRefusal;
+    // When Loaded, the plugin.parameter lines as the file gives them, in
+    // order: what tools point a shader author at.
+    std::vector<ParameterLine> mParameterLines;
 };
 
 // Reads the file at pPath (relative paths against the current directory)
@@ -75,4 +87,4 @@ ConfigurationResult loadConfiguration(const std::string& pPath);
 // CannotOpen. A UTF-8 byte order mark at the start is skipped.
 ConfigurationResult parseConfiguration(std::string_view pContent);
 
-}  // namespace shader_plugin
+}  // namespace pack

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shader_plugin/ConfigFile.h"
+#include "pack/ConfigFile.h"
 
-namespace shader_plugin {
+namespace pack {
 
 // Why no INI was looked for beside the library.
 enum class BesideLibrary {
@@ -44,4 +44,4 @@ FoundConfiguration findConfiguration(std::string_view pModulePath, bool pModuleP
 // with something unusable at it stands alone: that thing is what to fix.
 std::string describeUnopenedConfiguration(const FoundConfiguration& pFound);
 
-}  // namespace shader_plugin
+}  // namespace pack

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace shader_plugin {
+namespace pack {
 
 // Long is a choice among steps, which only an ISF file declares.
 enum class ParameterKind { Float, Bool, Event, Red, Green, Blue, Alpha, XPos, YPos, Long };
@@ -64,17 +64,11 @@ std::optional<std::string> parseParameterLine(std::string_view pText, std::vecto
 // nothing.
 std::optional<std::string> parameterNameFault(std::string_view pName);
 
-// The FreeFrame parameter type that hosts see for a kind.
-std::uint32_t freeFrameTypeOf(ParameterKind pKind);
-
-// The word for a kind in the INI ("float", "xpos"...).
-const char* kindWord(ParameterKind pKind);
-
 // Letters, digits and '_', not starting with a digit: a name GLSL takes.
 bool isGlslIdentifier(std::string_view pName);
 
-// True for names that the plugin sets itself (TIME, iResolution...): a
-// parameter may not take them.
-bool isBuiltInUniformName(std::string_view pName);
+// A display name: pBase cut at a character boundary so that pSuffix (" x")
+// fits in 16 bytes after it.
+std::string parameterName(const std::string& pBase, const std::string& pSuffix);
 
-}  // namespace shader_plugin
+}  // namespace pack

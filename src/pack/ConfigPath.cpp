@@ -1,6 +1,6 @@
-#include "shader_plugin/ConfigPath.h"
+#include "pack/ConfigPath.h"
 
-namespace shader_plugin {
+namespace pack {
 namespace {
 
 std::string_view fileNameOf(std::string_view pModulePath, char pSeparator)
@@ -76,4 +76,4 @@ std::string resolveAgainstFolder(std::string_view pFolder, std::string_view pPat
     return path;
 }
 
-}  // namespace shader_plugin
+}  // namespace pack

@@ -1,4 +1,4 @@
-#include "shader_plugin/ParameterDeclaration.h"
+#include "pack/ParameterDeclaration.h"
 
 #include "ParameterWords.h"
 
@@ -7,46 +7,29 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ffgl/FreeFrame.h"
+#include "pack/BuiltInNames.h"
+#include "pack/TextCut.h"
 
-namespace shader_plugin {
+namespace pack {
 namespace {
 
 struct KindEntry {
     const char* mWord;
     ParameterKind mKind;
-    std::uint32_t mType;
     bool mTakesRange;  // a switch or a trigger has none
 };
 
 constexpr KindEntry kKinds[] = {
-    {"float", ParameterKind::Float, ffgl::FF_TYPE_STANDARD, true},
-    {"bool", ParameterKind::Bool, ffgl::FF_TYPE_BOOLEAN, false},
-    {"event", ParameterKind::Event, ffgl::FF_TYPE_EVENT, false},
-    {"red", ParameterKind::Red, ffgl::FF_TYPE_RED, true},
-    {"green", ParameterKind::Green, ffgl::FF_TYPE_GREEN, true},
-    {"blue", ParameterKind::Blue, ffgl::FF_TYPE_BLUE, true},
-    {"alpha", ParameterKind::Alpha, ffgl::FF_TYPE_ALPHA, true},
-    {"xpos", ParameterKind::XPos, ffgl::FF_TYPE_XPOS, true},
-    {"ypos", ParameterKind::YPos, ffgl::FF_TYPE_YPOS, true},
+    {"float", ParameterKind::Float, true},
+    {"bool", ParameterKind::Bool, false},
+    {"event", ParameterKind::Event, false},
+    {"red", ParameterKind::Red, true},
+    {"green", ParameterKind::Green, true},
+    {"blue", ParameterKind::Blue, true},
+    {"alpha", ParameterKind::Alpha, true},
+    {"xpos", ParameterKind::XPos, true},
+    {"ypos", ParameterKind::YPos, true},
 };
-
-constexpr const char* kBuiltInNames[] = {"TIME",  "TIMEDELTA",  "FRAMEINDEX", "RENDERSIZE",  "IMAGESIZE",
-                                         "IMAGEEXTENT", "iTime", "iTimeDelta", "iFrame", "iResolution",
-                                         "DATE", "PASSINDEX", "iDate", "iFrameRate", "iMouse", "iChannelTime",
-                                         "iChannelResolution", "u_time", "u_delta", "u_frame", "u_resolution",
-                                         "u_mouse", "u_date", "u_tex0Resolution"};
-
-// Only an ISF file declares a long; an INI never names it.
-constexpr KindEntry kLong = {"long", ParameterKind::Long, ffgl::FF_TYPE_STANDARD, true};
-
-const KindEntry& entryOf(ParameterKind pKind)
-{
-    if (pKind == ParameterKind::Long) return kLong;
-    for (const KindEntry& entry : kKinds)
-        if (entry.mKind == pKind) return entry;
-    return kKinds[0];
-}
 
 }  // namespace
 
@@ -147,10 +130,6 @@ std::optional<std::string> parameterNameFault(std::string_view pName)
     return std::nullopt;
 }
 
-std::uint32_t freeFrameTypeOf(ParameterKind pKind) { return entryOf(pKind).mType; }
-
-const char* kindWord(ParameterKind pKind) { return entryOf(pKind).mWord; }
-
 bool isGlslIdentifier(std::string_view pName)
 {
     const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
@@ -160,11 +139,10 @@ bool isGlslIdentifier(std::string_view pName)
     return true;
 }
 
-bool isBuiltInUniformName(std::string_view pName)
+std::string parameterName(const std::string& pBase, const std::string& pSuffix)
 {
-    for (const char* builtIn : kBuiltInNames)
-        if (pName == builtIn) return true;
-    return false;
+    const std::size_t room = kMaxParameterName - pSuffix.size();
+    return pBase.substr(0, utf8CutLength(pBase, room)) + pSuffix;
 }
 
-}  // namespace shader_plugin
+}  // namespace pack

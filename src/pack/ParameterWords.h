@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace shader_plugin {
+namespace pack {
 
 // The words of pText, separated by blanks and tabs.
 std::vector<std::string_view> splitWords(std::string_view pText);
@@ -19,4 +19,4 @@ std::string quoted(std::string_view pWord);
 // A finite decimal number, the whole word.
 std::optional<float> parseNumber(std::string_view pWord);
 
-}  // namespace shader_plugin
+}  // namespace pack

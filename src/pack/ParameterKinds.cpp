@@ -11,12 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "shader_plugin/IsfParameters.h"
-#include "shader_plugin/ParameterDeclaration.h"
+#include "pack/ParameterDeclaration.h"
 
 #include "ParameterWords.h"
 
-namespace shader_plugin {
+namespace pack {
 namespace {
 
 // More steps than any host's slider shows apart.
@@ -192,4 +191,4 @@ std::optional<std::string> parseParameterLine(std::string_view pText, std::vecto
     return fault;
 }
 
-}  // namespace shader_plugin
+}  // namespace pack
