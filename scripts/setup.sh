@@ -15,7 +15,7 @@ main_packages=(
   file                           # CPack finds the .deb's libraries with it (dpkg-shlibdeps)
   libboost-program-options-dev   # configuration file and command lines
   libglew-dev                    # OpenGL entry points beyond 1.1
-  libgl-dev libglu1-mesa-dev     # OpenGL and gluErrorString
+  libgl-dev                      # OpenGL
   libegl-dev libegl-mesa0 libgl1-mesa-dri   # headless Mesa (llvmpipe)
   libstb-dev                     # image reading and writing in the host, and the images ISF files import
   libpng-dev                     # PNG sequences written a row at a time

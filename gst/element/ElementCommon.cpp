@@ -6,26 +6,18 @@
 #include <stdexcept>
 
 #include "ContextProfile.h"
+#include "ffgl_gst/ParameterTypeNames.h"
 
 GST_DEBUG_CATEGORY(gst_ffgl_debug);
 
 namespace ffgl_gst {
 namespace {
 
+// A type FreeFrame does not know is taken as a standard parameter.
 const char* kindName(std::uint32_t pType)
 {
-    switch (pType) {
-    case ffgl::FF_TYPE_BOOLEAN: return "boolean";
-    case ffgl::FF_TYPE_EVENT: return "event";
-    case ffgl::FF_TYPE_RED: return "red";
-    case ffgl::FF_TYPE_GREEN: return "green";
-    case ffgl::FF_TYPE_BLUE: return "blue";
-    case ffgl::FF_TYPE_ALPHA: return "alpha";
-    case ffgl::FF_TYPE_XPOS: return "x position";
-    case ffgl::FF_TYPE_YPOS: return "y position";
-    case ffgl::FF_TYPE_TEXT: return "text";
-    default: return "standard";
-    }
+    const char* name = parameterTypeName(pType);
+    return name != nullptr ? name : "standard";
 }
 
 // What gst-inspect shows under the property's name.

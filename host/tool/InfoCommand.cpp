@@ -15,6 +15,7 @@
 #include "ffglhost/GLContext.h"
 #include "ffglhost/HostError.h"
 #include "ffgl_gst/ElementNames.h"
+#include "ffgl_gst/ParameterTypeNames.h"
 #include "ffglhost/PluginLibrary.h"
 
 namespace ffgl_host_tool {
@@ -24,19 +25,8 @@ using ffgl::Capability;
 
 const char* typeName(ffgl::Word pType)
 {
-    switch (pType) {
-    case ffgl::FF_TYPE_BOOLEAN: return "boolean";
-    case ffgl::FF_TYPE_EVENT: return "event";
-    case ffgl::FF_TYPE_RED: return "red";
-    case ffgl::FF_TYPE_GREEN: return "green";
-    case ffgl::FF_TYPE_BLUE: return "blue";
-    case ffgl::FF_TYPE_XPOS: return "x position";
-    case ffgl::FF_TYPE_YPOS: return "y position";
-    case ffgl::FF_TYPE_STANDARD: return "standard";
-    case ffgl::FF_TYPE_ALPHA: return "alpha";
-    case ffgl::FF_TYPE_TEXT: return "text";
-    default: return "unknown";
-    }
+    const char* name = pType <= 0xFFFFFFFFu ? ffgl_gst::parameterTypeName(static_cast<std::uint32_t>(pType)) : nullptr;
+    return name != nullptr ? name : "unknown";
 }
 
 const char* yesNo(std::uint32_t pAnswer) { return pAnswer == 1 ? "yes" : pAnswer == 0 ? "no" : "?"; }

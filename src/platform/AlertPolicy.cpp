@@ -1,14 +1,16 @@
-#include "platform/AlertPolicy.h"
+#include "AlertPolicy.h"
 
 #include <cstdlib>
 #include <cstring>
+
+#include "ffgl/AlertBlock.h"
 
 namespace platform {
 
 bool alertsGoToStandardError() noexcept
 {
-    const char* value = std::getenv("SHADEWEAVERGL_ALERTS");
-    return value != nullptr && std::strcmp(value, "stderr") == 0;
+    const char* value = std::getenv(ffgl::alert_block::kVariable);
+    return value != nullptr && std::strcmp(value, ffgl::alert_block::kToStandardError) == 0;
 }
 
 }  // namespace platform

@@ -1,4 +1,6 @@
-#include "platform/StderrAlert.h"
+#include "StderrAlert.h"
+
+#include "ffgl/AlertBlock.h"
 
 namespace platform {
 namespace {
@@ -28,11 +30,11 @@ void writeAlertBlock(std::FILE* pStream, const char* pText, const char* pCaption
     // Standard error is unbuffered; the lock keeps a block whole when another
     // thread of the host writes at the same time.
     lockStream(pStream);
-    std::fputs("==== alert: ", pStream);
+    std::fputs(ffgl::alert_block::kHeadStart, pStream);
     std::fputs(pCaption, pStream);
-    std::fputs(" ====\n", pStream);
+    std::fputs(ffgl::alert_block::kHeadEnd, pStream);
     std::fputs(pText, pStream);
-    std::fputs("\n==== end alert ====\n", pStream);
+    std::fputs(ffgl::alert_block::kEndLine, pStream);
     std::fflush(pStream);
     unlockStream(pStream);
 }

@@ -6,9 +6,8 @@
 
 namespace platform {
 
-// Writes exactly "==== alert: <caption> ====\n<text>\n==== end alert ====\n"
-// to pStream and flushes it. Caption and text are written as passed, with no
-// escaping: a reader finds the end by its line, not by parsing the text.
+// Writes one block of the layout of ffgl/AlertBlock.h to pStream and
+// flushes it.
 void writeAlertBlock(std::FILE* pStream, const char* pText, const char* pCaption) noexcept;
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "shader_check/GLCalls.h"
+#include "GLCalls.h"
 
 namespace shader_check {
 namespace {

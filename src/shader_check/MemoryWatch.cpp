@@ -1,8 +1,8 @@
-#include "shader_check/MemoryWatch.h"
+#include "MemoryWatch.h"
 
 #include <chrono>
 
-#include "shader_check/HelperSystem.h"
+#include "HelperSystem.h"
 #include "shader_check/Protocol.h"
 
 namespace shader_check {

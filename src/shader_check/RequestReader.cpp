@@ -1,4 +1,4 @@
-#include "shader_check/RequestReader.h"
+#include "RequestReader.h"
 
 #include <algorithm>
 #include <string>

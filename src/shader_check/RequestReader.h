@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shader_check/Protocol.h"
-#include "shader_check/SourceSet.h"
+#include "SourceSet.h"
 
 namespace shader_check {
 

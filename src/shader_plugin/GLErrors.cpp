@@ -1,7 +1,5 @@
 #include "shader_plugin/GLErrors.h"
 
-#include <GL/glu.h>
-
 #include <atomic>
 #include <cstdio>
 #include <new>
@@ -21,10 +19,21 @@ int kindOf(GLenum pError)
     return pError >= first && pError < first + kKinds - 1 ? static_cast<int>(pError - first) : kKinds - 1;
 }
 
+// The words Mesa's GLU has for the codes glGetError can give (gluErrorString
+// knows no others of them), so that the plugin needs no GLU for a table.
 const char* describe(GLenum pError)
 {
-    const auto* text = reinterpret_cast<const char*>(gluErrorString(pError));
-    return text != nullptr ? text : "unknown error";
+    switch (pError) {
+    case GL_INVALID_ENUM: return "invalid enumerant";
+    case GL_INVALID_VALUE: return "invalid value";
+    case GL_INVALID_OPERATION: return "invalid operation";
+    case GL_STACK_OVERFLOW: return "stack overflow";
+    case GL_STACK_UNDERFLOW: return "stack underflow";
+    case GL_OUT_OF_MEMORY: return "out of memory";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "invalid framebuffer operation";
+    case GL_TABLE_TOO_LARGE: return "table too large";
+    default: return "unknown error";
+    }
 }
 
 const char* nameOf(ffgl::Code pCall)
@@ -63,7 +72,7 @@ void CheckGLErrors()
     // No count limit: an implementation keeps at most one flag per error
     // code, and reading a flag clears it.
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
-        platform::alert(reinterpret_cast<const char*>(gluErrorString(error)), "OpenGL Error");
+        platform::alert(describe(error), "OpenGL Error");
 }
 
 void noteHostGLErrors(ffgl::Code pCall, const char* pPluginName, GLenum pFirst)

@@ -93,6 +93,34 @@ TEST_F(CheckGLErrorsTest, ShowsEveryQueuedErrorInTheOrderReported)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Every code glGetError can give, in the words Mesa's GLU has for it
+// (gluErrorString), and a code it has none for, which the alert still names
+// as an error rather than alerting no text at all.
+TEST_F(CheckGLErrorsTest, NamesEveryErrorInGlusWords)
+{
+    struct Case {
+        GLenum error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {GL_INVALID_ENUM, "invalid enumerant"},
+        {GL_INVALID_VALUE, "invalid value"},
+        {GL_INVALID_OPERATION, "invalid operation"},
+        {GL_STACK_OVERFLOW, "stack overflow"},
+        {GL_STACK_UNDERFLOW, "stack underflow"},
+        {GL_OUT_OF_MEMORY, "out of memory"},
+        {GL_INVALID_FRAMEBUFFER_OPERATION, "invalid framebuffer operation"},
+        {GL_TABLE_TOO_LARGE, "table too large"},
+        {0x0507, "unknown error"},  // GL_CONTEXT_LOST, which GLU does not know
+    };
+    std::vector<Alert> expected;
+    for (const Case& c : cases) {
+        sScriptedErrors.push_back(c.error);
+        expected.push_back({"OpenGL Error", c.text});
+    }
+    EXPECT_EQ(checkCapturingAlerts(), expected);
+}
+
 // Errors the host left are cleared without an alert, and noted once per
 // process for each error and call. One test, since the notes are the
 // process's to give once.

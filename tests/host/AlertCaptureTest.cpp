@@ -18,44 +18,9 @@ namespace {
 
 using ffglhost::Alert;
 using ffglhost::AlertCapture;
+using host_test::OuterStderr;
 
 const std::string kBlock = "==== alert: Probe ====\ntext\n==== end alert ====\n";
-
-// Points descriptor 2 at a file of the test's own for the object's life, so
-// that what reaches the "real" standard error can be read.
-class OuterStderr {
-public:
-    OuterStderr() : mPath(mDir.file("stderr.txt"))
-    {
-        std::fflush(stderr);
-        mSaved = dup(2);
-        std::FILE* file = std::fopen(mPath.c_str(), "w");
-        dup2(fileno(file), 2);
-        std::fclose(file);
-    }
-    ~OuterStderr() { restore(); }
-    void restore()
-    {
-        if (mSaved < 0) return;
-        std::fflush(stderr);
-        dup2(mSaved, 2);
-        close(mSaved);
-        mSaved = -1;
-    }
-    std::string text()
-    {
-        std::fflush(stderr);
-        std::ifstream in(mPath);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-
-private:
-    host_test::TempDir mDir;
-    std::string mPath;
-    int mSaved = -1;
-};
 
 class AlertCaptureTest : public ::testing::Test {
 protected:

@@ -72,10 +72,10 @@ TEST_F(GlxTest, SessionRunsTheProbeAndReadsBackItsFrames)
 
 TEST_F(GlxTest, ToolRendersThroughGlx)
 {
-    host_test::TempDir dir;
+    test_support::ScratchFolder dir;
     const Image image = numberedImage(10, 6);
     ffglhost::savePng(image, dir.file("in.png"));
-    const host_test::ToolRun run = host_test::runTool(
+    const test_support::CommandRun run = host_test::runTool(
         {"render", PROBE_PATH, "--glx", "-i", dir.file("in.png"), "-o", dir.file("out.png"), "-p", "Pass through=1"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ffglhost::loadImage(dir.file("out.png")).pixels, image.pixels);

@@ -23,12 +23,12 @@ using ffglhost::PluginLibrary;
 
 struct LoadErrorCase {
     const char* name;
-    std::function<std::string(const host_test::TempDir&)> makeFile;  // gives the path to load
+    std::function<std::string(const test_support::ScratchFolder&)> makeFile;  // gives the path to load
     const char* expected;                                           // part of the message
 };
 void PrintTo(const LoadErrorCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
 
-std::string writeFile(const host_test::TempDir& pDir, const std::string& pName, const std::string& pContent)
+std::string writeFile(const test_support::ScratchFolder& pDir, const std::string& pName, const std::string& pContent)
 {
     std::ofstream(pDir.file(pName)) << pContent;
     return pDir.file(pName);
@@ -38,7 +38,7 @@ class LoadErrorTest : public ::testing::TestWithParam<LoadErrorCase> {};
 
 TEST_P(LoadErrorTest, RefusesWithTheFileAndTheReason)
 {
-    host_test::TempDir dir;
+    test_support::ScratchFolder dir;
     const std::string path = GetParam().makeFile(dir);
     try {
         PluginLibrary plugin(path);
@@ -175,7 +175,7 @@ TEST(PluginLibrary, CaptureSetsTheAlertVariableBeforeLoading)
 
 TEST(PluginLibrary, CopiesUnderOtherNamesAreSeparatePluginsAndOnePathIsOne)
 {
-    host_test::TempDir dir;
+    test_support::ScratchFolder dir;
     std::filesystem::copy_file(PROBE_PATH, dir.file("First.so"));
     std::filesystem::copy_file(PROBE_PATH, dir.file("Second.so"));
     PluginLibrary first(dir.file("First.so"));
@@ -189,7 +189,7 @@ TEST(PluginLibrary, CopiesUnderOtherNamesAreSeparatePluginsAndOnePathIsOne)
 
 TEST(PluginLibrary, LoadsAFileNamedWithoutAFolderFromTheCurrentFolder)
 {
-    host_test::TempDir dir;
+    test_support::ScratchFolder dir;
     std::filesystem::copy_file(PROBE_PATH, dir.file("Local.so"));
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());

@@ -18,8 +18,6 @@
 namespace {
 
 using host_test::runTool;
-using host_test::TempDir;
-using host_test::ToolRun;
 
 // "@" in paths and texts stands for the case's folder.
 struct SearchCase {
@@ -46,7 +44,7 @@ class PluginSearchTest : public testing::TestWithParam<SearchCase> {};
 TEST_P(PluginSearchTest, FindsANameInThePluginFoldersInOrderAndSaysWhichFile)
 {
     const SearchCase& example = GetParam();
-    TempDir dir;
+    test_support::ScratchFolder dir;
     for (const std::string& copy : example.mCopies) {
         const std::filesystem::path path = dir.path() / copy;
         std::filesystem::create_directories(path.parent_path());
@@ -57,7 +55,7 @@ TEST_P(PluginSearchTest, FindsANameInThePluginFoldersInOrderAndSaysWhichFile)
     std::filesystem::current_path(dir.path() / "work");
     std::map<std::string, std::optional<std::string>> environment = {{"HOME", dir.file("home")}};
     environment["FFGL_PATH"] = example.mFfglPath ? std::optional(filled(*example.mFfglPath, dir.path())) : std::nullopt;
-    const ToolRun run = runTool({"info", example.mArgument}, environment);
+    const test_support::CommandRun run = runTool({"info", example.mArgument}, environment);
     std::filesystem::current_path(saved);
 
     EXPECT_EQ(run.status, example.mStatus) << run.err;
@@ -94,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PluginSearchMessageTest, ListsEveryFolderAndWhatToDo)
 {
-    TempDir dir;
-    const ToolRun run = runTool({"render", "Nowhere", "-i", "in.png", "-o", "out.png"},
+    test_support::ScratchFolder dir;
+    const test_support::CommandRun run = runTool({"render", "Nowhere", "-i", "in.png", "-o", "out.png"},
                                 {{"FFGL_PATH", dir.file("a") + ":" + dir.file("b")}, {"HOME", dir.file("home")}});
     EXPECT_EQ(run.status, 3);
     const std::string folders = "\n  " + dir.file("a") + "\n  " + dir.file("b") + "\n  " + dir.file("home") +

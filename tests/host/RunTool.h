@@ -12,11 +12,9 @@
 
 namespace host_test {
 
-using ToolRun = test_support::CommandRun;
-
 // pEnvironment adds or replaces variables of the test's own environment;
 // a nullopt value removes the variable.
-inline ToolRun runTool(const std::vector<std::string>& pArguments,
+inline test_support::CommandRun runTool(const std::vector<std::string>& pArguments,
                        const std::map<std::string, std::optional<std::string>>& pEnvironment = {})
 {
     std::vector<std::string> arguments = {FFGL_HOST_PATH};

@@ -18,7 +18,6 @@ namespace {
 using ffglhost::Image;
 using ffglhost::Rgba;
 using host_test::runTool;
-using host_test::ToolRun;
 
 ::testing::AssertionResult contains(const std::string& pText, const std::string& pPart)
 {
@@ -44,12 +43,12 @@ protected:
         return path;
     }
 
-    host_test::TempDir mDir;
+    test_support::ScratchFolder mDir;
 };
 
 TEST_F(ToolTest, InfoShowsRecordsCapabilitiesAndParameters)
 {
-    const ToolRun run = runTool({"info", PROBE_PATH});
+    const test_support::CommandRun run = runTool({"info", PROBE_PATH});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "HostProbe"));
     EXPECT_TRUE(contains(run.out, "HPRB"));
@@ -63,7 +62,7 @@ TEST_F(ToolTest, RenderWritesWhatThePluginDrewAsPng)
 {
     const Image image = numberedImage(20, 10, 7);
     const std::string output = mDir.file("out.png");
-    const ToolRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", image), "-o", output, "--pot",
+    const test_support::CommandRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", image), "-o", output, "--pot",
                                  "--param", "Pass through=1"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "wrote " + output + " (20x10)"));
@@ -74,7 +73,7 @@ TEST_F(ToolTest, RenderWritesWhatThePluginDrewAsPng)
 TEST_F(ToolTest, RenderSetsParametersByNameAndNumberAndScalesToSize)
 {
     const std::string output = mDir.file("red.png");
-    const ToolRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", numberedImage(4, 4, 0)), "-o", output,
+    const test_support::CommandRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", numberedImage(4, 4, 0)), "-o", output,
                                  "--size", "30x20", "-p", "Red=1", "-p", "2=0"});
     EXPECT_EQ(run.status, 0) << run.err;
     const Image result = ffglhost::loadImage(output);
@@ -87,7 +86,7 @@ TEST_F(ToolTest, RenderNumbersASequenceAndCyclesThroughItsInputs)
 {
     const Image first = numberedImage(6, 6, 10);
     const Image second = numberedImage(6, 6, 200);
-    const ToolRun run = runTool({"render", PROBE_PATH, "-i", input("a.png", first), "-i", input("b.png", second),
+    const test_support::CommandRun run = runTool({"render", PROBE_PATH, "-i", input("a.png", first), "-i", input("b.png", second),
                                  "--frames", "3", "-o", mDir.file("seq.png"), "-p", "Pass through=1"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "wrote 3 frames"));
@@ -99,7 +98,7 @@ TEST_F(ToolTest, RenderNumbersASequenceAndCyclesThroughItsInputs)
 
 TEST_F(ToolTest, RenderUsesAGivenNumberPattern)
 {
-    const ToolRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", numberedImage(4, 4, 0)), "--frames",
+    const test_support::CommandRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", numberedImage(4, 4, 0)), "--frames",
                                  "2", "-o", mDir.file("frame%03d.png")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(mDir.file("frame001.png")));
@@ -108,7 +107,7 @@ TEST_F(ToolTest, RenderUsesAGivenNumberPattern)
 
 TEST_F(ToolTest, CheckPrintsEveryAlertAndHowManyAndPassesOtherOutputOn)
 {
-    const ToolRun run = runTool({"check", PROBE_PATH}, {{"HOST_PROBE_ALERT", "1,18"}});
+    const test_support::CommandRun run = runTool({"check", PROBE_PATH}, {{"HOST_PROBE_ALERT", "1,18"}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "alert 1 from HostProbe.so: Probe alert\n    raised at code 1\n    second line\n"));
     EXPECT_TRUE(contains(run.out, "alert 2 from HostProbe.so: Probe alert\n    raised at code 18\n"));
@@ -119,7 +118,7 @@ TEST_F(ToolTest, CheckPrintsEveryAlertAndHowManyAndPassesOtherOutputOn)
 
 TEST_F(ToolTest, CheckAsksForAlertsOnStandardErrorItself)
 {
-    const ToolRun run = runTool({"check", PROBE_PATH},
+    const test_support::CommandRun run = runTool({"check", PROBE_PATH},
                                 {{"HOST_PROBE_ALERT", "18"}, {"SHADEWEAVERGL_ALERTS", std::nullopt}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "1 alert raised"));
@@ -127,7 +126,7 @@ TEST_F(ToolTest, CheckAsksForAlertsOnStandardErrorItself)
 
 TEST_F(ToolTest, CheckFailsWhenInstantiationFails)
 {
-    const ToolRun run = runTool({"check", PROBE_PATH, "--size", "320x200"},
+    const test_support::CommandRun run = runTool({"check", PROBE_PATH, "--size", "320x200"},
                                 {{"HOST_PROBE_FAIL", "18"}, {"HOST_PROBE_ALERT", "18"}});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.out, "FAILED: HostProbe answered FF_FAIL to instantiate GL (code 18) at 320x200"));
@@ -136,7 +135,7 @@ TEST_F(ToolTest, CheckFailsWhenInstantiationFails)
 
 TEST_F(ToolTest, CheckStrictFailsOnAnyAlert)
 {
-    const ToolRun run = runTool({"check", PROBE_PATH, "--strict"}, {{"HOST_PROBE_ALERT", "0"}});
+    const test_support::CommandRun run = runTool({"check", PROBE_PATH, "--strict"}, {{"HOST_PROBE_ALERT", "0"}});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.out, "--strict allows no alert"));
 }
@@ -144,14 +143,14 @@ TEST_F(ToolTest, CheckStrictFailsOnAnyAlert)
 TEST_F(ToolTest, CheckFollowsTheChosenHostOrder)
 {
     host_test::ProbeTrace trace;
-    const ToolRun run = runTool({"check", PROBE_PATH, "--init-without-context", "--init-first"});
+    const test_support::CommandRun run = runTool({"check", PROBE_PATH, "--init-without-context", "--init-first"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(trace.sequence(), "1/0 0/0 10/0 18/1 19/1 2/1");
 }
 
 TEST_F(ToolTest, TraceShowsEveryCallWithItsReply)
 {
-    const ToolRun run = runTool({"check", PROBE_PATH, "--trace"});
+    const test_support::CommandRun run = runTool({"check", PROBE_PATH, "--trace"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.err, "code 18 instantiate GL"));
     EXPECT_TRUE(std::regex_search(run.err, std::regex("code 19 deinstantiate GL +input 0x0 instance 0x[0-9a-f]+ -> 0x0")))
@@ -160,7 +159,7 @@ TEST_F(ToolTest, TraceShowsEveryCallWithItsReply)
 
 TEST_F(ToolTest, BenchMeasuresThePluginAndTheHostsOwnDrawAndTheirRatio)
 {
-    const ToolRun run = runTool({"bench", PROBE_PATH, "--size", "64x48", "--frames", "5", "--warmup", "1"});
+    const test_support::CommandRun run = runTool({"bench", PROBE_PATH, "--size", "64x48", "--frames", "5", "--warmup", "1"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::regex rate(R"((plugin process OpenGL|host pass-through draw) +([0-9.]+) fps)");
     int rates = 0;
@@ -179,7 +178,7 @@ class ToolVersionTest : public ToolTest, public ::testing::WithParamInterface<st
 
 TEST_P(ToolVersionTest, PrintsTheProjectsVersion)
 {
-    const ToolRun run = runTool(GetParam());
+    const test_support::CommandRun run = runTool(GetParam());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "ffgl-host " PROJECT_VERSION "\n");
     EXPECT_EQ(run.err, "");
@@ -200,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, ToolVersionTest,
 // under a heading of its own, its options with it.
 TEST_F(ToolTest, HelpAllHoldsEveryCommandsHelp)
 {
-    const ToolRun run = runTool({"--help-all"});
+    const test_support::CommandRun run = runTool({"--help-all"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "Usage: ffgl-host COMMAND PLUGIN [options]\n"));
     for (const char* command : {"info", "render", "preview", "check", "bench"}) {
@@ -210,7 +209,8 @@ TEST_F(ToolTest, HelpAllHoldsEveryCommandsHelp)
     }
     EXPECT_TRUE(contains(run.out, "\nffgl-host new NAME [options]:\n"));
     EXPECT_TRUE(contains(run.out, "\nffgl-host import-isf PATH [options]:\n"));
-    EXPECT_TRUE(contains(run.out, "  --watch  render again after every save"));
+    // render's own options list --watch, in its column.
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("\n  --watch +render again after every save"))) << run.out;
     EXPECT_TRUE(contains(run.out, "  --codec-option NAME=VALUE"));
     EXPECT_FALSE(contains(run.out, "\nOptions:\n"));
 }
@@ -237,7 +237,7 @@ TEST_P(ToolFailureTest, ExitsWithItsStatusAndSaysWhatFailedOnWhichFile)
             argument.replace(at, 4, mDir.path().string());
         arguments.push_back(argument);
     }
-    const ToolRun run = runTool(arguments, c.environment);
+    const test_support::CommandRun run = runTool(arguments, c.environment);
     EXPECT_EQ(run.status, c.status) << run.err;
     for (std::string part : c.expected) {
         if (const std::size_t at = part.find("$DIR"); at != std::string::npos)

@@ -1,8 +1,11 @@
 // The Debian package as CPack makes it from this build (cpack -G DEB, what
 // scripts/package.sh runs on a Release tree): its file name, its control
-// fields and its files, read with dpkg-deb.
+// fields and its files, read with dpkg-deb. Under CTest the package is made
+// once a run, by the test MakeDebPackage.cmake runs before these, which
+// names its folder in DEB_PACKAGE_DIR; run alone, the program makes its own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -21,11 +24,18 @@ class DebPackageTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // What the tests extract goes to a folder of this process's own.
         char pattern[] = "/tmp/shadeweaver-deb-XXXXXX";
         sFolder = mkdtemp(pattern);
         sArchitecture = runCommand({"dpkg", "--print-architecture"}).out;
         if (!sArchitecture.empty() && sArchitecture.back() == '\n') sArchitecture.pop_back();
-        sPackage = sFolder / ("shadeweavergl_" PROJECT_VERSION "_" + sArchitecture + ".deb");
+        const std::string name = "shadeweavergl_" PROJECT_VERSION "_" + sArchitecture + ".deb";
+        if (const char* made = std::getenv("DEB_PACKAGE_DIR")) {
+            sPackage = std::filesystem::path(made) / name;
+            sCpack.status = 0;
+            return;
+        }
+        sPackage = sFolder / name;
         sCpack = runCommand({CPACK_COMMAND, "--config", BINARY_DIR "/CPackConfig.cmake", "-G", "DEB", "-B",
                              sFolder.string()},
                             BINARY_DIR);
@@ -64,16 +74,17 @@ TEST_F(DebPackageTest, IsNamedAfterPackageVersionAndArchitecture)
 }
 
 // dpkg-shlibdeps' findings for every library the binaries link, plus what
-// is loaded without being linked.
+// is loaded without being linked; and not GLU, which nothing links (the
+// plugin has OpenGL's error texts of its own).
 TEST_F(DebPackageTest, DependsOnThePackagesOfEveryLibraryItLoads)
 {
     const std::string depends = ", " + field("Depends") + ",";
     for (const char* package : {"libc6", "libstdc\\+\\+6", "libgcc-s1", "libglew[0-9.]+", "libboost-program-options[0-9.]+",
-                                "libegl1", "libopengl0", "libglx0", "libglu1-mesa", "libx11-6", "libstb0",
-                                "libgl1-mesa-dri"}) {
+                                "libegl1", "libopengl0", "libglx0", "libx11-6", "libstb0", "libgl1-mesa-dri"}) {
         const std::regex entry(std::string(", ") + package + "( \\([^)]*\\))?( \\|[^,]*)?,");
         EXPECT_TRUE(std::regex_search(depends, entry)) << package << " is not in Depends: " << depends;
     }
+    EXPECT_EQ(depends.find("libglu"), std::string::npos) << depends;
 #ifdef SHADEWEAVER_GST_PLUGIN
     EXPECT_EQ(field("Recommends"), "libsdl2-2.0-0, gstreamer1.0-gl");
 #else

@@ -74,7 +74,7 @@ TEST(DllTablesTest, ImportsOnlyLibrariesOfWindowsItself)
 {
     const MappedDll dll;
     ASSERT_TRUE(dll.found());
-    const std::set<std::string> system = {"KERNEL32.DLL", "MSVCRT.DLL", "USER32.DLL", "OPENGL32.DLL", "GLU32.DLL"};
+    const std::set<std::string> system = {"KERNEL32.DLL", "MSVCRT.DLL", "USER32.DLL", "OPENGL32.DLL"};
     const std::vector<std::string> imported = dll.importedLibraries();
     EXPECT_FALSE(imported.empty());
     for (std::string name : imported) {

@@ -5,14 +5,15 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "ffgl/AlertBlock.h"
 #include "ffglhost/AlertCaptureSupport.h"
 
 namespace ffglhost {
 namespace {
 
-constexpr std::string_view kHeadStart = "==== alert: ";
-constexpr std::string_view kHeadEnd = " ====\n";
-constexpr std::string_view kEndLine = "\n==== end alert ====\n";
+constexpr std::string_view kHeadStart = ffgl::alert_block::kHeadStart;
+constexpr std::string_view kHeadEnd = ffgl::alert_block::kHeadEnd;
+constexpr std::string_view kEndLine = ffgl::alert_block::kEndLine;
 
 // One redirection of descriptor 2 into the capture's temporary file, which
 // is emptied first: creating a file per call would cost every frame.

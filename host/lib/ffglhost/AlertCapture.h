@@ -1,7 +1,8 @@
 // Alerts raised by a plugin, taken from its standard error.
 //
 // With SHADEWEAVERGL_ALERTS=stderr in its environment, a plugin writes each
-// alert to standard error instead of showing a message box, as exactly
+// alert to standard error instead of showing a message box, as a block of
+// the layout of ffgl/AlertBlock.h, which the plugin's writer shares:
 //
 //     ==== alert: <caption> ====\n<text>\n==== end alert ====\n
 //
@@ -15,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ffgl/AlertBlock.h"
 
 namespace ffglhost {
 
@@ -36,8 +39,8 @@ ParsedOutput parseAlerts(std::string_view pOutput);
 
 // The environment variable and value that make plugins write alerts to
 // standard error.
-constexpr const char* kAlertsVariable = "SHADEWEAVERGL_ALERTS";
-constexpr const char* kAlertsToStderr = "stderr";
+constexpr const char* kAlertsVariable = ffgl::alert_block::kVariable;
+constexpr const char* kAlertsToStderr = ffgl::alert_block::kToStandardError;
 
 class AlertCapture {
 public:

@@ -14,6 +14,7 @@ HostSession::HostSession(const std::string& pPluginPath, const SessionOptions& p
     if (mOptions.onOtherOutput) mAlerts.setPassThrough(mOptions.onOtherOutput);
     mPlugin = std::make_unique<PluginLibrary>(pPluginPath, mOptions.captureAlerts ? &mAlerts : nullptr);
     if (mOptions.onCall) mPlugin->setCallObserver(mOptions.onCall);
+    mPlugin->setCaptureEveryFrame(mOptions.captureEveryFrame);
     try {
         if (mOptions.initialiseWithoutContext) {
             if (mOptions.initialiseFirst) initialisePlugin();

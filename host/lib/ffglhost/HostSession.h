@@ -30,6 +30,10 @@ struct SessionOptions {
     bool initialiseFirst = false;
     bool initialiseWithoutContext = false;
     bool captureAlerts = true;              // alerts go to alerts(), not to the plugin's dialogs
+    // Frames' alerts are captured at each instance's first frame; this
+    // captures them at every frame, for a caller that must count each one
+    // (PluginLibrary::setCaptureEveryFrame says what it costs).
+    bool captureEveryFrame = false;
     // A context to share instead of creating one, as a host runs several
     // plugins in one context (a chain of effects drawing into each other's
     // inputs); context and display are then unused.

@@ -1,5 +1,6 @@
 #include "ffglhost/PluginLibrary.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -74,12 +75,47 @@ std::string PluginLibrary::fileName() const
 Word PluginLibrary::call(std::uint32_t pCode, Word pInput, Word pInstance)
 {
     Word reply = FF_FAIL;
-    if (mCapture != nullptr)
+    if (mCapture != nullptr && capturesCall(pCode, pInstance))
         mCapture->capture([&] { reply = mPlugMain(pCode, pInput, pInstance); });
     else
         reply = mPlugMain(pCode, pInput, pInstance);
+    mCalled = true;
+    noteInstances(pCode, pInput, pInstance, reply);
     if (mObserver) mObserver(CallRecord{pCode, pInput, pInstance, reply});
     return reply;
+}
+
+bool PluginLibrary::capturesCall(std::uint32_t pCode, Word pInstance) const
+{
+    // Whatever its code, a plugin's first call may build it, reading its
+    // configuration and alerting about it.
+    if (!mCalled) return true;
+    switch (static_cast<Code>(pCode)) {
+    // The calls that build, check and release things, once each: a plugin
+    // alerts there about its files, shaders and context.
+    case Code::GetInfo:
+    case Code::Initialise:
+    case Code::Deinitialise:
+    case Code::GetExtendedInfo:
+    case Code::InstantiateGL:
+    case Code::DeinstantiateGL: return true;
+    case Code::ProcessOpenGL:
+        return mCaptureEveryFrame ||
+               std::find(mUndrawnInstances.begin(), mUndrawnInstances.end(), pInstance) != mUndrawnInstances.end();
+    default: return false;  // the queries and settings, asked at every frame, write no alert
+    }
+}
+
+void PluginLibrary::noteInstances(std::uint32_t pCode, Word pInput, Word pInstance, Word pReply)
+{
+    switch (static_cast<Code>(pCode)) {
+    case Code::InstantiateGL:
+        if (pReply != FF_FAIL && pReply != 0) mUndrawnInstances.push_back(pReply);
+        break;
+    case Code::ProcessOpenGL: std::erase(mUndrawnInstances, pInstance); break;
+    case Code::DeinstantiateGL: std::erase(mUndrawnInstances, pInstance != 0 ? pInstance : pInput); break;
+    default: break;
+    }
 }
 
 Word PluginLibrary::call(Code pCode, Word pInput, Word pInstance)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ffgl/FreeFrame.h"
 
@@ -43,8 +44,11 @@ public:
     // loaded copy; copy the file under another name to get a second one.
     //
     // With pCapture, SHADEWEAVERGL_ALERTS=stderr is set before loading
-    // (unless already set) and every call runs inside pCapture->capture, so
-    // the plugin's alerts land in pCapture->alerts(). The capture must outlive
+    // (unless already set) and the calls that can alert run inside
+    // pCapture->capture, so the plugin's alerts land in pCapture->alerts():
+    // the first call, codes 0, 1, 2, 13, 18, 19 and the unload, and of code 17 an
+    // instance's first frame, where a plugin checks its draw and finds most
+    // OpenGL errors (see setCaptureEveryFrame). The capture must outlive
     // this object.
     explicit PluginLibrary(const std::string& pPath, AlertCapture* pCapture = nullptr);
     // Unloads the library (dlclose, FreeLibrary), running the plugin's static
@@ -99,11 +103,22 @@ public:
     // Receives every call after it returned; none by default.
     void setCallObserver(std::function<void(const CallRecord&)> pObserver);
 
+    // Captures every frame's alerts too, not only each instance's first.
+    // Each capture moves standard error twice, which a long render would pay
+    // at every frame, so only a caller that counts every alert asks for it.
+    void setCaptureEveryFrame(bool pEveryFrame) { mCaptureEveryFrame = pEveryFrame; }
+
 private:
+    bool capturesCall(std::uint32_t pCode, Word pInstance) const;
+    void noteInstances(std::uint32_t pCode, Word pInput, Word pInstance, Word pReply);
+
     std::string mPath;
     void* mHandle = nullptr;
     ffgl::PlugMainFunction mPlugMain = nullptr;
     AlertCapture* mCapture;
+    bool mCaptureEveryFrame = false;
+    bool mCalled = false;
+    std::vector<Word> mUndrawnInstances;  // made by code 18, no frame yet
     std::function<void(const CallRecord&)> mObserver;
 };
 

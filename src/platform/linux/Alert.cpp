@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/AlertPolicy.h"
-#include "platform/StderrAlert.h"
-#include "platform/linux/DialogText.h"
-#include "platform/linux/SdlMessageBox.h"
+#include "../AlertPolicy.h"
+#include "../StderrAlert.h"
+#include "DialogText.h"
+#include "SdlMessageBox.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/DialogText.h"
+#include "DialogText.h"
 
 #include <algorithm>
 

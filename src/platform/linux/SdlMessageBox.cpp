@@ -1,4 +1,4 @@
-#include "platform/linux/SdlMessageBox.h"
+#include "SdlMessageBox.h"
 
 #include <SDL2/SDL_error.h>
 #include <SDL2/SDL_messagebox.h>

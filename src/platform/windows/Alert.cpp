@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "platform/AlertPolicy.h"
-#include "platform/StderrAlert.h"
+#include "../AlertPolicy.h"
+#include "../StderrAlert.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "shader_check/HelperSystem.h"
+#include "../HelperSystem.h"
 
 namespace shader_check {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shader_check/HelperSystem.h"
+#include "../HelperSystem.h"
 #include "shader_check/Protocol.h"
 
 extern "C" {

@@ -2,7 +2,7 @@
 // the helper makes a window of its own that is never shown.
 #include <windows.h>
 
-#include "shader_check/HelperSystem.h"
+#include "../HelperSystem.h"
 
 namespace shader_check {
 

@@ -8,7 +8,7 @@
 
 #include <new>
 
-#include "shader_check/HelperSystem.h"
+#include "../HelperSystem.h"
 #include "shader_check/Protocol.h"
 
 // kernel32's since Vista; mingw-w64's werapi.h declares it, but does not

@@ -13,7 +13,7 @@
 namespace shader_plugin {
 
 // Empties the current context's error queue, one "OpenGL Error" alert per
-// error in the order OpenGL reports them, the text from gluErrorString.
+// error in the order OpenGL reports them, in GLU's words for it.
 // Used where the plugin's own calls raised the errors, while it builds an
 // instance. Needs the host's context current.
 void CheckGLErrors();
