@@ -17,7 +17,12 @@ int runBench(const Arguments& pArguments);
 int runNew(const Arguments& pArguments);
 int runImportIsf(const Arguments& pArguments);
 int runPreview(const Arguments& pArguments);
-// render with --watch: renders again after every save (WatchCommand.cpp).
-int runRenderWatch(const Arguments& pArguments);
+
+struct RenderOptions;
+class HostOptions;
+// render's two parts: one run of its parsed options (RenderCommand.cpp),
+// and the loop of --watch around it (WatchCommand.cpp).
+int renderOnce(const RenderOptions& pOptions, HostOptions& pHost);
+int renderOnEverySave(const RenderOptions& pOptions, HostOptions& pHost);
 
 }  // namespace ffgl_host_tool

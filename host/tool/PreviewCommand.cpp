@@ -78,6 +78,8 @@ struct PreviewOptions {
     std::string sizeText;
     std::optional<double> fps;
     std::string snapshots;
+    std::uint64_t frames = 0;  // after which the preview ends; 0: until Q
+    bool verbose = false;      // every frame told on standard output
 };
 
 // What the keys and the mouse set between frames.
@@ -121,6 +123,8 @@ private:
     std::optional<PreviewInput> mSecond;
     Overlay mOverlay;
     std::string mSnapshots;
+    std::uint64_t mFrameLimit;
+    bool mVerbose;
 
     Controls mControls;
     PreviewStatus mStatus;
@@ -141,7 +145,8 @@ PreviewRun::PreviewRun(const PreviewOptions& pOptions, Size pSize, double pFps, 
       mContext(mWindow.sessionContext()),
       mEffect(pOptions.path, pSize.width, pSize.height, mContext, pOptions.parameters),
       mRenderer(madeCurrent(*mContext), pSize.width, pSize.height), mFirst(std::move(pFirst), pFps),
-      mOverlay(mContext->gl()), mSnapshots(pOptions.snapshots.empty() ? mEffect.name() : pOptions.snapshots)
+      mOverlay(mContext->gl()), mSnapshots(pOptions.snapshots.empty() ? mEffect.name() : pOptions.snapshots),
+      mFrameLimit(pOptions.frames), mVerbose(pOptions.verbose)
 {
     if (pSecond) mSecond.emplace(std::move(*pSecond), pFps);
     if (mEffect.hasInstance()) requireInputsGiven(mEffect.session(), mSecond.has_value());
@@ -174,6 +179,7 @@ void PreviewRun::run()
         if (nextFrame < Clock::now()) nextFrame = Clock::now() + framePeriod;
         drawFrame();
         finishFrame();
+        if (mFrame == mFrameLimit) break;
     }
 }
 
@@ -194,7 +200,11 @@ void PreviewRun::handleKey(const SDL_KeyboardEvent& pKey)
     switch (pKey.keysym.sym) {
     case SDLK_q:
     case SDLK_ESCAPE: mControls.running = false; break;
-    case SDLK_SPACE: mStatus.paused = !mStatus.paused; break;
+    case SDLK_SPACE:
+        mStatus.paused = !mStatus.paused;
+        std::cout << "preview: " << (mStatus.paused ? "paused at " : "playing from ") << fixed(mStatus.time, 3)
+                  << " s\n" << std::flush;
+        break;
     case SDLK_r: mControls.forceReload = true; break;
     case SDLK_s: mControls.saveRequested = true; break;
     case SDLK_b: mControls.checkerboard = !mControls.checkerboard; break;
@@ -328,9 +338,11 @@ void PreviewRun::finishFrame()
     const double seconds = std::chrono::duration<double>(now - mLastFrame).count();
     mStatus.fps = seconds > 0 ? 0.9 * mStatus.fps + 0.1 / seconds : mStatus.fps;
     mLastFrame = now;
+    const double drawnAt = mStatus.time;
     if (!mStatus.paused) mStatus.time += 1.0 / mFps;
     ++mFrame;
     if (mFrame == 1) std::cout << "preview: first frame shown\n" << std::flush;
+    if (mVerbose) std::cout << "preview: frame " << mFrame << " shown, time " << fixed(drawnAt, 3) << " s\n" << std::flush;
     if (!mSaveShown) {
         std::cout << "preview: the save of " << mSaveWhat << " was on screen " << fixed(millisecondsSince(mSaveSeen), 1)
                   << " ms after it was seen\n" << std::flush;
@@ -338,9 +350,8 @@ void PreviewRun::finishFrame()
     }
 }
 
-}  // namespace
-
-int runPreview(const Arguments& pArguments)
+// The options given, or nothing when --help or --version was answered.
+std::optional<PreviewOptions> readPreviewOptions(const Arguments& pArguments)
 {
     PreviewOptions given;
     double fps = 0;
@@ -358,7 +369,11 @@ int runPreview(const Arguments& pArguments)
         ("param,p", po::value(&given.parameters)->value_name("NAME=VALUE"),
          "set a parameter at the start, in the units the plugin shows it in")
         ("snapshot", po::value(&given.snapshots)->value_name("PREFIX"),
-         "where S saves the frame: PREFIX-0001.png... (default: the plugin's name in the current folder)");
+         "where S saves the frame: PREFIX-0001.png... (default: the plugin's name in the current folder)")
+        ("frames", po::value(&given.frames)->value_name("N"),
+         "end after N frames shown, with status 0, as Q does (default: only Q, Escape or closing the window)")
+        ("verbose,v", po::bool_switch(&given.verbose),
+         "tell every frame shown on standard output: its number and the time it was drawn at");
     po::variables_map values;
     if (!parseArguments("preview",
                         "Shows the plugin's output in a window and rebuilds it whenever its INI, a\n"
@@ -369,26 +384,46 @@ int runPreview(const Arguments& pArguments)
                         "faster), B turns the checkerboard off and on, H hides and shows the overlay, Q\n"
                         "or Escape quits. Dragging with the mouse sets the first x/y position pair.",
                         pArguments, options, given.path, values))
-        return 0;
+        return std::nullopt;
     if (values.count("fps")) {
         if (fps <= 0) throw HostError(ErrorKind::Usage, "--fps must be above 0");
         given.fps = fps;
     }
+    if (values.count("frames") && given.frames == 0) throw HostError(ErrorKind::Usage, "--frames must be above 0");
+    return given;
+}
 
+// The inputs opened, and the window's size and frame rate they give.
+struct OpenedInputs {
     Size size{640, 360};
+    double fps = 30.0;
     PreviewSource first;
-    if (!given.input.empty()) {
-        first = openPreviewSource(given.input, 0, 0);
-        size = Size{first.width(), first.height()};
-    }
-    if (!given.sizeText.empty()) size = parseSize(given.sizeText, "size");
-    if (given.input.empty()) first = openPreviewSource("", size.width, size.height);
     std::optional<PreviewSource> second;
-    if (!given.secondInput.empty()) second = openPreviewSource(given.secondInput, 0, 0, "--input2");
-    const double rate = given.fps ? *given.fps : first.rate().known() ? first.rate().value() : 30.0;
-    printPlaying(given.input, first, rate);
+};
 
-    PreviewRun preview(given, size, rate, std::move(first), std::move(second));
+OpenedInputs openInputs(const PreviewOptions& pGiven)
+{
+    OpenedInputs opened;
+    if (!pGiven.input.empty()) {
+        opened.first = openPreviewSource(pGiven.input, 0, 0);
+        opened.size = Size{opened.first.width(), opened.first.height()};
+    }
+    if (!pGiven.sizeText.empty()) opened.size = parseSize(pGiven.sizeText, "size");
+    if (pGiven.input.empty()) opened.first = openPreviewSource("", opened.size.width, opened.size.height);
+    if (!pGiven.secondInput.empty()) opened.second = openPreviewSource(pGiven.secondInput, 0, 0, "--input2");
+    opened.fps = pGiven.fps ? *pGiven.fps : opened.first.rate().known() ? opened.first.rate().value() : 30.0;
+    return opened;
+}
+
+}  // namespace
+
+int runPreview(const Arguments& pArguments)
+{
+    const std::optional<PreviewOptions> given = readPreviewOptions(pArguments);
+    if (!given) return 0;
+    OpenedInputs opened = openInputs(*given);
+    printPlaying(given->input, opened.first, opened.fps);
+    PreviewRun preview(*given, opened.size, opened.fps, std::move(opened.first), std::move(opened.second));
     preview.run();
     return 0;
 }

@@ -157,39 +157,44 @@ int runRender(const Arguments& pArguments)
     RenderOptions options;
     HostOptions host(std::cerr);
     if (!parseRenderOptions(pArguments, options, host)) return 0;
+    return options.watch ? renderOnEverySave(options, host) : renderOnce(options, host);
+}
+
+int renderOnce(const RenderOptions& pOptions, HostOptions& pHost)
+{
     // Encoders report their settings and statistics; only errors matter here.
     av_log_set_level(AV_LOG_ERROR);
-    if (options.output == "-") std::signal(SIGPIPE, SIG_IGN);  // a reader that stops is an error, not a kill
+    if (pOptions.output == "-") std::signal(SIGPIPE, SIG_IGN);  // a reader that stops is an error, not a kill
 
-    std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs = openInputs(options);
+    std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs = openInputs(pOptions);
     const ffglhost::InputInfo* first = inputs.empty() ? nullptr : &inputs.front()->info();
     // A source without an input draws at the preview's default size.
-    const Size size = options.size ? *options.size : first ? Size{first->width, first->height} : Size{640, 360};
-    const ffglhost::FrameRate rate = options.fps                       ? *options.fps
+    const Size size = pOptions.size ? *pOptions.size : first ? Size{first->width, first->height} : Size{640, 360};
+    const ffglhost::FrameRate rate = pOptions.fps                       ? *pOptions.fps
                                      : first && first->rate.known() ? first->rate
                                                                      : ffglhost::FrameRate{30, 1};
     std::unique_ptr<ffglhost::InputPlaylist> playlist;
     std::unique_ptr<ffglhost::InputPlaylist> second;
     if (!inputs.empty()) {
-        playlist = std::make_unique<ffglhost::InputPlaylist>(std::move(inputs), options.frames, rate, options.fps.has_value());
-        second = openSecondInput(options, *playlist, rate);
+        playlist = std::make_unique<ffglhost::InputPlaylist>(std::move(inputs), pOptions.frames, rate, pOptions.fps.has_value());
+        second = openSecondInput(pOptions, *playlist, rate);
     }
     const std::optional<std::uint64_t> frames = playlist ? framesInStep(*playlist, second.get()) : std::nullopt;
-    const ffglhost::OutputOptions outputOptions = outputOptionsFor(options, playlist.get(), frames, size, rate);
+    const ffglhost::OutputOptions outputOptions = outputOptionsFor(pOptions, playlist.get(), frames, size, rate);
     ffglhost::refuseOutputOverInputs(outputOptions, inputInfos({playlist.get(), second.get()}));
 
-    std::vector<std::unique_ptr<ffglhost::HostSession>> sessions = loadChain(options, host, playlist != nullptr);
+    std::vector<std::unique_ptr<ffglhost::HostSession>> sessions = loadChain(pOptions, pHost, playlist != nullptr);
     requireInputsGiven(*sessions.front(), second != nullptr);
     std::vector<ParameterRamp> ramps;
-    std::vector<ffglhost::ChainLink> links = instantiateChain(sessions, options, size, ramps);
+    std::vector<ffglhost::ChainLink> links = instantiateChain(sessions, pOptions, size, ramps);
     ffglhost::GLContext& context = sessions.front()->context();
     ffglhost::EffectChain chain(context, std::move(links), size.width, size.height);
-    chain.leaveErrorBeforeFrames(host.leaveGLError());
+    chain.leaveErrorBeforeFrames(pHost.leaveGLError());
 
     const std::unique_ptr<ffglhost::MediaOutput> output = ffglhost::openOutput(outputOptions);
     ffglhost::PipelineSettings settings;
-    settings.powerOfTwoTextures = options.pot;
-    settings.sourceFrames = options.frames.value_or(1);
+    settings.powerOfTwoTextures = pOptions.pot;
+    settings.sourceFrames = pOptions.frames.value_or(1);
     settings.sourceRate = rate;
     if (!ramps.empty()) {
         const std::optional<std::uint64_t> total = playlist ? frames : settings.sourceFrames;
@@ -198,7 +203,7 @@ int runRender(const Arguments& pArguments)
                                               "and how many frames this input holds is not known: give --frames N");
         settings.beforeFrame = [&ramps, total](std::uint64_t pNumber) { setRampsAt(ramps, pNumber, *total); };
     }
-    RenderProgress progress(playlist ? frames : settings.sourceFrames, options.quiet);
+    RenderProgress progress(playlist ? frames : settings.sourceFrames, pOptions.quiet);
     std::vector<ffglhost::InputPlaylist*> streams;
     if (playlist) streams.push_back(playlist.get());
     if (second) streams.push_back(second.get());
@@ -206,7 +211,7 @@ int runRender(const Arguments& pArguments)
                                                              [&](std::uint64_t pDone) { progress.frameDone(pDone); });
     progress.finish(written);
     // Standard output may be the frames themselves.
-    (options.output == "-" ? std::cerr : std::cout) << output->summary() << "\n";
+    (pOptions.output == "-" ? std::cerr : std::cout) << output->summary() << "\n";
     return 0;
 }
 

@@ -105,7 +105,9 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
         ("codec-option", po::value(&pOptions.codecOptions)->value_name("NAME=VALUE"),
          "an option of the video encoder, as ffmpeg takes it (libx264: rc-lookahead=10, preset=faster, "
          "x264-params=...); repeat for several")
-        ("quiet,q", po::bool_switch(&pOptions.quiet), "no progress line");
+        ("quiet,q", po::bool_switch(&pOptions.quiet), "no progress line")
+        ("watch", po::bool_switch(&pOptions.watch),
+         "render again after every save of the plugin's INI, of a shader it lists or of its ISF file");
     pHost.addTo(options);
     po::variables_map values;
     if (!parseArguments("render", kSummary, rewritePluginShortOption(pArguments), options, pOptions.plugins, values))

@@ -26,6 +26,7 @@ struct RenderOptions {
     std::optional<ffglhost::FrameRate> fps;
     bool pot = false;
     bool quiet = false;
+    bool watch = false;  // render again after every save of a plugin's files
     std::string codec;
     std::optional<int> crf;
     std::optional<int> quality;

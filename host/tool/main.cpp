@@ -1,6 +1,4 @@
 // ffgl-host: runs a FreeFrame GL plugin without a VJ application.
-#include <algorithm>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <sstream>
@@ -47,10 +45,6 @@ void printUsage(std::ostream& pOut)
             "4 image unreadable or unwritable, 5 no OpenGL context, 6 host fault.\n";
 }
 
-// --watch wraps render from outside, so render's own help cannot list it.
-constexpr const char* kWatchHelp = "\nWatching:\n  --watch  render again after every save of the plugin's INI, of a "
-                                   "shader it lists or of its ISF file\n";
-
 // Standard output goes into pInto while it lives.
 class CapturedOutput {
 public:
@@ -76,7 +70,6 @@ int printEveryHelp()
         {
             const CapturedOutput captured(help);
             command.run({"--help"});
-            if (command.run == runRender) std::cout << kWatchHelp;
         }
 
         std::istringstream lines(help.str());
@@ -116,22 +109,7 @@ int main(int pArgc, char** pArgv)
     for (const Command& command : kCommands) {
         if (name != command.name) continue;
         try {
-            const Arguments arguments(pArgv + 2, pArgv + pArgc);
-            const auto given = [&arguments](const char* pOption) {
-                return std::find(arguments.begin(), arguments.end(), pOption) != arguments.end();
-            };
-            if (command.run == runRender && (given("--help") || given("-h"))) {
-                const int status = runRender(arguments);
-                std::cout << kWatchHelp;
-                return status;
-            }
-            if (command.run == runRender && given("--watch")) {
-                // render's own options know no --watch, so its --version is answered here.
-                if (!given("--version")) return runRenderWatch(arguments);
-                std::cout << versionLine() << "\n";
-                return 0;
-            }
-            return command.run(arguments);
+            return command.run(Arguments(pArgv + 2, pArgv + pArgc));
         } catch (const ffglhost::HostError& error) {
             std::cerr << "ffgl-host " << name << ": " << error.what() << "\n";
             return ffglhost::exitStatusFor(error.kind());

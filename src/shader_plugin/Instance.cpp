@@ -1,8 +1,14 @@
+// Building an instance: its shader files read, checked in the helper,
+// compiled and linked, and what its passes need made; and its release.
+// (Its frames are InstanceFrame.cpp's, what it gives the shader besides the
+// input InstanceInputs.cpp's, a Shadertoy or glslViewer shader's part of
+// the build InstanceDialects.cpp's: one class, in parts of one purpose.)
 #include "shader_plugin/Instance.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -37,14 +43,28 @@ void alertBuildFailure(const char* pPluginName, bool pMemory, const char* pWhat)
     platform::alert(text, pMemory ? "Out of memory" : "Build failed");
 }
 
-Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput)
+Instance::Instance(Plugin* pPlugin, const ffgl::Word* pInput)
     : InstanceBase(pPlugin, pInput),
       mConfiguration(pPlugin->configuration()),
       mIsf(pPlugin->isfEffect()),
       mNeedsInput(pPlugin->pluginInfo().PluginType != ffgl::FF_SOURCE),
-      mFrameErrors(pPlugin->displayName())
+      mFrameErrors(pPlugin->displayName()),
+      mClock(pPlugin->displayName())
 {
-    bool built = false;
+}
+
+std::unique_ptr<Instance> Instance::create(Plugin* pPlugin, const ffgl::Word* pInput)
+{
+    std::unique_ptr<Instance> instance(new Instance(pPlugin, pInput));
+    if (!instance->prepareAndBuild()) return nullptr;
+    // TIME counts from the moment the instance exists, not from the start
+    // of a build that may have waited for the shader check.
+    instance->mClock.start();
+    return instance;
+}
+
+bool Instance::prepareAndBuild()
+{
     try {
         mEventFired.assign(mParams.size(), 0);
         // A position given in pixels starts where the file puts it in this
@@ -56,7 +76,7 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput)
             const float pixels = parameters[i].mDefault * kNominalRenderSize[parameters[i].mComponent];
             if (size > 0.0f) mParams[i].mValue = std::clamp(pixels / size, 0.0f, 1.0f);
         }
-        built = build();
+        return build();
     } catch (const std::bad_alloc&) {
         // Out of memory while reading a file, growing mShaders or checking
         // the set: the destructor still releases what was created, and no
@@ -69,17 +89,14 @@ Instance::Instance(Plugin* pPlugin, ffgl::Word* pInput)
     } catch (...) {
         alertBuildFailure(mFrameErrors.pluginName(), false, "an unknown error");
     }
-    if (!built) *pInput = ffgl::FF_FAIL;
-    // TIME counts from the moment the instance exists, not from the start
-    // of a build that may have waited for the shader check.
-    mBuilt = std::chrono::steady_clock::now();
+    return false;
 }
 
 bool Instance::build()
 {
     mFrameErrors.drainHostErrors(ffgl::Code::InstantiateGL);
 
-    const Configuration& lists = mConfiguration;
+    const pack::Configuration& lists = mConfiguration;
     // Reserved up front so that appending a compiled shader cannot throw.
     mShaders.reserve(lists.mGeometryShaders.size() + lists.mVertexShaders.size() + lists.mFragmentShaders.size());
     // Every file is read before any is compiled, so that the set can be
@@ -131,7 +148,7 @@ bool Instance::build()
     return true;
 }
 
-bool Instance::readShaderList(const ShaderList& pList, GLenum pType, std::vector<SourceFile>& pSources,
+bool Instance::readShaderList(const pack::ShaderList& pList, GLenum pType, std::vector<SourceFile>& pSources,
                               UnreadableFile& pUnreadable)
 {
     for (const std::string& path : pList) {
@@ -140,7 +157,7 @@ bool Instance::readShaderList(const ShaderList& pList, GLenum pType, std::vector
         // the host until something writes to it, and a device such as
         // /dev/zero never ends.
         SourceFile source{&path, pType, {}};
-        const platform::FileReadStatus read = platform::readRegularFile(path, kShaderFileLimit, source.text);
+        const platform::FileReadStatus read = platform::readRegularFile(path, pack::kShaderFileLimit, source.text);
         if (read != platform::FileReadStatus::Read) {
             pUnreadable = UnreadableFile{&path, read};
             return false;

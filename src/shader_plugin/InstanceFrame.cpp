@@ -1,5 +1,6 @@
 // Drawing one frame: the host's input texture through the instance's program
 // onto a quad over the whole viewport, into whatever the host has bound.
+// Part of the Instance class, whose build is Instance.cpp's.
 #include "shader_plugin/GLErrors.h"
 #include "shader_plugin/Instance.h"
 #include "shader_plugin/ShaderCheck.h"
@@ -55,7 +56,8 @@ void Instance::processOpenGL(ffgl::Word* pInput)
     ffgl::drawFrameQuad(mPrimitive, s, t);
     mFrameErrors.check();
 
-    // Restore: unit 0 stays active, with nothing bound and no program.
+    // Reset, not restore: whatever the host had bound, unit 0 is left
+    // active with no texture bound and no program in use.
     if (mChannels) mChannels->unbind();
     glUseProgram(0);
     if (texture != nullptr) glBindTexture(GL_TEXTURE_2D, 0);

@@ -1,7 +1,10 @@
 // What an instance gives its shader besides the input: the time and frame
-// count it keeps, and the parameter values the host sets.
+// count it keeps (the time from its InstanceClock), the sizes, and the
+// parameter values the host sets. Part of the Instance class, whose build
+// is Instance.cpp's.
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <iterator>
 #include <cstdio>
 #include <ctime>
@@ -14,7 +17,7 @@ namespace shader_plugin {
 void Instance::setTime(ffgl::Word* pInput)
 {
     InstanceBase::setTime(pInput);
-    if (*pInput == ffgl::FF_SUCCESS) mHostTimeSent = true;
+    if (*pInput == ffgl::FF_SUCCESS) mClock.setHostTime(mTime);
 }
 
 void Instance::setParameter(ffgl::Word* pInput)
@@ -48,12 +51,12 @@ void Instance::describeValue(std::uint32_t pIndex, char (&pText)[ffgl::ParamValu
     const ffgl::ParamValue& value = mParams[pIndex];
     double shown = value.asFloat();
     if (pIndex < mConfiguration.mParameters.size()) {
-        const ParameterDeclaration& declaration = mConfiguration.mParameters[pIndex];
-        if (declaration.mKind == ParameterKind::Bool) {
+        const pack::ParameterDeclaration& declaration = mConfiguration.mParameters[pIndex];
+        if (declaration.mKind == pack::ParameterKind::Bool) {
             std::snprintf(pText, sizeof pText, "%s", value.asFloat() > 0.5f ? "on" : "off");
             return;
         }
-        if (declaration.mKind == ParameterKind::Long && !declaration.mSteps.empty()) {
+        if (declaration.mKind == pack::ParameterKind::Long && !declaration.mSteps.empty()) {
             const std::size_t step = stepIndex(value.asFloat(), declaration.mSteps.size());
             if (step < declaration.mStepLabels.size()) {
                 std::snprintf(pText, sizeof pText, "%s", declaration.mStepLabels[step].c_str());
@@ -80,9 +83,7 @@ void Instance::setFrameUniforms()
 void Instance::advanceClock()
 {
     if (mInputs.needsTime() || (mChannels && mChannels->needsTime())) {
-        const double now = mHostTimeSent
-                               ? mTime
-                               : std::chrono::duration<double>(std::chrono::steady_clock::now() - mBuilt).count();
+        const double now = mClock.at(mFramesDrawn);
         mValues.mTime = static_cast<float>(now);
         mValues.mTimeDelta = mFramesDrawn == 0 ? 0.0f : static_cast<float>(now - mPreviousFrameTime);
         mPreviousFrameTime = now;
@@ -134,11 +135,11 @@ const std::vector<PassSize>& Instance::passSizes()
     for (std::size_t i = 0; i < mInputParameter.size(); ++i) {
         if (mInputParameter[i] < 0) continue;
         const auto index = static_cast<std::size_t>(mInputParameter[i]);
-        const ParameterDeclaration& parameter = mConfiguration.mParameters[index];
+        const pack::ParameterDeclaration& parameter = mConfiguration.mParameters[index];
         const float value = mParams[index].asFloat();
-        if (parameter.mKind == ParameterKind::Long && !parameter.mSteps.empty())
+        if (parameter.mKind == pack::ParameterKind::Long && !parameter.mSteps.empty())
             mInputValues[i] = parameter.mSteps[stepIndex(value, parameter.mSteps.size())];
-        else if (parameter.mKind == ParameterKind::Bool || parameter.mKind == ParameterKind::Event)
+        else if (parameter.mKind == pack::ParameterKind::Bool || parameter.mKind == pack::ParameterKind::Event)
             mInputValues[i] = value > 0.5f ? 1.0 : 0.0;
         else
             mInputValues[i] = value;

@@ -1,4 +1,5 @@
-// The plugin-level OpenGL codes: initialise, instantiate and release.
+// The plugin-level OpenGL codes: initialise, instantiate and release. Part
+// of the Plugin class, which Plugin.cpp builds from the configuration.
 #include <memory>
 #include <new>
 #include <string>
@@ -34,7 +35,7 @@ void Plugin::instantiateGL(ffgl::Word* pInput)
     }
     std::unique_ptr<Instance> instance;
     try {
-        instance = std::make_unique<Instance>(this, pInput);
+        instance = Instance::create(this, pInput);
     } catch (const std::bad_alloc&) {
         // No memory for the instance itself; the build's own failures are
         // told by the instance.
@@ -42,8 +43,7 @@ void Plugin::instantiateGL(ffgl::Word* pInput)
         *pInput = ffgl::FF_FAIL;
         return;
     }
-    if (*pInput == ffgl::FF_FAIL) return;  // the half-built instance goes at once
-    *pInput = ffgl::fromAddress(static_cast<ffgl::InstanceBase*>(instance.release()));
+    *pInput = instance ? ffgl::fromAddress(static_cast<ffgl::InstanceBase*>(instance.release())) : ffgl::FF_FAIL;
 }
 
 void Plugin::noMemoryToInstantiate() noexcept { alertBuildFailure(displayName(), true, nullptr); }

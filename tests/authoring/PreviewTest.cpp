@@ -11,10 +11,10 @@
 // Xlib defines None, Bool and Status, which GoogleTest's headers use: last.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -82,10 +82,23 @@ public:
             mWindow = findWindow(DefaultRootWindow(mDisplay));
             if (mWindow == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        // A few frames more, so that the window's contents are the first frame's.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return mWindow != 0;
+        // Two frames more, so that the window's contents are at least the
+        // first frame's, whatever the X server still held.
+        return mWindow != 0 && waitForMoreFrames(2);
     }
+
+    // The frames told so far: every preview runs with --verbose.
+    int framesShown() const
+    {
+        const std::string text = out();
+        int count = 0;
+        for (std::size_t at = text.find(kFrameLine); at != std::string::npos; at = text.find(kFrameLine, at + 1)) ++count;
+        return count;
+    }
+
+    // Until pCount frames more than now have been shown; false when they are
+    // not within 20 seconds.
+    bool waitForMoreFrames(int pCount) { return waitForOutput(kFrameLine, framesShown() + pCount); }
 
     Rgba pixel(int pX, int pY)
     {
@@ -160,9 +173,11 @@ private:
 
     static std::vector<std::string> withTool(std::vector<std::string> pArguments)
     {
-        pArguments.insert(pArguments.begin(), {FFGL_HOST_PATH, "preview"});
+        pArguments.insert(pArguments.begin(), {FFGL_HOST_PATH, "preview", "--verbose"});
         return pArguments;
     }
+
+    static constexpr const char* kFrameLine = "preview: frame ";
 
     authoring_test::Spawned mProcess;
     Display* mDisplay = nullptr;
@@ -194,8 +209,7 @@ protected:
 
 TEST(PreviewFirstFrameTest, ShowsWhatRenderWritesForTheSameInput)
 {
-    char pattern[] = "/tmp/shadeweaver-preview-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const fs::path folder = test_support::makeScratchFolder("shadeweaver-preview");
     const std::string input = std::string(SOURCE_DIR) + "/examples/sample.png";
     const std::string plugin = std::string(PLUGIN_DIR) + "/Sepia.so";
     const auto rendered = test_support::runCommand(
@@ -218,6 +232,25 @@ TEST(PreviewFirstFrameTest, ShowsWhatRenderWritesForTheSameInput)
         }
     EXPECT_EQ(differing, 0);
     fs::remove_all(folder);
+}
+
+// --frames ends the preview by itself, so that a script or test runs it for
+// a known number of frames, each told with --verbose at its own time.
+TEST_F(PreviewTest, FramesEndsThePreviewAfterThatManyFrames)
+{
+    const auto run = test_support::runCommand(
+        {FFGL_HOST_PATH, "preview", "./Live.so", "--size", "64x32", "--fps", "4", "--frames", "3", "--verbose"}, mFolder);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("preview: first frame shown\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("preview: frame 1 shown, time 0.000 s\npreview: frame 2 shown, time 0.250 s\n"
+                           "preview: frame 3 shown, time 0.500 s\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("preview: frame 4 "), std::string::npos) << run.out;
+
+    const auto none = test_support::runCommand({FFGL_HOST_PATH, "preview", "./Live.so", "--frames", "0"}, mFolder);
+    EXPECT_EQ(none.status, 2) << none.err;
+    EXPECT_NE(none.err.find("--frames must be above 0"), std::string::npos) << none.err;
 }
 
 TEST_F(PreviewTest, ShaderSaveChangesTheWindowWithinTheBound)
@@ -245,7 +278,8 @@ TEST_F(PreviewTest, BrokenSaveKeepsThePictureShowsTheErrorAndAFixRecovers)
 
     saveFile(mFolder / "shaders/glsl/live.frag", fragment("brightness"));
     ASSERT_TRUE(preview.waitForOutput("failed; still showing the last good one")) << preview.out();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Frames drawn after the failure, on screen.
+    ASSERT_TRUE(preview.waitForMoreFrames(5)) << preview.out();
     const Rgba kept = preview.pixel(kProbeX, kProbeY);
     EXPECT_TRUE(near(kept.r, good.r) && near(kept.g, good.g));
     // On the terminal: the log, the line it points at and a caret under it.
@@ -344,28 +378,24 @@ TEST_F(PreviewTest, SpacePausesTheTimeAndRReloads)
     const auto climbsAbove = [&preview](int pLevel) {
         return preview.millisecondsUntil([pLevel](Rgba pPixel) { return pPixel.r > pLevel; }, Clock::now()) >= 0;
     };
-    // The key takes effect some frames after it is typed: the level is read
-    // once it holds still.
-    const auto settled = [&red] {
-        int level = red();
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const int again = red();
-            if (near(again, level, 1)) return again;
-            level = again;
-        }
-        return level;
-    };
     EXPECT_TRUE(climbsAbove(red() + 3));  // a tenth a second is 25 levels
 
+    // Every frame drawn after the key is told stands still; the level is
+    // read once a few of them have reached the screen.
     typeKeys(preview.window(), {"space"});
-    const int paused = settled();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(preview.waitForOutput("preview: paused at ")) << preview.out();
+    ASSERT_TRUE(preview.waitForMoreFrames(3)) << preview.out();
+    const int paused = red();
+    ASSERT_TRUE(preview.waitForMoreFrames(12)) << preview.out();
     EXPECT_TRUE(near(red(), paused, 1)) << red() << " " << paused;
+    const std::string out = preview.out();
+    const std::size_t pausedAt = out.find("preview: paused at ") + std::strlen("preview: paused at ");
+    const std::string time = out.substr(pausedAt, out.find(' ', pausedAt) - pausedAt);
+    EXPECT_NE(out.rfind("shown, time " + time + " s\n"), std::string::npos) << "the frames tell the time paused at\n" << out;
 
     typeKeys(preview.window(), {"r"});
     ASSERT_TRUE(preview.waitForOutput("preview: reloaded Live after R")) << preview.out() << preview.err();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(preview.waitForMoreFrames(5)) << preview.out();
     EXPECT_TRUE(near(red(), paused, 1));  // the time survives the reload, still paused
     typeKeys(preview.window(), {"space"});
     EXPECT_TRUE(climbsAbove(paused + 3));
@@ -400,8 +430,7 @@ TEST_F(PreviewTest, IniBesideTheLibraryReloadsFromAnyFolder)
 
 TEST(PreviewInputTest, FolderAndPatternOfImagesPlayInALoop)
 {
-    char pattern[] = "/tmp/shadeweaver-preview-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const fs::path folder = test_support::makeScratchFolder("shadeweaver-preview");
     fs::create_directories(folder / "shots");
     fs::create_directories(folder / "numbered");
     ffglhost::savePng(ffglhost::Image::filled(kWidth, kHeight, Rgba{255, 0, 0, 255}), (folder / "shots/a.png").string());
@@ -415,9 +444,12 @@ TEST(PreviewInputTest, FolderAndPatternOfImagesPlayInALoop)
          {(folder / "shots").string(), (folder / "shots/*.png").string(), (folder / "numbered/%04d.png").string()}) {
         Preview preview(SOURCE_DIR, {plugin, "-i", input, "--fps", "5"}, folder);
         ASSERT_TRUE(preview.start()) << input << preview.err();
-        // Five frames a second, one image a frame: both show within a second.
+        // Five frames a second, one image a frame: both show within five
+        // frames, looked for during fifteen.
         bool red = false, blue = false;
-        for (const auto end = Clock::now() + std::chrono::seconds(3); Clock::now() < end && !(red && blue);) {
+        const int first = preview.framesShown();
+        for (const auto end = Clock::now() + std::chrono::seconds(20);
+             Clock::now() < end && !(red && blue) && preview.framesShown() < first + 15;) {
             const Rgba shown = preview.pixel(kProbeX, kProbeY);
             red = red || (shown.r > 250 && shown.b < 5);
             blue = blue || (shown.b > 250 && shown.r < 5);

@@ -115,7 +115,7 @@ TEST_F(InstanceBaseTest, SetTimeReadsSecondsThroughTheAddress)
 {
     double seconds = 12.625;
     EXPECT_EQ(call(Code::SetTime, fromAddress(&seconds)), FF_SUCCESS);
-    EXPECT_EQ(asAddress<InstanceBase>(mHandle)->time(), 12.625);
+    EXPECT_EQ(static_cast<TestInstance*>(asAddress<InstanceBase>(mHandle))->hostTime(), 12.625);
 }
 
 TEST(InstanceBase, InstancesHaveTheirOwnValues)

@@ -25,6 +25,7 @@ inline const ffgl::PluginDefaults kTestDefaults = {
 class TestInstance : public ffgl::InstanceBase {
 public:
     using InstanceBase::InstanceBase;
+    double hostTime() const { return mTime; }
 };
 
 class TestPlugin : public ffgl::PluginBase {

@@ -14,7 +14,6 @@ namespace pipeline_test {
 namespace {
 
 using host_test::runTool;
-using host_test::ToolRun;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -36,9 +35,9 @@ TEST_F(ForeignToolTest, RendersAShadertoyGeneratorAtTheFramesTimes)
                                     "fragCoord)\n{\n    fragColor = vec4(iTime / 4.0, fragCoord.x / iResolution.x, 0.0, "
                                     "1.0);\n}\n");
     const std::string plugin = placeCopy("Pulse", "plugin.id = TPLS\nplugin.name = Pulse\nshader.shadertoy = shaders/pulse.glsl\n");
-    const ToolRun info = runTool({"info", plugin});
+    const test_support::CommandRun info = runTool({"info", plugin});
     EXPECT_THAT(info.out, HasSubstr("type         source (1)\nformat       Shadertoy image shader ("));
-    const ToolRun run = runTool({"render", plugin, "-o", (mDir / "pulse.png").string(), "--frames", "3", "--fps", "2",
+    const test_support::CommandRun run = runTool({"render", plugin, "-o", (mDir / "pulse.png").string(), "--frames", "3", "--fps", "2",
                                  "--size", "40x20"});
     ASSERT_EQ(run.status, 0) << run.err;
     for (int frame = 0; frame < 3; ++frame) {
@@ -67,7 +66,7 @@ TEST_F(ForeignToolTest, AShadertoyShaderInTheSitesDialectPassesTheStrictCheckUnc
     const std::string plugin = placeCopy("Sea", "[plugin]\nid = TSEA\nname = Sea\nparameter = point mouse 0.5 0.5\n"
                                                 "[shader]\nshadertoy = shaders/common.glsl\nshadertoy = shaders/image.glsl\n"
                                                 "channel1 = noise.png\n");
-    const ToolRun run = runTool({"check", "--strict", plugin});
+    const test_support::CommandRun run = runTool({"check", "--strict", plugin});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_THAT(run.out, HasSubstr("0 alerts raised\n"));
     // The point that iMouse follows counts as used.
@@ -83,7 +82,7 @@ TEST_F(ForeignToolTest, CheckTellsWhatFeedsEachChannelAndWarnsOfOneNothingFeeds)
                                   "texture(iChannel2, uv) + iMouse / 1000.0;\n}\n");
     const std::string plugin = placeCopy("Mix", "plugin.id = TMIX\nplugin.name = Mix\nshader.shadertoy = shaders/mix.glsl\n"
                                                 "shader.channel1 = noise.png\nplugin.parameter = point mouse 0.5 0.5\n");
-    const ToolRun run = runTool({"check", plugin});
+    const test_support::CommandRun run = runTool({"check", plugin});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_THAT(run.out, HasSubstr("iChannel0  set by the plugin, with the host's input"));
     EXPECT_THAT(run.out, HasSubstr("iChannel1  set by the plugin, with the image noise.png (shader.channel1)"));
@@ -100,7 +99,7 @@ TEST_F(ForeignToolTest, CheckNamesAParametersUniformOfTheWrongTypeWithBothLines)
     writeFile("shaders/tint.frag", "#version 120\n\nuniform vec3 tint;\nvoid main() { gl_FragColor = vec4(tint * TIME, 1.0); }\n");
     const std::string plugin = placeCopy("Tint", "plugin.id = TTNT\nplugin.name = Tint\nshader.fragment = shaders/tint.frag\n"
                                                  "# its colour\nplugin.parameter = color tint 1 1 1\n");
-    const ToolRun run = runTool({"check", plugin});
+    const test_support::CommandRun run = runTool({"check", plugin});
     EXPECT_THAT(run.out, HasSubstr("warning: uniform tint (shaders/tint.frag line 3) is not a vec4, which "
                                    "plugin.parameter (./shaders/Tint.ini line 5) declares it as a color"));
     // TIME, undeclared, is the plugin's: no compile error, no "set by nothing".
@@ -114,7 +113,7 @@ TEST_F(ForeignToolTest, CheckQuotesTheLineOfAnErrorInAGlslViewerShader)
                                    "    gl_FragColor = vec4(st, nowhere, 1.0);\n}\n");
     const std::string plugin =
         placeCopy("Grid", "plugin.id = TGRD\nplugin.name = Grid\nshader.glslviewer = shaders/grid.frag\n");
-    const ToolRun run = runTool({"check", plugin});
+    const test_support::CommandRun run = runTool({"check", plugin});
     EXPECT_NE(run.status, 0);
     EXPECT_THAT(run.out, HasSubstr("shaders/grid.frag"));
     EXPECT_THAT(run.out, HasSubstr("0:8("));

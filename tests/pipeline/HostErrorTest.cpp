@@ -28,7 +28,7 @@ class HostErrorTest : public PipelineTest {
 protected:
     // A copy named pName with the INI text, rendered for pFrames frames with
     // an error left queued before each.
-    host_test::ToolRun renderWithHostError(const std::string& pName, const std::string& pIni, int pFrames)
+    test_support::CommandRun renderWithHostError(const std::string& pName, const std::string& pIni, int pFrames)
     {
         writeFile("shaders/" + pName + ".ini", pIni);
         std::filesystem::copy_file(PLUGIN_PATH, mDir / (pName + ".so"));
@@ -50,7 +50,7 @@ TEST_F(HostErrorTest, AnErrorTheHostLeftBeforeEveryFrameIsNotedOnceAndNeverAlert
 {
     writeFile("invert.frag", "#version 120\nuniform sampler2D t;\n"
                              "void main() { gl_FragColor = vec4(1.0) - texture2D(t, gl_TexCoord[0].st); }\n");
-    const host_test::ToolRun run = renderWithHostError("Invert", iniWith({{"fragment", "invert.frag"}}), 5);
+    const test_support::CommandRun run = renderWithHostError("Invert", iniWith({{"fragment", "invert.frag"}}), 5);
 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(countOf(run.err, "alert 1 from"), 0) << run.err;
@@ -67,7 +67,7 @@ TEST_F(HostErrorTest, TheEffectsOwnErrorIsAlertedOnceAndItsRepeatsAreCounted)
     writeFile("pass.vert", "#version 150 compatibility\nvoid main() { gl_Position = gl_Vertex; }\n");
     writeFile("white.frag", "#version 150 compatibility\nvoid main() { gl_FragColor = vec4(1.0); }\n");
     const int frames = 12;
-    const host_test::ToolRun run = renderWithHostError(
+    const test_support::CommandRun run = renderWithHostError(
         "Points", iniWith({{"geometry", "points.geom"}, {"vertex", "pass.vert"}, {"fragment", "white.frag"}}),
         frames);
 

@@ -13,7 +13,6 @@ namespace pipeline_test {
 namespace {
 
 using host_test::runTool;
-using host_test::ToolRun;
 
 class IsfToolTest : public PipelineTest {
 protected:
@@ -34,7 +33,7 @@ protected:
     }
 
     // The colour of a render with pSettings, or a failed run.
-    ToolRun render(std::vector<std::string> pSettings)
+    test_support::CommandRun render(std::vector<std::string> pSettings)
     {
         std::vector<std::string> arguments = {"render", (mDir / "Steps.so").string(), "-i", (mDir / "in.png").string(),
                                               "-o", (mDir / "out.png").string()};
@@ -71,14 +70,14 @@ TEST_F(IsfToolTest, ParamTakesALongByItsLabelOrByItsValueAndASwitchAsShownOrAsAN
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.mSettings.empty() ? "defaults" : entry.mSettings.front());
-        const ToolRun run = render(entry.mSettings);
+        const test_support::CommandRun run = render(entry.mSettings);
         ASSERT_EQ(run.status, 0) << run.err;
         const Rgba colour = rendered();
         EXPECT_EQ(colour.r, static_cast<int>(std::lround(entry.mSteps / 8.0 * 255)));
         EXPECT_EQ(colour.g, static_cast<int>(std::lround(entry.mCount / 80.0 * 255)));
         EXPECT_EQ(colour.b, entry.mLit ? 255 : 0);
     }
-    const ToolRun refused = render({"Steps=nine"});
+    const test_support::CommandRun refused = render({"Steps=nine"});
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.err.find("--param Steps: 'nine' is neither a number nor a value the plugin shows"), std::string::npos)
         << refused.err;
@@ -89,7 +88,7 @@ TEST_F(IsfToolTest, RendersAGeneratorWithoutAnInputAtTheDefaultSize)
     writeFile("flat.fs", "/*{\"INPUTS\": []}*/\nvoid main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n");
     writeFile("shaders/Flat.ini", "plugin.id = TFLT\nplugin.name = Flat\nshader.isf = flat.fs\n");
     std::filesystem::copy_file(PLUGIN_PATH, mDir / ("Flat" + std::string(test_support::kLibrarySuffix)));
-    const ToolRun run = runTool({"render", (mDir / "Flat.so").string(), "-o", (mDir / "flat.png").string()});
+    const test_support::CommandRun run = runTool({"render", (mDir / "Flat.so").string(), "-o", (mDir / "flat.png").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const Image image = ffglhost::loadImage((mDir / "flat.png").string());
     EXPECT_EQ(image.width, 640u);

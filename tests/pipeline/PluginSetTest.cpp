@@ -41,7 +41,7 @@ TEST_F(PluginSetTest, CopiesWithTheirOwnIdentitiesGiveNoWarning)
 {
     addCopy("Glow", "SWG1", "Glow");
     addCopy("Blur", "SWB1", "Blur");
-    const host_test::ToolRun run = runTool({"check", "--strict", "plugins"});
+    const test_support::CommandRun run = runTool({"check", "--strict", "plugins"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(contains(run.out, "check plugins/Blur.so\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "check plugins/Glow.so\n")) << run.out;
@@ -56,7 +56,7 @@ TEST_F(PluginSetTest, LinksSharedIdentifiersAndCutNamesAreWarnedAbout)
     writeFile("shaders/Shine.ini", "plugin.id = SWS1\nplugin.name = Shine\nshader.fragment = pass.frag\n");
     std::filesystem::create_symlink("Glow.so", mDir / "plugins" / "Shine.so");
 
-    const host_test::ToolRun check = runTool({"check", "plugins"});
+    const test_support::CommandRun check = runTool({"check", "plugins"});
     EXPECT_EQ(check.status, 0) << check.out << check.err;  // warnings fail only --strict
     EXPECT_TRUE(contains(check.out, "warning: plugins/Glow.so and plugins/Shine.so are the same file (a link)"))
         << check.out;
@@ -67,7 +67,7 @@ TEST_F(PluginSetTest, LinksSharedIdentifiersAndCutNamesAreWarnedAbout)
     EXPECT_TRUE(contains(check.out, "checked 4 plugins, 0 failed, 3 warnings\n")) << check.out;
     EXPECT_EQ(runTool({"check", "--strict", "plugins"}).status, 1);
 
-    const host_test::ToolRun info = runTool({"info", "plugins/Glow.so", "plugins/Shine.so"});
+    const test_support::CommandRun info = runTool({"info", "plugins/Glow.so", "plugins/Shine.so"});
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_TRUE(contains(info.out, "name         Glow\n")) << info.out;
     EXPECT_TRUE(contains(info.out, "warning: plugins/Glow.so and plugins/Shine.so are the same file")) << info.out;
@@ -77,7 +77,7 @@ TEST_F(PluginSetTest, OneFailingPluginDoesNotHideTheOthers)
 {
     addCopy("Glow", "SWG1", "Glow");
     writeFile("plugins/Broken.so", "not a library");
-    const host_test::ToolRun run = runTool({"check", "plugins"});
+    const test_support::CommandRun run = runTool({"check", "plugins"});
     EXPECT_EQ(run.status, 3) << run.out << run.err;  // the plugin file's fault
     EXPECT_TRUE(contains(run.out, "OK: instantiated Glow")) << run.out;
     EXPECT_TRUE(contains(run.err, "Broken.so")) << run.err;
@@ -97,12 +97,12 @@ TEST_F(PluginSetTest, SummaryCountsFailedPluginsAndWarnings)
     writeFile("shaders/Noted.ini", "plugin.id = SWN1\nplugin.name = Noted\nshader.fragment = unset.frag\n");
     std::filesystem::copy_file(PLUGIN_PATH, mDir / "plugins" / "Noted.so");
 
-    const host_test::ToolRun run = runTool({"check", "plugins"});
+    const test_support::CommandRun run = runTool({"check", "plugins"});
     EXPECT_EQ(run.status, 1) << run.out << run.err;  // Broken's, as before
     EXPECT_TRUE(contains(run.out, "\nchecked 4 plugins, 1 failed, 1 warning\n")) << run.out;
 
     addCopy("Shine", "SWG1", "Shine");  // Glow's identifier
-    const host_test::ToolRun more = runTool({"check", "plugins"});
+    const test_support::CommandRun more = runTool({"check", "plugins"});
     EXPECT_TRUE(contains(more.out, "\nchecked 5 plugins, 1 failed, 2 warnings\n")) << more.out;
 }
 

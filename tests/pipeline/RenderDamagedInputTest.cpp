@@ -8,7 +8,6 @@ namespace {
 
 using render_test::contains;
 using render_test::RenderFilesTest;
-using render_test::ToolRun;
 
 // 4 s of FFmpeg's test pattern at 25 fps, 100 frames, every one a key frame
 // so that the damage of one packet stays in that frame.
@@ -44,7 +43,7 @@ TEST_P(RenderDamagedInputTest, EndsWithStatusFourNamingTheFrame)
     const DamageCase& c = GetParam();
     ASSERT_EQ(shell(c.make), 0);
     const std::string held = framesHeld(c.input);
-    const ToolRun run = render({"-i", "$DIR/" + std::string(c.input), "-o", "$DIR/out.mkv"});
+    const test_support::CommandRun run = render({"-i", "$DIR/" + std::string(c.input), "-o", "$DIR/out.mkv"});
     EXPECT_EQ(run.status, c.status) << run.err;
     for (std::string part : c.parts) {
         if (const std::size_t at = part.find("$HELD"); at != std::string::npos) part.replace(at, 5, held);

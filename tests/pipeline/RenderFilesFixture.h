@@ -18,7 +18,6 @@
 
 namespace render_test {
 
-using host_test::ToolRun;
 
 inline std::string bytesOf(const std::filesystem::path& pPath)
 {
@@ -61,7 +60,7 @@ protected:
         return arguments;
     }
 
-    ToolRun render(const std::vector<std::string>& pArguments) const
+    test_support::CommandRun render(const std::vector<std::string>& pArguments) const
     {
         return test_support::runCommand(renderArguments(pArguments));
     }
@@ -102,7 +101,7 @@ protected:
         return left;
     }
 
-    host_test::TempDir mDir;
+    test_support::ScratchFolder mDir;
 };
 
 }  // namespace render_test

@@ -21,7 +21,6 @@ namespace {
 using ffglhost::Image;
 using ffglhost::Rgba;
 using host_test::runTool;
-using host_test::ToolRun;
 
 constexpr std::uint32_t kWidth = 64;
 constexpr std::uint32_t kHeight = 48;
@@ -148,7 +147,7 @@ protected:
         return line;
     }
 
-    host_test::TempDir mDir;
+    test_support::ScratchFolder mDir;
     std::filesystem::path mOldDir;
 };
 
@@ -161,7 +160,7 @@ TEST_F(RenderMediaTest, VideoThroughInvertKeepsFramesRateAndAudio)
                     "-f lavfi -i sine=frequency=440:duration=0.3 -c:v libx264 -qp 0 -pix_fmt yuv444p -c:a aac "
                     "in.mp4"),
               0);
-    const ToolRun run = runTool({"render", kInvert, "-i", file("in.mp4"), "-o", file("out.mp4"), "--crf", "0"});
+    const test_support::CommandRun run = runTool({"render", kInvert, "-i", file("in.mp4"), "-o", file("out.mp4"), "--crf", "0"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("wrote 12 frames of 64x48 at 24 fps"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("audio copied"), std::string::npos) << run.out;
@@ -188,7 +187,7 @@ TEST_F(RenderMediaTest, EncoderOptionsReachTheEncoder)
     ASSERT_EQ(shell("ffmpeg -v error -f rawvideo -pix_fmt rgba -s 64x48 -r 24 -i pattern.rgba -c:v libx264 in.mp4"), 0);
     // A group of one picture: every frame a key frame, which libx264's
     // defaults never give twelve frames in a row.
-    const ToolRun run = runTool({"render", kInvert, "-i", file("in.mp4"), "-o", file("out.mp4"), "--codec-option",
+    const test_support::CommandRun run = runTool({"render", kInvert, "-i", file("in.mp4"), "-o", file("out.mp4"), "--codec-option",
                                  "g=1", "--codec-option", "rc-lookahead=0", "--quiet"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::string everyKey;
@@ -204,7 +203,7 @@ TEST_F(RenderMediaTest, AnimatedGifGivesEveryFrame)
                     "'[0]split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=none' anim.gif"),
               0);
     std::filesystem::create_directories(file("out"));
-    const ToolRun run = runTool({"render", kInvert, "-i", file("anim.gif"), "-o", file("out/%d.png")});
+    const test_support::CommandRun run = runTool({"render", kInvert, "-i", file("anim.gif"), "-o", file("out/%d.png")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("wrote 6 frames"), std::string::npos) << run.out;
     for (std::uint32_t k = 0; k < 6; ++k) {
@@ -231,7 +230,7 @@ TEST_P(RenderTimeTest, GivesThePluginTheFramesTimes)
     ASSERT_EQ(shell("ffmpeg -v error -f rawvideo -pix_fmt rgba -s 64x48 -r 10 -i pattern.rgba -c:v libx264 in.mkv"), 0);
     std::vector<std::string> arguments = {"render", PROBE_PATH, "-i", file("in.mkv"), "-o", file("out.mkv")};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const ToolRun run = runTool(arguments, {{"HOST_PROBE_TRACE", file("trace.txt")}});
+    const test_support::CommandRun run = runTool(arguments, {{"HOST_PROBE_TRACE", file("trace.txt")}});
     ASSERT_EQ(run.status, 0) << run.err;
     std::string times;
     std::ifstream trace(file("trace.txt"));
@@ -270,7 +269,7 @@ TEST_P(RenderSequenceTest, WritesEveryFrameInverted)
         std::snprintf(name, sizeof name, "frames/%04u.png", k);
         ffglhost::savePng(patternFrame(k), file(name));
     }
-    const ToolRun run = runTool({"render", kInvert, "-i", file(c.input), "-o", file(c.output)});
+    const test_support::CommandRun run = runTool({"render", kInvert, "-i", file(c.input), "-o", file(c.output)});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("wrote 5 frames"), std::string::npos) << run.out;
     EXPECT_TRUE(std::filesystem::exists(file(c.first)));
@@ -338,9 +337,9 @@ TEST_F(RenderMediaTest, ChainOfTwoEffectsEqualsTheTwoAppliedInTurn)
     ASSERT_EQ(runTool({"render", kInvert, "-i", file("sepia.png"), "-o", file("both.png")}).status, 0);
     ASSERT_EQ(runTool({"render", kInvert, "-i", input, "-o", file("invert.png")}).status, 0);
 
-    const ToolRun options = runTool({"render", "-p", kSepia, "-p", kInvert, "-i", input, "-o", file("chain.png")});
+    const test_support::CommandRun options = runTool({"render", "-p", kSepia, "-p", kInvert, "-i", input, "-o", file("chain.png")});
     ASSERT_EQ(options.status, 0) << options.err;
-    const ToolRun positional = runTool({"render", kSepia, kInvert, "-i", input, "-o", file("positional.png")});
+    const test_support::CommandRun positional = runTool({"render", kSepia, kInvert, "-i", input, "-o", file("positional.png")});
     ASSERT_EQ(positional.status, 0) << positional.err;
 
     const Image chained = ffglhost::loadImage(file("chain.png"));
@@ -362,7 +361,7 @@ TEST_F(RenderMediaTest, LongRenderKeepsItsResidentMemoryFlat)
                     "-preset ultrafast long.mp4"),
               0);
     const auto peakOf = [&](const char* pFrames) {
-        const ToolRun run = runTool({"render", kInvert, "-i", file("long.mp4"), "--frames", pFrames, "-o", "/dev/null",
+        const test_support::CommandRun run = runTool({"render", kInvert, "-i", file("long.mp4"), "--frames", pFrames, "-o", "/dev/null",
                                      "--format", "rgba", "--quiet"});
         EXPECT_EQ(run.status, 0) << run.err;
         return run.peakResidentKiB;
@@ -390,7 +389,7 @@ TEST_P(RenderFormatTest, OutputNameChoosesTheFormat)
 {
     const FormatCase& c = GetParam();
     ffglhost::savePng(patternFrame(0), file("in.png"));
-    const ToolRun run = runTool({"render", kInvert, "-i", file("in.png"), "--frames", "2", "-o", file(c.output)});
+    const test_support::CommandRun run = runTool({"render", kInvert, "-i", file("in.png"), "--frames", "2", "-o", file(c.output)});
     ASSERT_EQ(run.status, 0) << run.err;
     std::string written = file(c.output);
     if (!std::filesystem::exists(written)) written = file(std::string(c.output).insert(std::string(c.output).rfind('.'), "-0001"));
@@ -432,7 +431,7 @@ TEST_P(RenderRefusalTest, ExitsWithAClearMessage)
             argument.replace(at, 4, mDir.path().string());
         arguments.push_back(argument);
     }
-    const ToolRun run = runTool(arguments);
+    const test_support::CommandRun run = runTool(arguments);
     EXPECT_EQ(run.status, c.status) << run.err;
     for (std::string part : c.expected) {
         if (const std::size_t at = part.find("$DIR"); at != std::string::npos) part.replace(at, 4, mDir.path().string());

@@ -20,7 +20,6 @@ namespace {
 
 using render_test::contains;
 using render_test::RenderFilesTest;
-using render_test::ToolRun;
 
 // The inputs every case of the same-file table starts from: an image, a
 // numbered sequence, and a video and its Y4M made by FFmpeg.
@@ -60,11 +59,11 @@ TEST_P(RenderSameFileTest, RefusesBeforeWritingAndLeavesTheInputAsItWas)
     }
     const std::map<std::string, std::string> before = contents();
 
-    ToolRun run;
+    test_support::CommandRun run;
     if (*c.redirect) {
         std::string command;
         for (const std::string& word : renderArguments(c.arguments)) command += "'" + word + "' ";
-        const host_test::TempDir logs;
+        const test_support::ScratchFolder logs;
         run.status = shell(command + inFolder(c.redirect) + " 2> '" + logs.file("err") + "'");
         run.err = render_test::bytesOf(logs.file("err"));
     } else {
@@ -129,7 +128,7 @@ TEST_P(RenderBesideInputsTest, WritesWithoutTouchingTheInputs)
 {
     const BesideCase& c = GetParam();
     const std::map<std::string, std::string> before = contents();
-    const ToolRun run = render(c.arguments);
+    const test_support::CommandRun run = render(c.arguments);
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> expected;
     for (const std::string& name : c.written) expected.push_back(name + " (new)");
@@ -176,7 +175,7 @@ TEST_P(RenderFailedOutputTest, LeavesNoFileUnderTheNameButTheOlderOne)
     const FailureCase& c = GetParam();
     makeDamagedVideo("damaged.mp4");
     if (c.older) std::ofstream(file(c.output)) << "an older render\n";
-    const ToolRun run = render({"-i", "$DIR/damaged.mp4", "-o", "$DIR/" + std::string(c.output)});
+    const test_support::CommandRun run = render({"-i", "$DIR/damaged.mp4", "-o", "$DIR/" + std::string(c.output)});
     EXPECT_EQ(run.status, 4) << run.err;
     if (c.older) {
         EXPECT_EQ(render_test::bytesOf(file(c.output)), "an older render\n");
@@ -207,7 +206,7 @@ TEST_P(RenderFullDiskTest, LeavesTheOlderFileAndNoTemporary)
     std::vector<std::string> arguments = {"sh", "-c", "trap '' XFSZ; ulimit -f 20; exec \"$0\" \"$@\""};
     for (const std::string& word : renderArguments({"-i", "$DIR/in.mkv", "-o", "$DIR/" + std::string(c.output)}))
         arguments.push_back(word);
-    const ToolRun run = test_support::runCommand(arguments);
+    const test_support::CommandRun run = test_support::runCommand(arguments);
     EXPECT_EQ(run.status, 4) << run.err;
     EXPECT_TRUE(contains(run.err, "File too large"));
     EXPECT_EQ(render_test::bytesOf(older), "an older render\n");
@@ -236,7 +235,7 @@ TEST_P(RenderStoppedTest, LeavesTheOlderFileAndNoTemporary)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const host_test::TempDir logs;
+    const test_support::ScratchFolder logs;
     posix_spawn_file_actions_addopen(&actions, 2, logs.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
@@ -270,7 +269,7 @@ TEST_F(RenderFilesTest, AudioTheContainerRefusesIsLeftOutWithANote)
     ASSERT_EQ(shell("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25:duration=1 -f lavfi -i sine=duration=1 "
                     "-c:v libx264 -c:a libopus in.mkv"),
               0);
-    const ToolRun run = render({"-i", "$DIR/in.mkv", "-o", "$DIR/out.mov"});
+    const test_support::CommandRun run = render({"-i", "$DIR/in.mkv", "-o", "$DIR/out.mov"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.err, inFolder("$DIR/out.mov has no audio: its audio (opus) cannot go into this container")));
     EXPECT_TRUE(contains(run.out, "wrote 25 frames"));

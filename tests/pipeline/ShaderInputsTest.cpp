@@ -5,7 +5,6 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "PipelineFixture.h"
 
@@ -95,16 +94,34 @@ TEST_F(ShaderInputsTest, TimeRunsOnTheInstancesClockUntilTheHostSendsOne)
     const auto before = std::chrono::steady_clock::now();
     const Word handle = build("uniform float TIME; uniform float TIMEDELTA;", "vec4(TIME / 2.0, TIMEDELTA / 2.0, TIME / 200.0, 1.0)");
     frame(handle);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const Rgba moving = frame(handle);
+    // Frames until one shows a tenth of a second: waited for, not slept.
+    Rgba moving = frame(handle);
+    while (moving.r < byteOf(0.1 / 2.0) && std::chrono::steady_clock::now() - before < std::chrono::seconds(10))
+        moving = frame(handle);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     EXPECT_GE(moving.r, byteOf(0.1 / 2.0) - 1) << "TIME moves with the instance's own clock";
     EXPECT_LE(moving.r, byteOf(std::min(elapsed, 2.0) / 2.0) + 1) << "TIME counts from the instance, after " << elapsed << " s";
-    EXPECT_GE(moving.g, byteOf(0.09 / 2.0)) << "TIMEDELTA is the time since the previous frame";
     EXPECT_LE(moving.g, moving.r + 1) << "TIMEDELTA is no longer than TIME";
 
     ASSERT_TRUE(mPlugin->setTime(handle, 100.0));
     EXPECT_NEAR(frame(handle).b, byteOf(0.5), 1) << "the host's time replaces the clock";
+}
+
+// SHADEWEAVERGL_CLOCK=frames:FPS, read when the instance is made: TIME is
+// the frame's number over FPS, however long the frames take.
+TEST_F(ShaderInputsTest, AFramesClockMovesTheTimeAFrameAtATime)
+{
+    test_support::setEnvironment("SHADEWEAVERGL_CLOCK", "frames:10");
+    const Word handle = build("uniform float TIME; uniform float TIMEDELTA;", "vec4(TIME / 2.0, TIMEDELTA / 2.0, TIME / 200.0, 1.0)");
+    test_support::setEnvironment("SHADEWEAVERGL_CLOCK", "");
+    for (int number = 0; number < 4; ++number) {
+        const Rgba shown = frame(handle);
+        EXPECT_EQ(shown.r, byteOf(number * 0.1 / 2.0)) << "TIME at frame " << number;
+        EXPECT_EQ(shown.g, byteOf(number == 0 ? 0.0 : 0.1 / 2.0)) << "TIMEDELTA at frame " << number;
+    }
+    ASSERT_TRUE(mPlugin->setTime(handle, 100.0));
+    EXPECT_NEAR(frame(handle).b, byteOf(0.5), 1) << "the host's time replaces the clock";
+    EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
 TEST_F(ShaderInputsTest, AUniformOfTheWrongTypeIsLeftAloneWithoutAnOpenGLError)

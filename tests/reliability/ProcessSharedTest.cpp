@@ -276,7 +276,7 @@ TEST_F(ProcessSharedTest, AnErrorTheHostLeftIsNotedOnceForAChainOfTwoCopies)
         std::filesystem::copy_file(PLUGIN_PATH, mDir / (std::string(name) + ".so"));
     }
     placeShaderCheckHelper(mDir);
-    const host_test::ToolRun run =
+    const test_support::CommandRun run =
         host_test::runTool({"render", (mDir / "First.so").string(), (mDir / "Second.so").string(), "--leave-gl-error",
                             "--input", SOURCE_DIR "/examples/sample.png", "--output", (mDir / "out.png").string(),
                             "--frames", "3"});

@@ -72,7 +72,7 @@ inline void openToOthers(const std::filesystem::path& pFolder)
     std::filesystem::permissions(pFolder, perms::owner_all | perms::group_exec | perms::others_exec);
 }
 
-// The plugin's size limits (src/shader_plugin/TextFiles.h) and the reasons
+// The plugin's size limits (src/pack/include/pack/TextFiles.h) and the reasons
 // its "Can't open ..." alerts give on their second line.
 constexpr std::size_t kIniLimit = 8u * 1024 * 1024;
 constexpr std::size_t kShaderLimit = 64u * 1024 * 1024;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
+
 extern char** environ;
 
 namespace test_support {
@@ -32,10 +34,9 @@ struct CommandRun {
 inline CommandRun runCommand(std::vector<std::string> pArguments, const std::filesystem::path& pFolder = {},
                              const std::map<std::string, std::optional<std::string>>& pEnvironment = {})
 {
-    char pattern[] = "/tmp/shadeweaver-run-XXXXXX";
-    const std::filesystem::path scratch = mkdtemp(pattern);
-    const std::string outFile = (scratch / "out").string();
-    const std::string errFile = (scratch / "err").string();
+    const ScratchFolder scratch("shadeweaver-run");
+    const std::string outFile = scratch.file("out");
+    const std::string errFile = scratch.file("err");
 
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -79,8 +80,6 @@ inline CommandRun runCommand(std::vector<std::string> pArguments, const std::fil
     } else {
         run.err = "cannot start " + pArguments.front();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
     return run;
 }
 

@@ -36,13 +36,12 @@ public:
     bool paramBool(std::uint32_t pIndex) const;
 
     const ViewportStruct& viewport() const { return mViewport; }
-    double time() const { return mTime; }
 
 protected:
     PluginBase* mPlugin;
     std::vector<ParamValue> mParams;  // never resized after construction
     ViewportStruct mViewport;
-    double mTime = 0.0;
+    double mTime = 0.0;  // the last that code 20 sent
 
 private:
     // The value at pIndex, or null when the index is out of range.

@@ -5,7 +5,6 @@
 #include <GL/glew.h>
 
 #include <array>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "isf/Dialects.h"
 #include "isf/SizeExpression.h"
 #include "shader_plugin/DialectChannels.h"
+#include "shader_plugin/InstanceClock.h"
 #include "shader_plugin/PassRunner.h"
 #include "shader_plugin/Plugin.h"
 #include "shader_plugin/ShaderCheck.h"
@@ -34,10 +34,12 @@ void alertBuildFailure(const char* pPluginName, bool pMemory, const char* pWhat)
 class Instance : public ffgl::InstanceBase {
 public:
     // Compiles the geometry, vertex and fragment lists, in that order, and
-    // links them into one program. On failure, alerted where the user should
-    // see it, writes FF_FAIL into the input word; the caller then destroys
-    // the instance, which releases whatever was created.
-    Instance(Plugin* pPlugin, ffgl::Word* pInput);
+    // links them into one program, for the viewport whose record pInput,
+    // code 18's input word, points to. Null when that failed, after its one
+    // alert (none when nothing is configured), with whatever was created
+    // released. Throws std::bad_alloc only when there is no memory for the
+    // instance itself, which the caller tells.
+    static std::unique_ptr<Instance> create(Plugin* pPlugin, const ffgl::Word* pInput);
     ~Instance() override;
 
     void processOpenGL(ffgl::Word* pInput) override;
@@ -46,6 +48,10 @@ public:
     void getParameterDisplay(ffgl::Word* pInput) override;  // in the shader's units
 
 private:
+    Instance(Plugin* pPlugin, const ffgl::Word* pInput);
+    // What create() does once the members exist; false after the alert.
+    bool prepareAndBuild();
+
     // With the program in use: the clock's built-ins and the parameters'
     // uniforms, which every frame sets, whatever it draws.
     void setFrameUniforms();
@@ -67,7 +73,7 @@ private:
     bool build();
     // Appends each file of pList to pSources; false at the first that cannot
     // be read, which pUnreadable then names.
-    static bool readShaderList(const ShaderList& pList, GLenum pType, std::vector<SourceFile>& pSources,
+    static bool readShaderList(const pack::ShaderList& pList, GLenum pType, std::vector<SourceFile>& pSources,
                                UnreadableFile& pUnreadable);
     // A Shadertoy or glslViewer shader, read and translated into pDialect,
     // which pSources then points into; false at a file that cannot be read.
@@ -85,7 +91,7 @@ private:
     const std::vector<PassSize>& passSizes();
     void processPasses(const ffgl::ProcessOpenGLStruct& pRecord, ffgl::Word* pInput);
 
-    const Configuration& mConfiguration;  // the plugin's, which outlives its instances
+    const pack::Configuration& mConfiguration;  // the plugin's, which outlives its instances
     const IsfEffect* mIsf;                // the plugin's too; null for an INI's own shaders
     bool mNeedsInput;                     // an effect; a source draws without one
     GLuint mProgram = 0;
@@ -105,10 +111,7 @@ private:
     DrawCheck mDrawCheck;  // the shader check's draw with the set, before the first frame
 
     ShaderInputs mInputs;
-    // Until the host sends a time (code 20), TIME counts from the build, so
-    // that effects move in hosts that never send one.
-    std::chrono::steady_clock::time_point mBuilt = std::chrono::steady_clock::now();
-    bool mHostTimeSent = false;
+    InstanceClock mClock;
     FrameValues mValues;               // the built-in uniforms' last values
     bool mSizesTaken = false;
     std::uint32_t mTakenTexture[4] = {};  // width, height, hardware width and height

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ffgl/PluginBase.h"
-#include "shader_plugin/ConfigFile.h"
+#include "pack/ConfigFile.h"
 #include "shader_plugin/IsfEffect.h"
 
 namespace shader_plugin {
@@ -39,10 +39,11 @@ public:
     // What the configuration file gave: empty lists and texts when none was
     // taken. Its shader paths are as instances open them (for an INI beside
     // the library, relative ones taken from its folder); its parameters are
-    // in the order hosts number them, and the framework answers codes 4 to
-    // 9 and 15 from their definitions. It never changes after construction:
-    // the records and the definitions point into it.
-    const Configuration& configuration() const { return mConfiguration; }
+    // in the order hosts number them, and codes 4 to 9 and 15 are answered
+    // from their definitions: by the framework, but for code 7, which the
+    // instance answers in the shader's units. It never changes after
+    // construction: the records and the definitions point into it.
+    const pack::Configuration& configuration() const { return mConfiguration; }
     // The ISF file that shader.isf names, when it was taken; its inputs are
     // then the configuration's parameters.
     const IsfEffect* isfEffect() const { return mIsf ? &*mIsf : nullptr; }
@@ -58,7 +59,7 @@ protected:
 private:
     // Moves the accepted values in and writes the identity over the
     // built-in one in both records.
-    void takeConfiguration(Configuration&& pValues, const std::string& pPath);
+    void takeConfiguration(pack::Configuration&& pValues, const std::string& pPath);
     // Loads the ISF file and takes its parameters, kind and texts; the
     // configuration keeps no shaders when it is refused.
     void takeIsfEffect();
@@ -68,7 +69,7 @@ private:
     // alerted by its first instance.
     void takeDialectKind();
 
-    Configuration mConfiguration;
+    pack::Configuration mConfiguration;
     std::string mCopyName;           // the library file's name without extension, or the built-in name
     std::string mConfigurationPath;  // of the file taken; empty when none was
     std::optional<IsfEffect> mIsf;
@@ -80,10 +81,5 @@ private:
 extern const ffgl::PluginDefaults kBuiltInDefaults;
 
 inline const ffgl::PluginDefaults& Plugin::builtInDefaults() { return kBuiltInDefaults; }
-
-// How many bytes of pText fit into a field of pLimit bytes without splitting
-// a UTF-8 character: all of a text that fits, else pLimit or less. Bytes
-// that are not UTF-8 are cut where the limit falls.
-std::size_t utf8CutLength(std::string_view pText, std::size_t pLimit);
 
 }  // namespace shader_plugin
