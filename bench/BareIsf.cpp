@@ -7,6 +7,7 @@
 #include "BenchEnvironment.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/ShaderBuild.h"
+#include "ffgl/FrameQuad.h"
 
 namespace shadeweaver_bench {
 namespace {
@@ -158,16 +159,7 @@ void drawBareIsfFrame(const ffglhost::GLFunctions& pGl, GLuint pProgram, const f
     glBindTexture(GL_TEXTURE_2D, pTexture.Handle);
     pGl.UseProgram(pProgram);
     for (const IsfUniformValue& uniform : pUniforms) setIsfUniform(pGl, uniform);
-    glBegin(GL_QUADS);
-    glTexCoord2d(0, 0);
-    glVertex2d(-1, -1);
-    glTexCoord2d(s, 0);
-    glVertex2d(1, -1);
-    glTexCoord2d(s, t);
-    glVertex2d(1, 1);
-    glTexCoord2d(0, t);
-    glVertex2d(-1, 1);
-    glEnd();
+    ffgl::drawFrameQuad(GL_QUADS, s, t);
     pGl.UseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

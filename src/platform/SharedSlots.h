@@ -25,6 +25,13 @@ struct SharedSlot {
 // mapped, before any of its code has run (constant-initialized).
 extern SharedSlot gSharedSlots[kSharedKinds];
 
+// This copy's slot of pKind, or null for a kind out of range.
+inline SharedSlot* sharedSlotOf(SharedKind pKind)
+{
+    const int kind = static_cast<int>(pKind);
+    return kind >= 0 && kind < kSharedKinds ? &gSharedSlots[kind] : nullptr;
+}
+
 // Takes pFound (another copy's record), or makes one with pMake when it is
 // null, into pOwn: the record taken, or null when pMake gave null or no
 // memory was left. Under the loader's lock.

@@ -26,34 +26,17 @@
 #include "../host/RunTool.h"
 #include "ReliabilityFixture.h"
 #include "shader_check/Protocol.h"
+#include "../support/BreakingShaders.h"
 
 namespace reliability_test {
 namespace {
 
+using test_support::doublingDefines;
+using test_support::longExpression;
+using test_support::millionElementArray;
+
 constexpr int kTestMemoryMiB = 512;
 constexpr int kTestSeconds = 3;
-
-std::string longExpression(int pTerms)
-{
-    std::string sum = "1.0";
-    for (int i = 1; i < pTerms; ++i) sum += "+1.0";
-    return "#version 120\nvoid main() { gl_FragColor = vec4(" + sum + "); }\n";
-}
-
-std::string doublingDefines(int pDepth)
-{
-    std::string source = "#version 120\n#define D0 1.0\n";
-    for (int i = 1; i <= pDepth; ++i)
-        source += "#define D" + std::to_string(i) + " (D" + std::to_string(i - 1) + "+D" + std::to_string(i - 1) + ")\n";
-    return source + "void main() { gl_FragColor = vec4(D" + std::to_string(pDepth) + "); }\n";
-}
-
-std::string millionElementArray()
-{
-    return "#version 120\nvoid main() {\n  float a[1000000];\n"
-           "  for (int i = 0; i < 1000000; i++) a[i] = float(i);\n"
-           "  gl_FragColor = vec4(a[int(gl_FragCoord.x)]);\n}\n";
-}
 
 // Lines the helper wrote to its log: one per source set it compiled.
 int linesIn(const std::string& pPath)

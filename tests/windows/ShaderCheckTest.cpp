@@ -8,6 +8,7 @@
 // its first draw checked once each; a DLL copied alone runs the helper it
 // carries.
 #include "PipelineFixture.h"
+#include "../support/BreakingShaders.h"
 
 #include <chrono>
 #include <filesystem>
@@ -16,22 +17,10 @@
 
 namespace {
 
+using test_support::doublingDefines;
+using test_support::longExpression;
+
 using namespace pipeline_test;
-
-std::string longExpression(int pTerms)
-{
-    std::string sum = "1.0";
-    for (int i = 1; i < pTerms; ++i) sum += "+1.0";
-    return "#version 120\nvoid main() { gl_FragColor = vec4(" + sum + "); }\n";
-}
-
-std::string doublingDefines(int pDepth)
-{
-    std::string source = "#version 120\n#define D0 1.0\n";
-    for (int i = 1; i <= pDepth; ++i)
-        source += "#define D" + std::to_string(i) + " (D" + std::to_string(i - 1) + "+D" + std::to_string(i - 1) + ")\n";
-    return source + "void main() { gl_FragColor = vec4(D" + std::to_string(pDepth) + "); }\n";
-}
 
 // The helper starts once per process, with the settings of its start: every
 // test of the process sets the same.

@@ -44,7 +44,12 @@ std::string propertyNameFor(std::string_view pParameterName, std::uint32_t pInde
         name = "parameter-" + std::to_string(pIndex);
     else if (name.front() >= '0' && name.front() <= '9')
         name.insert(0, "p-");
-    if (std::find(pTaken.begin(), pTaken.end(), name) != pTaken.end()) name += "-" + std::to_string(pIndex);
+    // Appended in two steps: GCC 12 at -O2 takes "-" + to_string(...) for a
+    // copy that may overlap itself (-Wrestrict).
+    if (std::find(pTaken.begin(), pTaken.end(), name) != pTaken.end()) {
+        name += '-';
+        name += std::to_string(pIndex);
+    }
     return name;
 }
 

@@ -164,17 +164,17 @@ __attribute__((destructor)) void letGoOfSharedObjects()
 
 void* processSharedObject(SharedKind pKind, void* (*pMake)(), void (*pRelease)(void*)) noexcept
 {
-    const int kind = static_cast<int>(pKind);
-    if (kind < 0 || kind >= kSharedKinds) return nullptr;
-    SharedSlot& own = gSharedSlots[kind];
-    if (const SharedRecord* record = own.record.load(std::memory_order_acquire)) return record->object;
+    SharedSlot* own = sharedSlotOf(pKind);
+    if (own == nullptr) return nullptr;
+    if (const SharedRecord* record = own->record.load(std::memory_order_acquire)) return record->object;
     SharedRecord* taken = nullptr;
     auto work = [&] {
         // Another thread of this copy may have been first.
-        taken = own.record.load(std::memory_order_acquire);
+        taken = own->record.load(std::memory_order_acquire);
         if (taken != nullptr) return;
         Self self;
-        taken = takeSharedRecord(own, findSelf(self) ? findInOtherCopies(self, kind) : nullptr, pMake, pRelease);
+        SharedRecord* found = findSelf(self) ? findInOtherCopies(self, static_cast<int>(pKind)) : nullptr;
+        taken = takeSharedRecord(*own, found, pMake, pRelease);
     };
     underLoaderLock(work);
     return taken != nullptr ? taken->object : nullptr;

@@ -139,15 +139,15 @@ try {
 
 void* processSharedObject(SharedKind pKind, void* (*pMake)(), void (*pRelease)(void*)) noexcept
 {
-    const int kind = static_cast<int>(pKind);
-    if (kind < 0 || kind >= kSharedKinds) return nullptr;
-    SharedSlot& own = gSharedSlots[kind];
-    if (const SharedRecord* record = own.record.load(std::memory_order_acquire)) return record->object;
+    SharedSlot* own = sharedSlotOf(pKind);
+    if (own == nullptr) return nullptr;
+    if (const SharedRecord* record = own->record.load(std::memory_order_acquire)) return record->object;
     const LoaderLock loader;
     AcquireSRWLockExclusive(&sOwnLock);
-    SharedRecord* record = own.record.load(std::memory_order_acquire);  // another thread may have been first
+    SharedRecord* record = own->record.load(std::memory_order_acquire);  // another thread may have been first
     if (record == nullptr) {
-        record = takeSharedRecord(own, loader.held() ? findInOtherCopies(kind) : nullptr, pMake, pRelease);
+        SharedRecord* found = loader.held() ? findInOtherCopies(static_cast<int>(pKind)) : nullptr;
+        record = takeSharedRecord(*own, found, pMake, pRelease);
     }
     ReleaseSRWLockExclusive(&sOwnLock);
     return record != nullptr ? record->object : nullptr;
