@@ -79,7 +79,7 @@ Word PluginLibrary::call(std::uint32_t pCode, Word pInput, Word pInstance)
         mCapture->capture([&] { reply = mPlugMain(pCode, pInput, pInstance); });
     else
         reply = mPlugMain(pCode, pInput, pInstance);
-    mCalled = true;
+    mCalled.store(true, std::memory_order_relaxed);
     noteInstances(pCode, pInput, pInstance, reply);
     if (mObserver) mObserver(CallRecord{pCode, pInput, pInstance, reply});
     return reply;
@@ -89,7 +89,7 @@ bool PluginLibrary::capturesCall(std::uint32_t pCode, Word pInstance) const
 {
     // Whatever its code, a plugin's first call may build it, reading its
     // configuration and alerting about it.
-    if (!mCalled) return true;
+    if (!mCalled.load(std::memory_order_relaxed)) return true;
     switch (static_cast<Code>(pCode)) {
     // The calls that build, check and release things, once each: a plugin
     // alerts there about its files, shaders and context.

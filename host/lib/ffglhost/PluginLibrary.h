@@ -11,6 +11,7 @@
 // Calls must not overlap (the plugin has no locks).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -117,7 +118,8 @@ private:
     ffgl::PlugMainFunction mPlugMain = nullptr;
     AlertCapture* mCapture;
     bool mCaptureEveryFrame = false;
-    bool mCalled = false;
+    // Set by the first call, from whichever thread a host calls on.
+    std::atomic<bool> mCalled{false};
     std::vector<Word> mUndrawnInstances;  // made by code 18, no frame yet
     std::function<void(const CallRecord&)> mObserver;
 };
