@@ -75,7 +75,8 @@ fi
 # The copies' shared state is found from many threads too (ProcessSharedTest),
 # but for its chain through ffgl-host, whose render threads and Mesa's make
 # reports inside the driver that TSan cannot see the locks of.
-if ! SHADEWEAVERGL_ALERTS=stderr TSAN_OPTIONS="halt_on_error=1:exitcode=66" \
+if ! SHADEWEAVERGL_ALERTS=stderr \
+    TSAN_OPTIONS="halt_on_error=1:exitcode=66:suppressions=$root/tests/reliability/tsan.supp" \
     "$tsan_build/tests/reliability/reliability_tests" \
     --gtest_filter='ThreadTest.*:ProcessSharedTest.*-ProcessSharedTest.*ForAChainOfTwoCopies'; then
   echo "test-sanitizers: the threading test failed or ThreadSanitizer reported a race (above)" >&2
