@@ -66,21 +66,15 @@ void finalize(GObject* pObject)
     G_OBJECT_CLASS(sParent)->finalize(pObject);
 }
 
-// The display reaches the element here, from a neighbour or the
-// application, or the element finds it at READY: asked for then, a context
-// that a GL element of the pipeline makes later is one the plugin can draw in.
 void setContext(GstElement* pElement, GstContext* pContext)
 {
-    GST_ELEMENT_CLASS(sParent)->set_context(pElement, pContext);
-    askForCompatibilityProfile(GST_GL_BASE_FILTER(pElement)->display);
+    setContextAskingForProfile(GST_ELEMENT_CLASS(sParent), pElement, pContext, &GST_GL_BASE_FILTER(pElement)->display);
 }
 
 GstStateChangeReturn changeState(GstElement* pElement, GstStateChange pTransition)
 {
-    const GstStateChangeReturn result = GST_ELEMENT_CLASS(sParent)->change_state(pElement, pTransition);
-    if (pTransition == GST_STATE_CHANGE_NULL_TO_READY && result != GST_STATE_CHANGE_FAILURE)
-        findDisplayAndAskForCompatibilityProfile(pElement, &GST_GL_BASE_FILTER(pElement)->display);
-    return result;
+    return changeStateAskingForProfile(GST_ELEMENT_CLASS(sParent), pElement, pTransition,
+                                       &GST_GL_BASE_FILTER(pElement)->display);
 }
 
 // Controlled properties take their values at the buffer's stream time.
@@ -256,11 +250,7 @@ void initClass(gpointer pClass, gpointer pData)
 
 GType effectElementType(const PluginDescription& pPlugin)
 {
-    const std::string typeName = "GstFFGL-" + pPlugin.elementName.substr(5);
-    if (const GType existing = g_type_from_name(typeName.c_str())) return existing;
-    const GTypeInfo info{sizeof(EffectClass), nullptr, nullptr, initClass, nullptr, &pPlugin,
-                         sizeof(Effect),      0,       initInstance, nullptr};
-    return g_type_register_static(GST_TYPE_GL_FILTER, typeName.c_str(), &info, static_cast<GTypeFlags>(0));
+    return registerElementType(GST_TYPE_GL_FILTER, pPlugin, sizeof(EffectClass), sizeof(Effect), initClass, initInstance);
 }
 
 }  // namespace ffgl_gst

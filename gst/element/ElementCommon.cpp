@@ -89,6 +89,32 @@ void setElementMetadata(GstElementClass* pClass, const PluginDescription& pPlugi
     gst_element_class_set_metadata(pClass, longName.c_str(), pKlass, description.c_str(), author.c_str());
 }
 
+GType registerElementType(GType pParent, const PluginDescription& pPlugin, guint16 pClassSize, guint16 pInstanceSize,
+                          GClassInitFunc pInitClass, GInstanceInitFunc pInitInstance)
+{
+    const std::string typeName = "GstFFGL-" + pPlugin.elementName.substr(5);
+    if (const GType existing = g_type_from_name(typeName.c_str())) return existing;
+    const GTypeInfo info{pClassSize,    nullptr, nullptr,       pInitClass, nullptr, &pPlugin,
+                         pInstanceSize, 0,       pInitInstance, nullptr};
+    return g_type_register_static(pParent, typeName.c_str(), &info, static_cast<GTypeFlags>(0));
+}
+
+void setContextAskingForProfile(GstElementClass* pParent, GstElement* pElement, GstContext* pContext,
+                                GstGLDisplay** pDisplay)
+{
+    pParent->set_context(pElement, pContext);
+    askForCompatibilityProfile(*pDisplay);
+}
+
+GstStateChangeReturn changeStateAskingForProfile(GstElementClass* pParent, GstElement* pElement,
+                                                 GstStateChange pTransition, GstGLDisplay** pDisplay)
+{
+    const GstStateChangeReturn result = pParent->change_state(pElement, pTransition);
+    if (pTransition == GST_STATE_CHANGE_NULL_TO_READY && result != GST_STATE_CHANGE_FAILURE)
+        findDisplayAndAskForCompatibilityProfile(pElement, pDisplay);
+    return result;
+}
+
 void installClassProperties(GObjectClass* pClass, ElementClassData& pData) noexcept
 try {
     std::vector<std::string> taken;

@@ -28,6 +28,22 @@ struct ElementClassData {
 // plugin's records.
 void setElementMetadata(GstElementClass* pClass, const PluginDescription& pPlugin, const char* pKlass);
 
+// The GType of an element for pPlugin, registered below pParent at the first
+// call (a class of pClassSize bytes, instances of pInstanceSize) and found by
+// its name afterwards.
+GType registerElementType(GType pParent, const PluginDescription& pPlugin, guint16 pClassSize, guint16 pInstanceSize,
+                          GClassInitFunc pInitClass, GInstanceInitFunc pInitInstance);
+
+// An element's set_context and change_state, once its parent class's have
+// run: the display the element has then (*pDisplay, from a neighbour or the
+// application, or found at READY) is asked for a compatibility profile, so
+// that a context a GL element of the pipeline makes later is one the plugin
+// can draw in.
+void setContextAskingForProfile(GstElementClass* pParent, GstElement* pElement, GstContext* pContext,
+                                GstGLDisplay** pDisplay);
+GstStateChangeReturn changeStateAskingForProfile(GstElementClass* pParent, GstElement* pElement,
+                                                 GstStateChange pTransition, GstGLDisplay** pDisplay);
+
 // One property per parameter, ids 1 and up in parameter order, controllable
 // and mutable while playing. Names avoid those the class has already. A
 // class that cannot have them all (no memory) has those made before, and

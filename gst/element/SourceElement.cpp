@@ -56,16 +56,13 @@ void finalize(GObject* pObject)
 
 void setContext(GstElement* pElement, GstContext* pContext)
 {
-    GST_ELEMENT_CLASS(sParent)->set_context(pElement, pContext);
-    askForCompatibilityProfile(GST_GL_BASE_SRC(pElement)->display);
+    setContextAskingForProfile(GST_ELEMENT_CLASS(sParent), pElement, pContext, &GST_GL_BASE_SRC(pElement)->display);
 }
 
 GstStateChangeReturn changeState(GstElement* pElement, GstStateChange pTransition)
 {
-    const GstStateChangeReturn result = GST_ELEMENT_CLASS(sParent)->change_state(pElement, pTransition);
-    if (pTransition == GST_STATE_CHANGE_NULL_TO_READY && result != GST_STATE_CHANGE_FAILURE)
-        findDisplayAndAskForCompatibilityProfile(pElement, &GST_GL_BASE_SRC(pElement)->display);
-    return result;
+    return changeStateAskingForProfile(GST_ELEMENT_CLASS(sParent), pElement, pTransition,
+                                       &GST_GL_BASE_SRC(pElement)->display);
 }
 
 GstCaps* fixate(GstBaseSrc* pSource, GstCaps* pCaps)
@@ -168,11 +165,8 @@ void initClass(gpointer pClass, gpointer pData)
 
 GType sourceElementType(const PluginDescription& pPlugin)
 {
-    const std::string typeName = "GstFFGL-" + pPlugin.elementName.substr(5);
-    if (const GType existing = g_type_from_name(typeName.c_str())) return existing;
-    const GTypeInfo info{sizeof(SourceClass), nullptr, nullptr, initClass, nullptr, &pPlugin,
-                         sizeof(Source),      0,       initInstance, nullptr};
-    return g_type_register_static(GST_TYPE_GL_BASE_SRC, typeName.c_str(), &info, static_cast<GTypeFlags>(0));
+    return registerElementType(GST_TYPE_GL_BASE_SRC, pPlugin, sizeof(SourceClass), sizeof(Source), initClass,
+                               initInstance);
 }
 
 }  // namespace ffgl_gst
