@@ -89,7 +89,7 @@ Helper startHelper(ShaderCheckState& pState, const char* pPluginName, std::strin
 {
     if (pState.running) return Helper::Running;
     if (pState.unavailable) return Helper::Absent;
-    pState.limits = ShaderCheckLimits::fromEnvironment();
+    // pState.limits: read by sendToHelper, which sizes the request by them.
     // This copy's image and folder, which live as long as the call: the
     // copy that started the helper before may have been unloaded since.
     pState.program.image = shader_check::helperImage();
