@@ -111,12 +111,19 @@ HANDLE openHelperProgram(HelperProgram& pProgram, StartFailure& pFailure) noexce
                 char unique[32];
                 std::snprintf(unique, sizeof unique, ".%lu-%lu.partial", GetCurrentProcessId(), GetTickCount());
                 const std::string partial = path + unique;
-                if (writeWhole(partial, pProgram.image) &&
-                    MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-                    copy = openIfSame(path, pProgram.image, why);
-                else
-                    why = "cannot write " + path + ": " + systemMessage(GetLastError());
+                const bool written = writeWhole(partial, pProgram.image);
+                DWORD error = written ? 0 : GetLastError();
+                const bool moved = written && MoveFileExA(partial.c_str(), path.c_str(),
+                                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+                if (written && !moved) error = GetLastError();
                 DeleteFileA(partial.c_str());
+                // Whether this process put it there or another one starting
+                // at the same moment did (and holds it open, so that ours
+                // could not replace it), the file there now is the one
+                // compared and run.
+                if (written) copy = openIfSame(path, pProgram.image, why);
+                if (copy == INVALID_HANDLE_VALUE && !moved)
+                    why = "cannot write " + path + ": " + systemMessage(error);
             }
             if (copy != INVALID_HANDLE_VALUE) {
                 pProgram.path = path;
