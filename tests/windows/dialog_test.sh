@@ -18,13 +18,17 @@ mkdir -p "$screens"
 wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
   /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
 
-# The box alone (the desktop around it trimmed away), enlarged for tesseract.
+# ocr SHOT SCALE [OPERATIONS...]: the box alone (the desktop around it trimmed
+# away), enlarged for tesseract, then OPERATIONS. A threshold applied after
+# the enlargement keeps the glyphs' smoothed edges.
 ocr() {
-  convert "$1" -fuzz 10% -trim +repage -colorspace Gray "${@:2}" -resize 300% png:- 2>/dev/null |
+  convert "$1" -fuzz 10% -trim +repage -colorspace Gray -resize "$2" "${@:3}" png:- 2>/dev/null |
     tesseract - - --psm 6 2>/dev/null
 }
-# OCR output compared without white space, with typographic apostrophes plain.
-squeeze() { tr -d ' \t\r\n' | sed "s/[’‘]/'/g"; }
+# OCR output compared by its letters and digits alone, in one case: tesseract
+# reads the same box's punctuation differently from one machine to the next
+# (".\" came out as "A\", an apostrophe as a quote), never its words.
+squeeze() { tr -cd '[:alnum:]' | tr '[:upper:]' '[:lower:]'; }
 
 passed=0 failed=0
 fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
@@ -52,7 +56,7 @@ check() {
     sleep 1
     import -window "$window" "$shot" 2>/dev/null || continue
     # Dark text on the light body, light text on the grey title bar.
-    text=$( (ocr "$shot"; ocr "$shot" -threshold 65% -negate) | squeeze)
+    text=$( (ocr "$shot" 300%; ocr "$shot" 400% -threshold 65% -negate) | squeeze)
     seen=1
     for expected in "$@"; do
       [[ "$text" == *"$(printf '%s' "$expected" | squeeze)"* ]] || { seen=0; break; }
