@@ -45,10 +45,10 @@ void renderPipeline(benchmark::State& pState)
 
         ffglhost::EffectChain chain(context, {ffglhost::ChainLink{&plugin, instance.handle(), kEffect}}, kWidth, kHeight);
         ffglhost::OutputOptions raw;
-        raw.name = "/dev/null";
-        raw.format = ffglhost::OutputFormat::Rgba;
-        raw.width = kWidth;
-        raw.height = kHeight;
+        raw.mName = "/dev/null";
+        raw.mFormat = ffglhost::OutputFormat::Rgba;
+        raw.mWidth = kWidth;
+        raw.mHeight = kHeight;
         const auto pipelineRun = [&] {
             std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs;
             inputs.push_back(ffglhost::openInput(input));
@@ -72,7 +72,7 @@ void renderPipeline(benchmark::State& pState)
                     target.beginFrame();
                     drawBareFrame(context.gl(), program, texture.record());
                     const ffglhost::Image back = target.readPixels();
-                    if (::write(sink, back.pixels.data(), back.pixels.size()) < 0) break;
+                    if (::write(sink, back.mPixels.data(), back.mPixels.size()) < 0) break;
                 }
             });
         };
@@ -104,12 +104,12 @@ void renderToPngFiles(benchmark::State& pState)
         ffglhost::EffectChain chain(context, {ffglhost::ChainLink{&plugin, instance.handle(), kEffect}}, kWidth, kHeight);
         const auto pipelineRun = [&](unsigned pThreads) {
             ffglhost::OutputOptions png;
-            png.name = (folder / "frame.png").string();
-            png.format = ffglhost::OutputFormat::Png;
-            png.width = kWidth;
-            png.height = kHeight;
-            png.frames = kFrames;
-            png.threads = pThreads;
+            png.mName = (folder / "frame.png").string();
+            png.mFormat = ffglhost::OutputFormat::Png;
+            png.mWidth = kWidth;
+            png.mHeight = kHeight;
+            png.mFrames = kFrames;
+            png.mThreads = pThreads;
             std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs;
             inputs.push_back(ffglhost::openInput(input));
             ffglhost::InputPlaylist playlist(std::move(inputs), kFrames, ffglhost::FrameRate{30, 1}, false);

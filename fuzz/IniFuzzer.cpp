@@ -139,17 +139,17 @@ void checkPluginRecords(const ConfigurationResult& pResult)
     sAlerts->capture([&] { plugin.reset(); });
     const std::vector<ffglhost::Alert> alerts = sAlerts->takeAlerts();
     if (pResult.mStatus == ConfigurationStatus::Rejected) {
-        fuzz::require(alerts.size() == 1 && alerts[0].caption == "Invalid ini file",
+        fuzz::require(alerts.size() == 1 && alerts[0].mCaption == "Invalid ini file",
                       "a rejected file did not give exactly one \"Invalid ini file\" alert");
-        fuzz::require(alerts[0].text.starts_with(sIniPath), "the alert for a rejected file does not name the file");
+        fuzz::require(alerts[0].mText.starts_with(sIniPath), "the alert for a rejected file does not name the file");
     } else if (!pResult.mValues.mIsfFile.empty()) {
         // The ISF file it names is read when the plugin is built: one alert
         // when it cannot be read or taken.
         fuzz::require(alerts.size() <= 1, "an accepted file naming an ISF file raised more than one alert");
-        if (!alerts.empty() && alerts[0].caption != "Can't open shader file" && alerts[0].caption != "Invalid ISF file")
-            fuzz::fail("an accepted file naming an ISF file raised the alert " + alerts[0].caption);
+        if (!alerts.empty() && alerts[0].mCaption != "Can't open shader file" && alerts[0].mCaption != "Invalid ISF file")
+            fuzz::fail("an accepted file naming an ISF file raised the alert " + alerts[0].mCaption);
     } else {
-        if (!alerts.empty()) fuzz::fail("an accepted file raised the alert " + alerts[0].caption);
+        if (!alerts.empty()) fuzz::fail("an accepted file raised the alert " + alerts[0].mCaption);
     }
 }
 

@@ -87,18 +87,18 @@ std::optional<T> fieldAt(std::string_view pInput, std::size_t pAt)
 std::optional<RequestRead> verdictByLayout(std::string_view pInput, std::size_t pAt, std::uint64_t pLimit)
 {
     const std::optional<RequestHeader> header = fieldAt<RequestHeader>(pInput, pAt);
-    if (!header || header->magic != kRequestMagic || header->stage > kDraw) return RequestRead::Ended;
-    if (std::uint64_t{header->shaderCount} * sizeof(ShaderHeader) > pLimit) return RequestRead::TooLarge;
-    std::uint64_t left = pLimit - std::uint64_t{header->shaderCount} * sizeof(ShaderHeader);
+    if (!header || header->mMagic != kRequestMagic || header->mStage > kDraw) return RequestRead::Ended;
+    if (std::uint64_t{header->mShaderCount} * sizeof(ShaderHeader) > pLimit) return RequestRead::TooLarge;
+    std::uint64_t left = pLimit - std::uint64_t{header->mShaderCount} * sizeof(ShaderHeader);
     std::size_t at = pAt + sizeof(RequestHeader);
-    for (std::uint32_t i = 0; i < header->shaderCount; ++i) {
+    for (std::uint32_t i = 0; i < header->mShaderCount; ++i) {
         const std::optional<ShaderHeader> part = fieldAt<ShaderHeader>(pInput, at);
         if (!part) return RequestRead::Ended;
-        if (part->length > left) return RequestRead::TooLarge;
-        left -= part->length;
+        if (part->mLength > left) return RequestRead::TooLarge;
+        left -= part->mLength;
         at += sizeof(ShaderHeader);
-        if (pInput.size() - at < part->length) return RequestRead::Ended;
-        at += static_cast<std::size_t>(part->length);
+        if (pInput.size() - at < part->mLength) return RequestRead::Ended;
+        at += static_cast<std::size_t>(part->mLength);
     }
     return RequestRead::Taken;
 }
@@ -108,18 +108,18 @@ std::optional<RequestRead> verdictByLayout(std::string_view pInput, std::size_t 
 std::string encoded(const std::vector<ShaderText>& pShaders, Stage pStage, std::string_view pInput, std::size_t pAt)
 {
     RequestHeader header;
-    header.shaderCount = static_cast<std::uint32_t>(pShaders.size());
-    header.stage = pStage;
+    header.mShaderCount = static_cast<std::uint32_t>(pShaders.size());
+    header.mStage = pStage;
     std::string request(reinterpret_cast<const char*>(&header), sizeof header);
     std::size_t at = pAt + sizeof header;
     for (const ShaderText& shader : pShaders) {
         ShaderHeader part;
-        part.type = shader.type;
-        part.reserved = fieldAt<ShaderHeader>(pInput, at).value_or(ShaderHeader{}).reserved;
-        part.length = shader.text.size();
+        part.mType = shader.mType;
+        part.mReserved = fieldAt<ShaderHeader>(pInput, at).value_or(ShaderHeader{}).mReserved;
+        part.mLength = shader.mText.size();
         request.append(reinterpret_cast<const char*>(&part), sizeof part);
-        request.append(shader.text);
-        at += sizeof part + shader.text.size();
+        request.append(shader.mText);
+        at += sizeof part + shader.mText.size();
     }
     return request;
 }
@@ -155,7 +155,7 @@ void readAll(std::string_view pInput, std::uint64_t pLimit)
             // Nothing of the text at fault is read: at most its header.
             const std::size_t readTexts = consumed - sizeof(RequestHeader) - shaders.size() * sizeof(ShaderHeader);
             std::size_t taken = 0;
-            for (const ShaderText& shader : shaders) taken += shader.text.size();
+            for (const ShaderText& shader : shaders) taken += shader.mText.size();
             fuzz::require(readTexts == taken || readTexts == taken + sizeof(ShaderHeader),
                           "a request too large was read past the header that declares too much");
         }

@@ -165,7 +165,7 @@ private:
     {
         std::vector<Alert> own;
         for (const Alert& alert : mAlerts) {
-            if (alert.caption == "OpenGL Error") {
+            if (alert.mCaption == "OpenGL Error") {
                 require(mErrorQueued, "an OpenGL Error alert although the host queued no error");
                 continue;
             }
@@ -177,7 +177,7 @@ private:
     void requireNoAlert(std::uint32_t pCode) const
     {
         const std::vector<Alert> own = ownAlerts();
-        if (!own.empty()) fuzz::fail("code " + std::to_string(pCode) + " alerted " + own[0].caption + ": " + own[0].text);
+        if (!own.empty()) fuzz::fail("code " + std::to_string(pCode) + " alerted " + own[0].mCaption + ": " + own[0].mText);
     }
 
     // Codes whose input word is a number, or not read at all.
@@ -304,13 +304,13 @@ private:
         const Word reply = call(18, withRecord ? ffgl::fromAddress(&viewport) : 0, instance);
         const std::vector<Alert> own = ownAlerts();
         if (mVariant->mBuilds) {
-            if (!own.empty()) fuzz::fail("a good build alerted " + own[0].caption + ": " + own[0].text);
+            if (!own.empty()) fuzz::fail("a good build alerted " + own[0].mCaption + ": " + own[0].mText);
             require(reply != FF_FAIL && reply != 0, "code 18 failed on shaders that build");
             require(std::find(mLive.begin(), mLive.end(), reply) == mLive.end(), "code 18 gave a live handle again");
             mLive.push_back(reply);
         } else {
             require(reply == FF_FAIL, "code 18 gave a handle for shaders that do not build");
-            if (own.size() != 1 || own[0].caption != mVariant->mFailureCaption)
+            if (own.size() != 1 || own[0].mCaption != mVariant->mFailureCaption)
                 fuzz::fail(std::string("the variant \"") + mVariant->mName + "\" did not give exactly one \"" +
                            mVariant->mFailureCaption + "\" alert");
         }
@@ -397,7 +397,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         sHost->mExtendedRecord = plugMain(13, 0, 0);
     });
     const std::vector<Alert> alerts = sHost->mAlerts.takeAlerts();
-    if (!alerts.empty()) fuzz::fail("loading the fuzzer's own INI alerted " + alerts[0].caption + ": " + alerts[0].text);
+    if (!alerts.empty()) fuzz::fail("loading the fuzzer's own INI alerted " + alerts[0].mCaption + ": " + alerts[0].mText);
     return 0;
 }
 

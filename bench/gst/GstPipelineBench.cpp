@@ -53,16 +53,16 @@ constexpr const char* kInvertForGlshader =
     "}\n";
 
 struct Timing {
-    int buffers = 0;
-    Clock::time_point first;
-    Clock::time_point last;
+    int mBuffers = 0;
+    Clock::time_point mFirst;
+    Clock::time_point mLast;
 };
 
 GstPadProbeReturn countBuffer(GstPad*, GstPadProbeInfo*, gpointer pTiming)
 {
     auto* timing = static_cast<Timing*>(pTiming);
-    if (++timing->buffers == kWarmUp) timing->first = Clock::now();
-    timing->last = Clock::now();
+    if (++timing->mBuffers == kWarmUp) timing->mFirst = Clock::now();
+    timing->mLast = Clock::now();
     return GST_PAD_PROBE_OK;
 }
 
@@ -107,9 +107,9 @@ double framesPerSecond(const std::string& pEffect, int pBuffers, const char* pSh
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
-    if (!ok || timing.buffers <= kWarmUp) return -1;
-    const double seconds = std::chrono::duration<double>(timing.last - timing.first).count();
-    return (timing.buffers - kWarmUp) / seconds;
+    if (!ok || timing.mBuffers <= kWarmUp) return -1;
+    const double seconds = std::chrono::duration<double>(timing.mLast - timing.mFirst).count();
+    return (timing.mBuffers - kWarmUp) / seconds;
 }
 
 double median(std::vector<double> pValues)
@@ -135,10 +135,10 @@ int main(int pCount, char** pArguments)
     gst_init(&pCount, &pArguments);
 
     struct Side {
-        const char* label;
-        std::string effect;
-        const char* shader;
-        std::vector<double> fps;
+        const char* mLabel;
+        std::string mEffect;
+        const char* mShader;
+        std::vector<double> mFps;
     };
     std::vector<Side> sides = {{"glshader", "glshader", kInvertForGlshader, {}},
                                {"ffgl-invert", "ffgl-invert", nullptr, {}},
@@ -148,20 +148,20 @@ int main(int pCount, char** pArguments)
         std::vector<double> fps(sides.size());
         for (std::size_t i = 0; i < sides.size(); ++i) {
             const std::size_t side = round % 2 == 0 ? i : sides.size() - 1 - i;  // swapped every round
-            fps[side] = framesPerSecond(sides[side].effect, buffers, sides[side].shader);
+            fps[side] = framesPerSecond(sides[side].mEffect, buffers, sides[side].mShader);
             if (fps[side] < 0) return 1;
-            sides[side].fps.push_back(fps[side]);
+            sides[side].mFps.push_back(fps[side]);
         }
         uprightRatios.push_back(fps[1] / fps[0]);
         asItIsRatios.push_back(fps[2] / fps[0]);
     }
-    const double reference = median(sides[0].fps);
+    const double reference = median(sides[0].mFps);
     std::printf("| videotestsrc 1280x720 ! glupload ! ffgl-invert ! fakesink / the same with glshader running "
                 "Invert's shader (%d buffers, %d rounds) | %.1f fps | %.1f fps | %.2f |\n",
-                buffers, rounds, median(sides[1].fps), reference, median(uprightRatios));
+                buffers, rounds, median(sides[1].mFps), reference, median(uprightRatios));
     std::printf("| the same with ffgl-invert upright=false (GStreamer's texture as it is, no copy) / glshader "
                 "| %.1f fps | %.1f fps | %.2f |\n",
-                median(sides[2].fps), reference, median(asItIsRatios));
+                median(sides[2].mFps), reference, median(asItIsRatios));
     gst_deinit();
     return 0;
 }

@@ -20,14 +20,14 @@ std::string textOf(const GstStructure* pStructure, const char* pField)
 
 GstStructure* parameterStructure(const ParameterDescription& pParameter)
 {
-    GstStructure* structure = gst_structure_new("parameter", "index", G_TYPE_UINT, pParameter.index, "type",
-                                                G_TYPE_UINT, pParameter.type, "kind", G_TYPE_INT,
-                                                static_cast<int>(pParameter.kind), "default", G_TYPE_DOUBLE,
-                                                pParameter.normalisedDefault, "shown", G_TYPE_BOOLEAN,
-                                                pParameter.shown, "low", G_TYPE_DOUBLE, pParameter.low, "high",
-                                                G_TYPE_DOUBLE, pParameter.high, nullptr);
-    setText(structure, "name", pParameter.name);
-    setText(structure, "text-default", pParameter.textDefault);
+    GstStructure* structure = gst_structure_new("parameter", "index", G_TYPE_UINT, pParameter.mIndex, "type",
+                                                G_TYPE_UINT, pParameter.mType, "kind", G_TYPE_INT,
+                                                static_cast<int>(pParameter.mKind), "default", G_TYPE_DOUBLE,
+                                                pParameter.mNormalisedDefault, "shown", G_TYPE_BOOLEAN,
+                                                pParameter.mShown, "low", G_TYPE_DOUBLE, pParameter.mLow, "high",
+                                                G_TYPE_DOUBLE, pParameter.mHigh, nullptr);
+    setText(structure, "name", pParameter.mName);
+    setText(structure, "text-default", pParameter.mTextDefault);
     return structure;
 }
 
@@ -35,16 +35,16 @@ bool readParameter(const GstStructure* pStructure, ParameterDescription& pParame
 {
     int kind = 0;
     gboolean shown = FALSE;
-    if (!gst_structure_get(pStructure, "index", G_TYPE_UINT, &pParameter.index, "type", G_TYPE_UINT,
-                           &pParameter.type, "kind", G_TYPE_INT, &kind, "default", G_TYPE_DOUBLE,
-                           &pParameter.normalisedDefault, "shown", G_TYPE_BOOLEAN, &shown, "low", G_TYPE_DOUBLE,
-                           &pParameter.low, "high", G_TYPE_DOUBLE, &pParameter.high, nullptr))
+    if (!gst_structure_get(pStructure, "index", G_TYPE_UINT, &pParameter.mIndex, "type", G_TYPE_UINT,
+                           &pParameter.mType, "kind", G_TYPE_INT, &kind, "default", G_TYPE_DOUBLE,
+                           &pParameter.mNormalisedDefault, "shown", G_TYPE_BOOLEAN, &shown, "low", G_TYPE_DOUBLE,
+                           &pParameter.mLow, "high", G_TYPE_DOUBLE, &pParameter.mHigh, nullptr))
         return false;
     if (kind < 0 || kind > static_cast<int>(PropertyKind::Text)) return false;
-    pParameter.kind = static_cast<PropertyKind>(kind);
-    pParameter.shown = shown;
-    pParameter.name = textOf(pStructure, "name");
-    pParameter.textDefault = textOf(pStructure, "text-default");
+    pParameter.mKind = static_cast<PropertyKind>(kind);
+    pParameter.mShown = shown;
+    pParameter.mName = textOf(pStructure, "name");
+    pParameter.mTextDefault = textOf(pStructure, "text-default");
     return true;
 }
 
@@ -58,16 +58,16 @@ void appendStructure(GValue* pArray, GstStructure* pStructure)
 
 GstStructure* pluginStructure(const PluginDescription& pPlugin)
 {
-    GstStructure* structure = gst_structure_new("plugin", "kind", G_TYPE_INT, static_cast<int>(pPlugin.kind), nullptr);
-    setText(structure, "path", pPlugin.path);
-    setText(structure, "element", pPlugin.elementName);
-    setText(structure, "name", pPlugin.pluginName);
-    setText(structure, "unique-id", pPlugin.uniqueId);
-    setText(structure, "description", pPlugin.description);
-    setText(structure, "about", pPlugin.about);
+    GstStructure* structure = gst_structure_new("plugin", "kind", G_TYPE_INT, static_cast<int>(pPlugin.mKind), nullptr);
+    setText(structure, "path", pPlugin.mPath);
+    setText(structure, "element", pPlugin.mElementName);
+    setText(structure, "name", pPlugin.mPluginName);
+    setText(structure, "unique-id", pPlugin.mUniqueId);
+    setText(structure, "description", pPlugin.mDescription);
+    setText(structure, "about", pPlugin.mAbout);
     GValue parameters = G_VALUE_INIT;
-    gst_value_array_init(&parameters, static_cast<guint>(pPlugin.parameters.size()));
-    for (const ParameterDescription& parameter : pPlugin.parameters)
+    gst_value_array_init(&parameters, static_cast<guint>(pPlugin.mParameters.size()));
+    for (const ParameterDescription& parameter : pPlugin.mParameters)
         appendStructure(&parameters, parameterStructure(parameter));
     gst_structure_take_value(structure, "parameters", &parameters);
     return structure;
@@ -79,14 +79,14 @@ bool readPlugin(const GstStructure* pStructure, PluginDescription& pPlugin)
     if (!gst_structure_get_int(pStructure, "kind", &kind) ||
         (kind != static_cast<int>(ElementKind::Effect) && kind != static_cast<int>(ElementKind::Source)))
         return false;
-    pPlugin.kind = static_cast<ElementKind>(kind);
-    pPlugin.path = textOf(pStructure, "path");
-    pPlugin.elementName = textOf(pStructure, "element");
-    pPlugin.pluginName = textOf(pStructure, "name");
-    pPlugin.uniqueId = textOf(pStructure, "unique-id");
-    pPlugin.description = textOf(pStructure, "description");
-    pPlugin.about = textOf(pStructure, "about");
-    if (pPlugin.path.empty() || pPlugin.elementName.empty()) return false;
+    pPlugin.mKind = static_cast<ElementKind>(kind);
+    pPlugin.mPath = textOf(pStructure, "path");
+    pPlugin.mElementName = textOf(pStructure, "element");
+    pPlugin.mPluginName = textOf(pStructure, "name");
+    pPlugin.mUniqueId = textOf(pStructure, "unique-id");
+    pPlugin.mDescription = textOf(pStructure, "description");
+    pPlugin.mAbout = textOf(pStructure, "about");
+    if (pPlugin.mPath.empty() || pPlugin.mElementName.empty()) return false;
     const GValue* parameters = gst_structure_get_value(pStructure, "parameters");
     if (parameters == nullptr || !GST_VALUE_HOLDS_ARRAY(parameters)) return false;
     for (guint i = 0; i < gst_value_array_get_size(parameters); ++i) {
@@ -94,7 +94,7 @@ bool readPlugin(const GstStructure* pStructure, PluginDescription& pPlugin)
         ParameterDescription parameter;
         if (!GST_VALUE_HOLDS_STRUCTURE(item) || !readParameter(gst_value_get_structure(item), parameter))
             return false;
-        pPlugin.parameters.push_back(parameter);
+        pPlugin.mParameters.push_back(parameter);
     }
     return true;
 }

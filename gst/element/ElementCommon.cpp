@@ -23,11 +23,11 @@ const char* kindName(std::uint32_t pType)
 // What gst-inspect shows under the property's name.
 std::string blurbFor(const ParameterDescription& pParameter)
 {
-    std::string blurb = "FreeFrame parameter " + std::to_string(pParameter.index) + ", \"" + pParameter.name + "\" (" +
-                        kindName(pParameter.type) + ")";
-    switch (pParameter.kind) {
+    std::string blurb = "FreeFrame parameter " + std::to_string(pParameter.mIndex) + ", \"" + pParameter.mName + "\" (" +
+                        kindName(pParameter.mType) + ")";
+    switch (pParameter.mKind) {
     case PropertyKind::Number:
-        return blurb + (pParameter.shown ? ", in the plugin's own units" : ", normalised");
+        return blurb + (pParameter.mShown ? ", in the plugin's own units" : ", normalised");
     case PropertyKind::Event: return blurb + ": set to true to fire it for one frame";
     default: return blurb;
     }
@@ -37,39 +37,39 @@ GParamSpec* specFor(const ParameterDescription& pParameter, const std::string& p
 {
     const auto flags = static_cast<GParamFlags>(G_PARAM_READWRITE | GST_PARAM_CONTROLLABLE | GST_PARAM_MUTABLE_PLAYING);
     const std::string blurb = blurbFor(pParameter);
-    switch (pParameter.kind) {
+    switch (pParameter.mKind) {
     case PropertyKind::Number: {
         const double low = std::min(pParameter.shownFor(0.0), pParameter.shownFor(1.0));
         const double high = std::max(pParameter.shownFor(0.0), pParameter.shownFor(1.0));
-        const double fallback = std::clamp(pParameter.shownFor(pParameter.normalisedDefault), low, high);
-        return g_param_spec_double(pName.c_str(), pParameter.name.c_str(), blurb.c_str(), low, high, fallback, flags);
+        const double fallback = std::clamp(pParameter.shownFor(pParameter.mNormalisedDefault), low, high);
+        return g_param_spec_double(pName.c_str(), pParameter.mName.c_str(), blurb.c_str(), low, high, fallback, flags);
     }
     case PropertyKind::Boolean:
-        return g_param_spec_boolean(pName.c_str(), pParameter.name.c_str(), blurb.c_str(),
-                                    pParameter.normalisedDefault > 0.5, flags);
+        return g_param_spec_boolean(pName.c_str(), pParameter.mName.c_str(), blurb.c_str(),
+                                    pParameter.mNormalisedDefault > 0.5, flags);
     case PropertyKind::Event:
-        return g_param_spec_boolean(pName.c_str(), pParameter.name.c_str(), blurb.c_str(), FALSE, flags);
+        return g_param_spec_boolean(pName.c_str(), pParameter.mName.c_str(), blurb.c_str(), FALSE, flags);
     case PropertyKind::Text:
-        return g_param_spec_string(pName.c_str(), pParameter.name.c_str(), blurb.c_str(),
-                                   pParameter.textDefault.c_str(), flags);
+        return g_param_spec_string(pName.c_str(), pParameter.mName.c_str(), blurb.c_str(),
+                                   pParameter.mTextDefault.c_str(), flags);
     }
     return nullptr;
 }
 
 struct OutputFrame {
-    ElementState* state;
-    double seconds;
-    const std::vector<ffgl::TextureStruct>* inputs;
-    std::vector<ParameterChange> changes;
-    guint framebuffer;
-    Outcome outcome;
+    ElementState* mState;
+    double mSeconds;
+    const std::vector<ffgl::TextureStruct>* mInputs;
+    std::vector<ParameterChange> mChanges;
+    guint mFramebuffer;
+    Outcome mOutcome;
 };
 
 gboolean drawIntoBoundFramebuffer(gpointer pFrame)
 {
     auto* frame = static_cast<OutputFrame*>(pFrame);
-    frame->outcome = frame->state->instance.frame(frame->seconds, frame->changes, *frame->inputs, frame->framebuffer);
-    return frame->outcome.ok;
+    frame->mOutcome = frame->mState->mInstance.frame(frame->mSeconds, frame->mChanges, *frame->mInputs, frame->mFramebuffer);
+    return frame->mOutcome.mOk;
 }
 
 }  // namespace
@@ -82,17 +82,17 @@ ElementState& existing(ElementState* pState)
 
 void setElementMetadata(GstElementClass* pClass, const PluginDescription& pPlugin, const char* pKlass)
 {
-    const std::string longName = pPlugin.pluginName + " (FreeFrame GL)";
+    const std::string longName = pPlugin.mPluginName + " (FreeFrame GL)";
     const std::string description =
-        (pPlugin.description.empty() ? pPlugin.pluginName : pPlugin.description) + " (" + pPlugin.path + ")";
-    const std::string author = pPlugin.about.empty() ? "unknown" : pPlugin.about;
+        (pPlugin.mDescription.empty() ? pPlugin.mPluginName : pPlugin.mDescription) + " (" + pPlugin.mPath + ")";
+    const std::string author = pPlugin.mAbout.empty() ? "unknown" : pPlugin.mAbout;
     gst_element_class_set_metadata(pClass, longName.c_str(), pKlass, description.c_str(), author.c_str());
 }
 
 GType registerElementType(GType pParent, const PluginDescription& pPlugin, guint16 pClassSize, guint16 pInstanceSize,
                           GClassInitFunc pInitClass, GInstanceInitFunc pInitInstance)
 {
-    const std::string typeName = "GstFFGL-" + pPlugin.elementName.substr(5);
+    const std::string typeName = "GstFFGL-" + pPlugin.mElementName.substr(5);
     if (const GType existing = g_type_from_name(typeName.c_str())) return existing;
     const GTypeInfo info{pClassSize,    nullptr, nullptr,       pInitClass, nullptr, &pPlugin,
                          pInstanceSize, 0,       pInitInstance, nullptr};
@@ -124,14 +124,14 @@ try {
     g_free(existing);
 
     guint id = 1;
-    for (const ParameterDescription& parameter : pData.plugin->parameters) {
-        const std::string name = propertyNameFor(parameter.name, parameter.index, taken);
+    for (const ParameterDescription& parameter : pData.mPlugin->mParameters) {
+        const std::string name = propertyNameFor(parameter.mName, parameter.mIndex, taken);
         taken.push_back(name);
-        pData.propertyNames.push_back(name);
+        pData.mPropertyNames.push_back(name);
         g_object_class_install_property(pClass, id++, specFor(parameter, name));
     }
 } catch (const std::exception& error) {
-    GST_CAT_ERROR(gst_ffgl_debug, "%s: not every parameter became a property: %s", pData.plugin->path.c_str(),
+    GST_CAT_ERROR(gst_ffgl_debug, "%s: not every parameter became a property: %s", pData.mPlugin->mPath.c_str(),
                   error.what());
 }
 
@@ -141,21 +141,21 @@ bool startInContext(GstElement* pElement, ElementState& pState, GstGLContext* pC
         GST_ELEMENT_ERROR(pElement, RESOURCE, SETTINGS, ("%s", refusal.c_str()), (nullptr));
         return false;
     }
-    pState.outputRows = !pTurned                         ? OutputRows::AsTheyAre
+    pState.mOutputRows = !pTurned                         ? OutputRows::AsTheyAre
                         : canFlipFramebuffers(pContext) ? OutputRows::FlippedFramebuffer
                                                         : OutputRows::FlipPass;
-    return postOutcome(pElement, pState.instance.start());
+    return postOutcome(pElement, pState.mInstance.start());
 }
 
 bool drawFrame(GstElement* pElement, ElementState& pState, GstGLContext* pContext, GstGLFramebuffer* pFramebuffer,
                GstGLMemory* pOutput, double pSeconds, const std::vector<ffgl::TextureStruct>& pInputs)
 {
-    OutputFrame frame{&pState, pSeconds, &pInputs, pState.parameters.takeChanges(pState.newInstance), 0, {}};
-    pState.newInstance = false;
+    OutputFrame frame{&pState, pSeconds, &pInputs, pState.mParameters.takeChanges(pState.mNewInstance), 0, {}};
+    pState.mNewInstance = false;
     const gint width = gst_gl_memory_get_texture_width(pOutput);
     const gint height = gst_gl_memory_get_texture_height(pOutput);
-    if (pState.outputRows != OutputRows::FlipPass) {
-        frame.framebuffer = gst_gl_framebuffer_get_id(pFramebuffer);
+    if (pState.mOutputRows != OutputRows::FlipPass) {
+        frame.mFramebuffer = gst_gl_framebuffer_get_id(pFramebuffer);
         gst_gl_framebuffer_draw_to_texture(pFramebuffer, pOutput, drawIntoBoundFramebuffer, &frame);
     } else {
         // The plugin draws into a texture of the element's own, which is
@@ -165,30 +165,30 @@ bool drawFrame(GstElement* pElement, ElementState& pState, GstGLContext* pContex
         GLint viewport[4] = {};
         gl->GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
         gl->GetIntegerv(GL_VIEWPORT, viewport);
-        const guint drawn = pState.outputFlip.ownTexture(pContext, width, height);
-        frame.framebuffer = pState.outputFlip.bindTarget(pContext, drawn, width, height);
+        const guint drawn = pState.mOutputFlip.ownTexture(pContext, width, height);
+        frame.mFramebuffer = pState.mOutputFlip.bindTarget(pContext, drawn, width, height);
         drawIntoBoundFramebuffer(&frame);
         gl->BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
         gl->Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         GError* error = nullptr;
-        if (frame.outcome.ok &&
-            !pState.outputFlip.draw(pContext, drawn, gst_gl_memory_get_texture_id(pOutput), width, height, &error)) {
-            frame.outcome = Outcome{false, std::string("the output could not be turned the right way up: ") +
+        if (frame.mOutcome.mOk &&
+            !pState.mOutputFlip.draw(pContext, drawn, gst_gl_memory_get_texture_id(pOutput), width, height, &error)) {
+            frame.mOutcome = Outcome{false, std::string("the output could not be turned the right way up: ") +
                                                (error != nullptr ? error->message : "unknown error"), {}};
             g_clear_error(&error);
         }
     }
-    return postOutcome(pElement, frame.outcome);
+    return postOutcome(pElement, frame.mOutcome);
 }
 
 bool postOutcome(GstElement* pElement, const Outcome& pOutcome)
 {
-    if (!pOutcome.ok) {
-        GST_ELEMENT_ERROR(pElement, LIBRARY, FAILED, ("%s", pOutcome.message.c_str()), (nullptr));
+    if (!pOutcome.mOk) {
+        GST_ELEMENT_ERROR(pElement, LIBRARY, FAILED, ("%s", pOutcome.mMessage.c_str()), (nullptr));
         return false;
     }
-    if (!pOutcome.warnings.empty())
-        GST_ELEMENT_WARNING(pElement, LIBRARY, FAILED, ("%s", pOutcome.warnings.c_str()), (nullptr));
+    if (!pOutcome.mWarnings.empty())
+        GST_ELEMENT_WARNING(pElement, LIBRARY, FAILED, ("%s", pOutcome.mWarnings.c_str()), (nullptr));
     return true;
 }
 

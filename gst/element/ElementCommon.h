@@ -20,8 +20,8 @@ namespace ffgl_gst {
 
 // Kept for the life of the process, as the type's class data.
 struct ElementClassData {
-    const PluginDescription* plugin;
-    std::vector<std::string> propertyNames;  // one per parameter, in order
+    const PluginDescription* mPlugin;
+    std::vector<std::string> mPropertyNames;  // one per parameter, in order
 };
 
 // The element's long name, class, description and author, from the
@@ -65,16 +65,16 @@ ElementState& existing(ElementState* pState);
 
 // One element's instance of its plugin and everything its frames need.
 struct ElementState {
-    explicit ElementState(const PluginDescription& pPlugin) : instance(pPlugin), parameters(pPlugin) {}
+    explicit ElementState(const PluginDescription& pPlugin) : mInstance(pPlugin), mParameters(pPlugin) {}
 
-    PluginInstance instance;
-    ParameterStore parameters;
-    FlipPass inputFlip;   // the input turned the right way up for the plugin
-    FlipPass outputFlip;  // the plugin's output turned back, where framebuffers cannot flip
-    OutputRows outputRows = OutputRows::FlipPass;
-    bool upright = true;  // the effect's property: turn the input the right way up
-    bool newInstance = true;  // every parameter is sent before its first frame
-    double pendingSeconds = -1;  // the running time of the buffer being drawn
+    PluginInstance mInstance;
+    ParameterStore mParameters;
+    FlipPass mInputFlip;   // the input turned the right way up for the plugin
+    FlipPass mOutputFlip;  // the plugin's output turned back, where framebuffers cannot flip
+    OutputRows mOutputRows = OutputRows::FlipPass;
+    bool mUpright = true;  // the effect's property: turn the input the right way up
+    bool mNewInstance = true;  // every parameter is sent before its first frame
+    double mPendingSeconds = -1;  // the running time of the buffer being drawn
 };
 
 // The pipeline's context checked, how the output's rows are turned chosen
@@ -83,7 +83,7 @@ struct ElementState {
 bool startInContext(GstElement* pElement, ElementState& pState, GstGLContext* pContext, bool pTurned);
 
 // One frame in the GL thread: time, parameter changes, then the plugin's
-// code 17 with pInputs into pOutput, its rows as pState.outputRows says.
+// code 17 with pInputs into pOutput, its rows as pState.mOutputRows says.
 // pFramebuffer is the element's, of pOutput's size (its rows flipped for
 // OutputRows::FlippedFramebuffer). False after posting the element's error.
 bool drawFrame(GstElement* pElement, ElementState& pState, GstGLContext* pContext, GstGLFramebuffer* pFramebuffer,

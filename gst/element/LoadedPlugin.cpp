@@ -25,16 +25,16 @@ LoadedPlugin& LoadedPlugin::load(const PluginDescription& pDescription)
     // destroyed, so that they outlive every static destructor too.
     static auto* sLoaded = new std::map<std::string, LoadedPlugin*>;
     const std::lock_guard<std::mutex> lock(callLock());
-    LoadedPlugin*& plugin = (*sLoaded)[pDescription.path];
+    LoadedPlugin*& plugin = (*sLoaded)[pDescription.mPath];
     if (plugin == nullptr) {
-        auto loaded = std::unique_ptr<LoadedPlugin>(new LoadedPlugin(pDescription.path));
+        auto loaded = std::unique_ptr<LoadedPlugin>(new LoadedPlugin(pDescription.mPath));
         loaded->mLibrary.getInfo();  // hosts ask before anything else; some plugins read their setup then
         if (!loaded->mLibrary.initialise()) {
             std::string alerts;
             for (const ffglhost::Alert& alert : loaded->mCapture.takeAlerts())
-                alerts += "\n" + alert.caption + ": " + alert.text;
+                alerts += "\n" + alert.mCaption + ": " + alert.mText;
             throw ffglhost::HostError(ffglhost::ErrorKind::PluginFailed,
-                                      pDescription.path + " answered FF_FAIL to initialise (code 1)" + alerts);
+                                      pDescription.mPath + " answered FF_FAIL to initialise (code 1)" + alerts);
         }
         plugin = loaded.release();
     }
@@ -46,7 +46,7 @@ void LoadedPlugin::call(const std::function<void(ffglhost::PluginLibrary&)>& pCa
     const std::lock_guard<std::mutex> lock(callLock());
     pCall(mLibrary);
     for (const ffglhost::Alert& alert : mCapture.takeAlerts())
-        pAlerts += (pAlerts.empty() ? "" : "\n") + alert.caption + ": " + alert.text;
+        pAlerts += (pAlerts.empty() ? "" : "\n") + alert.mCaption + ": " + alert.mText;
 }
 
 }  // namespace ffgl_gst

@@ -16,10 +16,10 @@ namespace ffgl_gst {
 
 // One code 8 to send: the normalised value, or the text of a text parameter.
 struct ParameterChange {
-    std::uint32_t index;
-    float value;
-    bool isText;
-    std::string text;
+    std::uint32_t mIndex;
+    float mValue;
+    bool mIsText;
+    std::string mText;
 };
 
 class ParameterStore {
@@ -39,12 +39,12 @@ public:
 
 private:
     struct Value {
-        double number = 0;  // the property's units
-        bool boolean = false;
-        std::string text;
-        bool changed = false;
-        bool fire = false;     // an event set to true, not sent yet
-        bool release = false;  // an event sent as 1, to send as 0
+        double mNumber = 0;  // the property's units
+        bool mBoolean = false;
+        std::string mText;
+        bool mChanged = false;
+        bool mFire = false;     // an event set to true, not sent yet
+        bool mRelease = false;  // an event sent as 1, to send as 0
     };
 
     const PluginDescription& mPlugin;

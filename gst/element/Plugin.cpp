@@ -26,8 +26,8 @@ void watchPluginFolders(GstPlugin* pPlugin)
 {
     const WatchedPaths watched = watchedPaths();
     std::vector<const gchar*> variables, folders;
-    for (const std::string& variable : watched.variables) variables.push_back(variable.c_str());
-    for (const std::string& folder : watched.folders) folders.push_back(folder.c_str());
+    for (const std::string& variable : watched.mVariables) variables.push_back(variable.c_str());
+    for (const std::string& folder : watched.mFolders) folders.push_back(folder.c_str());
     variables.push_back(nullptr);
     folders.push_back(nullptr);
     const gchar* suffixes[] = {".so", ".ini", nullptr};
@@ -51,10 +51,10 @@ std::vector<PluginDescription> describePlugins(GstPlugin* pPlugin)
     if (const GstStructure* cache = gst_plugin_get_cache_data(pPlugin); cache != nullptr && readCacheData(cache, plugins))
         return plugins;
     const ScanResult scan = scanPlugins(pluginFolders());
-    for (const std::string& warning : scan.warnings) GST_WARNING("%s", warning.c_str());
-    for (const std::string& note : scan.notes) GST_INFO("%s", note.c_str());
-    gst_plugin_set_cache_data(pPlugin, cacheDataFor(scan.plugins));
-    return scan.plugins;
+    for (const std::string& warning : scan.mWarnings) GST_WARNING("%s", warning.c_str());
+    for (const std::string& note : scan.mNotes) GST_INFO("%s", note.c_str());
+    gst_plugin_set_cache_data(pPlugin, cacheDataFor(scan.mPlugins));
+    return scan.mPlugins;
 }
 
 gboolean initialisePlugin(GstPlugin* pPlugin)
@@ -64,9 +64,9 @@ gboolean initialisePlugin(GstPlugin* pPlugin)
         watchPluginFolders(pPlugin);
         for (PluginDescription& plugin : describePlugins(pPlugin)) {
             const PluginDescription& kept = registered().emplace_back(std::move(plugin));
-            const GType type = kept.kind == ElementKind::Source ? sourceElementType(kept) : effectElementType(kept);
-            if (!gst_element_register(pPlugin, kept.elementName.c_str(), GST_RANK_NONE, type))
-                GST_WARNING("%s: the element %s could not be registered", kept.path.c_str(), kept.elementName.c_str());
+            const GType type = kept.mKind == ElementKind::Source ? sourceElementType(kept) : effectElementType(kept);
+            if (!gst_element_register(pPlugin, kept.mElementName.c_str(), GST_RANK_NONE, type))
+                GST_WARNING("%s: the element %s could not be registered", kept.mPath.c_str(), kept.mElementName.c_str());
         }
     } catch (const std::exception& error) {
         // What registered so far stays; nothing leaves into GStreamer.

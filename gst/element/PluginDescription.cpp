@@ -18,7 +18,7 @@ PropertyKind propertyKindFor(std::uint32_t pFreeFrameType)
 
 double ParameterDescription::normalisedFor(double pShown) const
 {
-    const double normalised = shown ? (pShown - low) / (high - low) : pShown;
+    const double normalised = mShown ? (pShown - mLow) / (mHigh - mLow) : pShown;
     return std::clamp(normalised, 0.0, 1.0);
 }
 

@@ -24,32 +24,32 @@ enum class PropertyKind {
 PropertyKind propertyKindFor(std::uint32_t pFreeFrameType);
 
 struct ParameterDescription {
-    std::uint32_t index = 0;
-    std::string name;      // as the plugin names it (code 5)
-    std::uint32_t type = 0;  // FreeFrame type (code 15)
-    PropertyKind kind = PropertyKind::Number;
-    double normalisedDefault = 0;  // code 6
-    std::string textDefault;       // code 6 of a text parameter
+    std::uint32_t mIndex = 0;
+    std::string mName;      // as the plugin names it (code 5)
+    std::uint32_t mType = 0;  // FreeFrame type (code 15)
+    PropertyKind mKind = PropertyKind::Number;
+    double mNormalisedDefault = 0;  // code 6
+    std::string mTextDefault;       // code 6 of a text parameter
     // The plugin's own units, where its display (code 7) shows numbers at
     // normalised 0 and 1 that differ; otherwise the property is normalised.
-    bool shown = false;
-    double low = 0;   // shown at normalised 0
-    double high = 1;  // shown at normalised 1
+    bool mShown = false;
+    double mLow = 0;   // shown at normalised 0
+    double mHigh = 1;  // shown at normalised 1
 
     // The property's value for a normalised one, and back (clamped to 0..1).
-    double shownFor(double pNormalised) const { return shown ? low + pNormalised * (high - low) : pNormalised; }
+    double shownFor(double pNormalised) const { return mShown ? mLow + pNormalised * (mHigh - mLow) : pNormalised; }
     double normalisedFor(double pShown) const;
 };
 
 struct PluginDescription {
-    std::string path;         // the library file
-    std::string elementName;  // ffgl-...
-    std::string pluginName;   // code 0
-    std::string uniqueId;     // code 0
-    ElementKind kind = ElementKind::Effect;
-    std::string description;  // code 13, may be empty
-    std::string about;        // code 13, may be empty
-    std::vector<ParameterDescription> parameters;
+    std::string mPath;         // the library file
+    std::string mElementName;  // ffgl-...
+    std::string mPluginName;   // code 0
+    std::string mUniqueId;     // code 0
+    ElementKind mKind = ElementKind::Effect;
+    std::string mDescription;  // code 13, may be empty
+    std::string mAbout;        // code 13, may be empty
+    std::vector<ParameterDescription> mParameters;
 };
 
 }  // namespace ffgl_gst

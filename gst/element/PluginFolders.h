@@ -18,8 +18,8 @@ std::vector<std::string> pluginFolders();
 // an INI beside one changes: the variables (FFGL_PATH; HOME with its folder)
 // and the fixed folders, as gst_plugin_add_dependency takes them.
 struct WatchedPaths {
-    std::vector<std::string> variables;
-    std::vector<std::string> folders;
+    std::vector<std::string> mVariables;
+    std::vector<std::string> mFolders;
 };
 WatchedPaths watchedPaths();
 

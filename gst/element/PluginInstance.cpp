@@ -31,10 +31,10 @@ Outcome PluginInstance::start()
 
 Outcome PluginInstance::instantiate(std::uint32_t pWidth, std::uint32_t pHeight)
 {
-    if (mLoaded == nullptr) return Outcome{false, mPlugin.path + " is not loaded", {}};
+    if (mLoaded == nullptr) return Outcome{false, mPlugin.mPath + " is not loaded", {}};
     if (mHandle != 0) {
         if (mWidth == pWidth && mHeight == pHeight) return {};
-        if (const Outcome released = release(); !released.ok) return released;
+        if (const Outcome released = release(); !released.mOk) return released;
     }
     std::string alerts;
     ffgl::Word handle = ffgl::FF_FAIL;
@@ -42,7 +42,7 @@ Outcome PluginInstance::instantiate(std::uint32_t pWidth, std::uint32_t pHeight)
         handle = pLibrary.instantiateGL(ffgl::ViewportStruct{0, 0, pWidth, pHeight});
     }, alerts);
     if (handle == ffgl::FF_FAIL || handle == 0)
-        return failure(mPlugin.pluginName + " answered FF_FAIL to instantiate GL (code 18) at " +
+        return failure(mPlugin.mPluginName + " answered FF_FAIL to instantiate GL (code 18) at " +
                            std::to_string(pWidth) + "x" + std::to_string(pHeight),
                        alerts);
     mHandle = handle;
@@ -58,14 +58,14 @@ Outcome PluginInstance::release()
     bool released = false;
     mLoaded->call([&](ffglhost::PluginLibrary& pLibrary) { released = pLibrary.deinstantiateGL(mHandle); }, alerts);
     mHandle = 0;  // a refused release leaves nothing the element could do with the handle
-    if (!released) return failure(mPlugin.pluginName + " answered FF_FAIL to deinstantiate GL (code 19)", alerts);
+    if (!released) return failure(mPlugin.mPluginName + " answered FF_FAIL to deinstantiate GL (code 19)", alerts);
     return success(alerts);
 }
 
 Outcome PluginInstance::frame(double pSeconds, const std::vector<ParameterChange>& pChanges,
                               const std::vector<ffgl::TextureStruct>& pInputs, std::uint32_t pHostFramebuffer)
 {
-    if (mHandle == 0) return Outcome{false, mPlugin.pluginName + " has no instance to draw with", {}};
+    if (mHandle == 0) return Outcome{false, mPlugin.mPluginName + " has no instance to draw with", {}};
     std::string alerts;
     std::string refused;
     bool drawn = false;
@@ -73,10 +73,10 @@ Outcome PluginInstance::frame(double pSeconds, const std::vector<ParameterChange
         // Code 20 answers FF_FAIL in plugins that take no time; that is no fault.
         if (pSeconds >= 0) pLibrary.setTime(mHandle, pSeconds);
         for (const ParameterChange& change : pChanges) {
-            const bool set = change.isText ? pLibrary.setParameterText(mHandle, change.index, change.text)
-                                           : pLibrary.setParameter(mHandle, change.index, change.value);
+            const bool set = change.mIsText ? pLibrary.setParameterText(mHandle, change.mIndex, change.mText)
+                                           : pLibrary.setParameter(mHandle, change.mIndex, change.mValue);
             if (!set && refused.empty())
-                refused = mPlugin.pluginName + " answered FF_FAIL to set parameter " + std::to_string(change.index) +
+                refused = mPlugin.mPluginName + " answered FF_FAIL to set parameter " + std::to_string(change.mIndex) +
                           " (code 8)";
         }
         std::vector<ffgl::TextureStruct> textures = pInputs;
@@ -86,7 +86,7 @@ Outcome PluginInstance::frame(double pSeconds, const std::vector<ParameterChange
                                                pointers.empty() ? nullptr : pointers.data(), pHostFramebuffer};
         drawn = pLibrary.processOpenGL(mHandle, record);
     }, alerts);
-    if (!drawn) return failure(mPlugin.pluginName + " answered FF_FAIL to process OpenGL (code 17)", alerts);
+    if (!drawn) return failure(mPlugin.mPluginName + " answered FF_FAIL to process OpenGL (code 17)", alerts);
     if (!refused.empty()) alerts = refused + (alerts.empty() ? "" : "\n" + alerts);
     return success(alerts);
 }

@@ -18,9 +18,9 @@ class LoadedPlugin;
 // What a call came to: ok, or a message for the element's error (the
 // plugin's alerts included); alerts of a call that succeeded are warnings.
 struct Outcome {
-    bool ok = true;
-    std::string message;
-    std::string warnings;
+    bool mOk = true;
+    std::string mMessage;
+    std::string mWarnings;
 };
 
 class PluginInstance {

@@ -40,7 +40,7 @@ std::string alertLines(ffglhost::AlertCapture& pCapture)
 {
     std::string lines;
     for (const ffglhost::Alert& alert : pCapture.takeAlerts())
-        lines += (lines.empty() ? "" : "; ") + alert.caption + ": " + alert.text;
+        lines += (lines.empty() ? "" : "; ") + alert.mCaption + ": " + alert.mText;
     return lines;
 }
 
@@ -48,17 +48,17 @@ std::string alertLines(ffglhost::AlertCapture& pCapture)
 // (host/tool/ParameterSettings.cpp); the default is set back afterwards.
 void readShownRanges(ffglhost::PluginLibrary& pLibrary, ffgl::Word pHandle, PluginDescription& pPlugin)
 {
-    for (ParameterDescription& parameter : pPlugin.parameters) {
-        if (parameter.kind != PropertyKind::Number) continue;
-        if (!pLibrary.setParameter(pHandle, parameter.index, 0.0f)) continue;
-        const std::optional<double> low = numberShown(pLibrary.getParameterDisplay(pHandle, parameter.index));
-        if (!pLibrary.setParameter(pHandle, parameter.index, 1.0f)) continue;
-        const std::optional<double> high = numberShown(pLibrary.getParameterDisplay(pHandle, parameter.index));
-        pLibrary.setParameter(pHandle, parameter.index, static_cast<float>(parameter.normalisedDefault));
+    for (ParameterDescription& parameter : pPlugin.mParameters) {
+        if (parameter.mKind != PropertyKind::Number) continue;
+        if (!pLibrary.setParameter(pHandle, parameter.mIndex, 0.0f)) continue;
+        const std::optional<double> low = numberShown(pLibrary.getParameterDisplay(pHandle, parameter.mIndex));
+        if (!pLibrary.setParameter(pHandle, parameter.mIndex, 1.0f)) continue;
+        const std::optional<double> high = numberShown(pLibrary.getParameterDisplay(pHandle, parameter.mIndex));
+        pLibrary.setParameter(pHandle, parameter.mIndex, static_cast<float>(parameter.mNormalisedDefault));
         if (low && high && *low != *high) {
-            parameter.shown = true;
-            parameter.low = *low;
-            parameter.high = *high;
+            parameter.mShown = true;
+            parameter.mLow = *low;
+            parameter.mHigh = *high;
         }
     }
 }
@@ -68,16 +68,16 @@ void readParameters(ffglhost::PluginLibrary& pLibrary, PluginDescription& pPlugi
     const std::uint32_t count = pLibrary.getNumParameters();
     for (std::uint32_t i = 0; i < count; ++i) {
         ParameterDescription parameter;
-        parameter.index = i;
-        parameter.name = pLibrary.getParameterName(i);
-        parameter.type = ffgl::low32(pLibrary.getParameterType(i));
-        parameter.kind = propertyKindFor(parameter.type);
+        parameter.mIndex = i;
+        parameter.mName = pLibrary.getParameterName(i);
+        parameter.mType = ffgl::low32(pLibrary.getParameterType(i));
+        parameter.mKind = propertyKindFor(parameter.mType);
         const ffgl::Word fallback = pLibrary.getParameterDefault(i);
-        if (parameter.kind == PropertyKind::Text)
-            parameter.textDefault = ffglhost::replyText(fallback);
+        if (parameter.mKind == PropertyKind::Text)
+            parameter.mTextDefault = ffglhost::replyText(fallback);
         else if (fallback != ffgl::FF_FAIL)
-            parameter.normalisedDefault = std::bit_cast<float>(ffgl::low32(fallback));
-        pPlugin.parameters.push_back(parameter);
+            parameter.mNormalisedDefault = std::bit_cast<float>(ffgl::low32(fallback));
+        pPlugin.mParameters.push_back(parameter);
     }
 }
 
@@ -90,7 +90,7 @@ public:
         try {
             mContext = ffglhost::createContext(ffglhost::ContextKind::Egl);
         } catch (const ffglhost::HostError& error) {
-            mResult.notes.push_back(std::string("no OpenGL context for the scan, so every parameter is offered "
+            mResult.mNotes.push_back(std::string("no OpenGL context for the scan, so every parameter is offered "
                                                 "normalised (0 to 1): ") +
                                     error.what());
         }
@@ -98,9 +98,9 @@ public:
 
     void scanFile(const std::string& pPath)
     {
-        for (const PluginDescription& kept : mResult.plugins)
-            if (sameFile(kept.path, pPath)) {
-                leaveOut(pPath, "it is the same file as " + kept.path +
+        for (const PluginDescription& kept : mResult.mPlugins)
+            if (sameFile(kept.mPath, pPath)) {
+                leaveOut(pPath, "it is the same file as " + kept.mPath +
                                     " (a link): the loader opens it once, so both would be the plugin of the "
                                     "first name; make each a copy of the library instead");
                 return;
@@ -127,43 +127,43 @@ private:
             return std::nullopt;
         }
         PluginDescription plugin;
-        plugin.path = pLibrary.path();
-        plugin.pluginName = ffglhost::pluginNameText(*info);
-        plugin.uniqueId = ffglhost::uniqueIdText(*info);
+        plugin.mPath = pLibrary.path();
+        plugin.mPluginName = ffglhost::pluginNameText(*info);
+        plugin.mUniqueId = ffglhost::uniqueIdText(*info);
         const std::uint32_t type = info->PluginType;
         // Hosts initialise before anything else, with or without a context.
         const bool initialised = pLibrary.initialise();
         const ElementChoice choice =
             elementKindFor(type, pLibrary.getPluginCaps(Capability::ProcessOpenGL),
                            pLibrary.getPluginCaps(Capability::MinimumInputFrames));
-        if (choice.kind == ElementKind::None) {
-            leaveOut(plugin.path, choice.reason);
+        if (choice.mKind == ElementKind::None) {
+            leaveOut(plugin.mPath, choice.mReason);
             return std::nullopt;
         }
-        plugin.kind = choice.kind;
-        plugin.elementName = elementNameFor(plugin.pluginName, plugin.uniqueId);
-        if (plugin.elementName.empty()) {
-            leaveOut(plugin.path, "neither its name nor its unique id has a letter or digit to name an element by");
+        plugin.mKind = choice.mKind;
+        plugin.mElementName = elementNameFor(plugin.mPluginName, plugin.mUniqueId);
+        if (plugin.mElementName.empty()) {
+            leaveOut(plugin.mPath, "neither its name nor its unique id has a letter or digit to name an element by");
             return std::nullopt;
         }
         if (const ffgl::PluginExtendedInfoStruct* extended = pLibrary.getExtendedInfo()) {
-            if (extended->Description != nullptr) plugin.description = extended->Description;
-            if (extended->About != nullptr) plugin.about = extended->About;
+            if (extended->Description != nullptr) plugin.mDescription = extended->Description;
+            if (extended->About != nullptr) plugin.mAbout = extended->About;
         }
         readParameters(pLibrary, plugin);
-        if (!plugin.parameters.empty() && mContext != nullptr && initialised) {
+        if (!plugin.mParameters.empty() && mContext != nullptr && initialised) {
             const ffgl::Word handle = pLibrary.instantiateGL(kProbeViewport);
             if (handle != ffgl::FF_FAIL && handle != 0) {
                 readShownRanges(pLibrary, handle, plugin);
                 pLibrary.deinstantiateGL(handle);
             } else {
-                mResult.notes.push_back(plugin.path + ": no instance for reading its parameters' ranges, so they "
+                mResult.mNotes.push_back(plugin.mPath + ": no instance for reading its parameters' ranges, so they "
                                                       "are offered normalised (0 to 1)" + alertsOf(pCapture));
             }
         }
         if (initialised) pLibrary.deinitialise();
         if (const std::string alerts = alertLines(pCapture); !alerts.empty())
-            mResult.notes.push_back(plugin.path + " alerted while it was scanned: " + alerts);
+            mResult.mNotes.push_back(plugin.mPath + " alerted while it was scanned: " + alerts);
         return plugin;
     }
 
@@ -175,25 +175,25 @@ private:
 
     void keep(PluginDescription pPlugin)
     {
-        for (const PluginDescription& kept : mResult.plugins) {
-            if (kept.elementName == pPlugin.elementName) {
-                leaveOut(pPlugin.path, "its element name " + pPlugin.elementName + " is " + kept.path +
+        for (const PluginDescription& kept : mResult.mPlugins) {
+            if (kept.mElementName == pPlugin.mElementName) {
+                leaveOut(pPlugin.mPath, "its element name " + pPlugin.mElementName + " is " + kept.mPath +
                                            "'s, found first; give its INI another plugin.name");
                 return;
             }
-            if (kept.uniqueId == pPlugin.uniqueId) {
-                leaveOut(pPlugin.path, "it shares the unique id \"" + pPlugin.uniqueId + "\" with " + kept.path +
+            if (kept.mUniqueId == pPlugin.mUniqueId) {
+                leaveOut(pPlugin.mPath, "it shares the unique id \"" + pPlugin.mUniqueId + "\" with " + kept.mPath +
                                            ", found first: a host keeps only one of them; give each INI its own "
                                            "plugin.id");
                 return;
             }
         }
-        mResult.plugins.push_back(std::move(pPlugin));
+        mResult.mPlugins.push_back(std::move(pPlugin));
     }
 
     void leaveOut(const std::string& pPath, const std::string& pWhy)
     {
-        mResult.warnings.push_back(pPath + " is no element: " + pWhy);
+        mResult.mWarnings.push_back(pPath + " is no element: " + pWhy);
     }
 
     ScanResult& mResult;
@@ -219,7 +219,7 @@ ScanResult scanPlugins(const std::vector<std::string>& pFolders)
                 for (const std::string& file : pluginFilesIn(folder)) scan.scanFile(file);
             }
         } catch (const std::exception& error) {
-            result.warnings.push_back(std::string("the scan of the plugin folders stopped: ") + error.what());
+            result.mWarnings.push_back(std::string("the scan of the plugin folders stopped: ") + error.what());
         }
     });
     worker.join();

@@ -11,12 +11,12 @@
 namespace ffgl_gst {
 
 struct ScanResult {
-    std::vector<PluginDescription> plugins;  // in the order found
+    std::vector<PluginDescription> mPlugins;  // in the order found
     // One line for every file left out and why, and for every plugin that
     // collides with one found before it: the registry's warnings.
-    std::vector<std::string> warnings;
+    std::vector<std::string> mWarnings;
     // What else is worth knowing (no context for the ranges, alerts).
-    std::vector<std::string> notes;
+    std::vector<std::string> mNotes;
 };
 
 // Scans pFolders in order, each folder's files by name. A file that is no

@@ -18,14 +18,14 @@ constexpr int kHeight = 360;
 constexpr int kFramesPerSecond = 30;
 
 struct Source {
-    GstGLBaseSrc parent;
-    ElementState* state;
-    GstGLFramebuffer* framebuffer;  // GL thread only
+    GstGLBaseSrc mParent;
+    ElementState* mState;
+    GstGLFramebuffer* mFramebuffer;  // GL thread only
 };
 
 struct SourceClass {
-    GstGLBaseSrcClass parent;
-    ElementClassData* data;
+    GstGLBaseSrcClass mParent;
+    ElementClassData* mData;
 };
 
 GstGLBaseSrcClass* sParent = nullptr;
@@ -40,17 +40,17 @@ GstStaticPadTemplate sSourceTemplate = GST_STATIC_PAD_TEMPLATE(
 
 void setProperty(GObject* pObject, guint pId, const GValue* pValue, GParamSpec*)
 {
-    guarded(pObject, [&] { existing(asSource(pObject)->state).parameters.set(pId - 1, pValue); });
+    guarded(pObject, [&] { existing(asSource(pObject)->mState).mParameters.set(pId - 1, pValue); });
 }
 
 void getProperty(GObject* pObject, guint pId, GValue* pValue, GParamSpec*)
 {
-    guarded(pObject, [&] { existing(asSource(pObject)->state).parameters.get(pId - 1, pValue); });
+    guarded(pObject, [&] { existing(asSource(pObject)->mState).mParameters.get(pId - 1, pValue); });
 }
 
 void finalize(GObject* pObject)
 {
-    delete asSource(pObject)->state;
+    delete asSource(pObject)->mState;
     G_OBJECT_CLASS(sParent)->finalize(pObject);
 }
 
@@ -81,7 +81,7 @@ gboolean glStart(GstGLBaseSrc* pBase)
     // A source's picture is turned always: it has no input to keep as it is.
     return guarded(pBase, FALSE, [&] {
         return static_cast<gboolean>(
-            startInContext(GST_ELEMENT(pBase), existing(asSource(pBase)->state), pBase->context, true));
+            startInContext(GST_ELEMENT(pBase), existing(asSource(pBase)->mState), pBase->context, true));
     });
 }
 
@@ -89,32 +89,32 @@ void glStop(GstGLBaseSrc* pBase)
 {
     Source* source = asSource(pBase);
     guarded(pBase, [&] {
-        ElementState& state = existing(source->state);
-        postOutcome(GST_ELEMENT(pBase), state.instance.release());
-        state.outputFlip.release(pBase->context);
+        ElementState& state = existing(source->mState);
+        postOutcome(GST_ELEMENT(pBase), state.mInstance.release());
+        state.mOutputFlip.release(pBase->context);
     });
-    if (source->framebuffer != nullptr) gst_object_unref(source->framebuffer);
-    source->framebuffer = nullptr;
+    if (source->mFramebuffer != nullptr) gst_object_unref(source->mFramebuffer);
+    source->mFramebuffer = nullptr;
     if (sParent->gl_stop != nullptr) sParent->gl_stop(pBase);
 }
 
 bool drawSourceFrame(GstGLBaseSrc* pBase, GstGLMemory* pMemory)
 {
     Source* source = asSource(pBase);
-    ElementState& state = existing(source->state);
+    ElementState& state = existing(source->mState);
     gst_object_sync_values(GST_OBJECT(pBase), pBase->running_time);
     const auto width = static_cast<std::uint32_t>(GST_VIDEO_INFO_WIDTH(&pBase->out_info));
     const auto height = static_cast<std::uint32_t>(GST_VIDEO_INFO_HEIGHT(&pBase->out_info));
-    if (!state.instance.instantiated() || state.instance.width() != width || state.instance.height() != height) {
-        if (!postOutcome(GST_ELEMENT(pBase), state.instance.instantiate(width, height))) return false;
-        state.newInstance = true;
-        if (source->framebuffer != nullptr) gst_object_unref(source->framebuffer);
-        source->framebuffer = gst_gl_framebuffer_new_with_default_depth(pBase->context, width, height);
-        if (state.outputRows == OutputRows::FlippedFramebuffer)
-            flipFramebufferRows(pBase->context, gst_gl_framebuffer_get_id(source->framebuffer));
+    if (!state.mInstance.instantiated() || state.mInstance.width() != width || state.mInstance.height() != height) {
+        if (!postOutcome(GST_ELEMENT(pBase), state.mInstance.instantiate(width, height))) return false;
+        state.mNewInstance = true;
+        if (source->mFramebuffer != nullptr) gst_object_unref(source->mFramebuffer);
+        source->mFramebuffer = gst_gl_framebuffer_new_with_default_depth(pBase->context, width, height);
+        if (state.mOutputRows == OutputRows::FlippedFramebuffer)
+            flipFramebufferRows(pBase->context, gst_gl_framebuffer_get_id(source->mFramebuffer));
     }
     const double seconds = static_cast<double>(pBase->running_time) / GST_SECOND;
-    return drawFrame(GST_ELEMENT(pBase), state, pBase->context, source->framebuffer, pMemory, seconds, {});
+    return drawFrame(GST_ELEMENT(pBase), state, pBase->context, source->mFramebuffer, pMemory, seconds, {});
 }
 
 gboolean fillGLMemory(GstGLBaseSrc* pBase, GstGLMemory* pMemory)
@@ -126,17 +126,17 @@ void initInstance(GTypeInstance* pInstance, gpointer pClass)
 {
     Source* source = asSource(pInstance);
     // Without memory for its state the element fails its first use, not here.
-    source->state = guarded(pInstance, static_cast<ElementState*>(nullptr), [&] {
-        return new ElementState(*reinterpret_cast<SourceClass*>(pClass)->data->plugin);
+    source->mState = guarded(pInstance, static_cast<ElementState*>(nullptr), [&] {
+        return new ElementState(*reinterpret_cast<SourceClass*>(pClass)->mData->mPlugin);
     });
-    source->framebuffer = nullptr;
+    source->mFramebuffer = nullptr;
 }
 
 void initClass(gpointer pClass, gpointer pData)
 {
     const auto* plugin = static_cast<const PluginDescription*>(pData);
     auto* sourceClass = static_cast<SourceClass*>(pClass);
-    sourceClass->data = new ElementClassData{plugin, {}};
+    sourceClass->mData = new ElementClassData{plugin, {}};
     sParent = static_cast<GstGLBaseSrcClass*>(g_type_class_peek_parent(pClass));
 
     GObjectClass* objectClass = G_OBJECT_CLASS(pClass);
@@ -158,7 +158,7 @@ void initClass(gpointer pClass, gpointer pData)
     baseSourceClass->gl_stop = glStop;
     baseSourceClass->fill_gl_memory = fillGLMemory;
 
-    installClassProperties(objectClass, *sourceClass->data);
+    installClassProperties(objectClass, *sourceClass->mData);
 }
 
 }  // namespace

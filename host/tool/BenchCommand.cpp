@@ -71,20 +71,20 @@ int runBench(const Arguments& pArguments)
     const Size size = parseSize(sizeText, "size");
     if (frames == 0) throw ffglhost::HostError(ffglhost::ErrorKind::Usage, "--frames must be at least 1");
     if (fps < 0) throw ffglhost::HostError(ffglhost::ErrorKind::Usage, "--fps must be above 0");
-    const ffglhost::Image image = input.empty() ? ffglhost::makeTestPattern(size.width, size.height)
+    const ffglhost::Image image = input.empty() ? ffglhost::makeTestPattern(size.mWidth, size.mHeight)
                                                 : ffglhost::loadImage(input);
 
     ffglhost::HostSession session(path, host.sessionOptions(path));
-    const ffgl::Word handle = session.instantiate(size.width, size.height);
+    const ffgl::Word handle = session.instantiate(size.mWidth, size.mHeight);
     applyParameters(session.plugin(), handle, parameters);
-    ffglhost::FrameRenderer renderer(session.context(), size.width, size.height);
+    ffglhost::FrameRenderer renderer(session.context(), size.mWidth, size.mHeight);
     renderer.leaveErrorBeforeFrames(host.leaveGLError());
     const ffglhost::InputTexture texture =
         pot ? ffglhost::InputTexture::withPowerOfTwoSize(image) : ffglhost::InputTexture(image);
     ffglhost::PassThroughDraw passThrough(session.context());
     // A transition gets the one input as both of its own: what it costs is
     // the same.
-    const std::vector<const ffglhost::InputTexture*> inputs(std::max(1u, inputCountOf(session).minimum), &texture);
+    const std::vector<const ffglhost::InputTexture*> inputs(std::max(1u, inputCountOf(session).mMinimum), &texture);
 
     std::uint32_t failed = 0;
     std::uint32_t frame = 0;
@@ -104,7 +104,7 @@ int runBench(const Arguments& pArguments)
     });
 
     std::printf("bench %s\n  on %s\n  viewport %ux%u, input %ux%u in %ux%u texels, %u frames after %u warm-up frames\n",
-                session.pluginLabel().c_str(), session.context().description().c_str(), size.width, size.height,
+                session.pluginLabel().c_str(), session.context().description().c_str(), size.mWidth, size.mHeight,
                 texture.record().Width, texture.record().Height, texture.record().HardwareWidth,
                 texture.record().HardwareHeight, frames, warmup);
     printRate("plugin process OpenGL", frames, pluginSeconds);

@@ -27,21 +27,21 @@ void printSummary(int pAlerts, int pNotes, const std::string& pOutcome, const Sh
 {
     std::cout << pOutcome << "; " << pAlerts << (pAlerts == 1 ? " alert" : " alerts") << " raised";
     if (pNotes > 0) std::cout << "; " << pNotes << (pNotes == 1 ? " warning" : " warnings") << " on standard error";
-    if (pReport.warnings > 0)
-        std::cout << "; " << pReport.warnings << (pReport.warnings == 1 ? " compiler warning" : " compiler warnings");
-    if (pReport.unreadBuffers > 0)
-        std::cout << "; " << pReport.unreadBuffers
-                  << (pReport.unreadBuffers == 1 ? " buffer no pass reads" : " buffers no pass reads");
-    if (pReport.uniformWarnings > 0)
-        std::cout << "; " << pReport.uniformWarnings
-                  << (pReport.uniformWarnings == 1 ? " uniform warning" : " uniform warnings");
+    if (pReport.mWarnings > 0)
+        std::cout << "; " << pReport.mWarnings << (pReport.mWarnings == 1 ? " compiler warning" : " compiler warnings");
+    if (pReport.mUnreadBuffers > 0)
+        std::cout << "; " << pReport.mUnreadBuffers
+                  << (pReport.mUnreadBuffers == 1 ? " buffer no pass reads" : " buffers no pass reads");
+    if (pReport.mUniformWarnings > 0)
+        std::cout << "; " << pReport.mUniformWarnings
+                  << (pReport.mUniformWarnings == 1 ? " uniform warning" : " uniform warnings");
     std::cout << "\n" << std::flush;
 }
 
 struct CheckResult {
-    int status = 0;
-    int warnings = 0;  // the plugin's notes and the compiler's, and buffers no pass reads
-    std::optional<PluginIdentity> identity;  // once get info answered
+    int mStatus = 0;
+    int mWarnings = 0;  // the plugin's notes and the compiler's, and buffers no pass reads
+    std::optional<PluginIdentity> mIdentity;  // once get info answered
 };
 
 // "1 warning", "2 warnings".
@@ -77,11 +77,11 @@ private:
 bool drawsAFrame(ffglhost::HostSession& pSession, ffgl::Word pHandle, const Size& pSize)
 {
     pSession.context().makeCurrent();
-    ffglhost::FrameRenderer renderer(pSession.context(), pSize.width, pSize.height);
+    ffglhost::FrameRenderer renderer(pSession.context(), pSize.mWidth, pSize.mHeight);
     if (pSession.info().PluginType == ffgl::FF_SOURCE)
         return renderer.renderFrame(pSession.plugin(), pHandle, std::span<const ffgl::TextureStruct>());
-    const std::uint32_t count = std::clamp(inputCountOf(pSession).minimum, 1u, 8u);
-    const ffglhost::InputTexture input(ffglhost::Image::filled(pSize.width, pSize.height, {128, 128, 128, 255}));
+    const std::uint32_t count = std::clamp(inputCountOf(pSession).mMinimum, 1u, 8u);
+    const ffglhost::InputTexture input(ffglhost::Image::filled(pSize.mWidth, pSize.mHeight, {128, 128, 128, 255}));
     const std::vector<const ffglhost::InputTexture*> inputs(count, &input);
     return renderer.renderFrame(pSession.plugin(), pHandle, inputs);
 }
@@ -91,8 +91,8 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
 {
     ffglhost::SessionOptions sessionOptions = pHost.sessionOptions(pPath);
     PluginNotes notes;
-    sessionOptions.onOtherOutput = [&notes](std::string_view pOutput) { notes.take(pOutput); };
-    sessionOptions.captureEveryFrame = true;  // every alert counts, for --strict
+    sessionOptions.mOnOtherOutput = [&notes](std::string_view pOutput) { notes.take(pOutput); };
+    sessionOptions.mCaptureEveryFrame = true;  // every alert counts, for --strict
     std::cout << "check " << pPath << "\n" << std::flush;
     const int alertsBefore = pHost.alertCount();
     CheckResult result;
@@ -100,12 +100,12 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
     ShaderReport report;
     try {
         ffglhost::HostSession session(pPath, sessionOptions);
-        result.identity = PluginIdentity{pPath, session.info()};
-        const ffgl::Word handle = session.tryInstantiate(pSize.width, pSize.height);
+        result.mIdentity = PluginIdentity{pPath, session.info()};
+        const ffgl::Word handle = session.tryInstantiate(pSize.mWidth, pSize.mHeight);
         if (handle == ffgl::FF_FAIL) {
             outcome = "FAILED: " + ffglhost::pluginNameText(session.info()) +
                       " answered FF_FAIL to instantiate GL (code 18) at " + pSizeText;
-            result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
+            result.mStatus = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
         } else {
             outcome = "OK: instantiated " + ffglhost::pluginNameText(session.info()) + " at " + pSizeText;
             // Only a plugin of ours lists shaders or an ISF file in an INI;
@@ -113,15 +113,15 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
             // draws a frame too, which its shader check needs before it
             // lets the sources draw.
             const PluginSources sources = findPluginSources(pPath);
-            const bool ours = !sources.shaders.empty() || !sources.isf.empty();
+            const bool ours = !sources.mShaders.empty() || !sources.mIsf.empty();
             if (ours && !drawsAFrame(session, handle, pSize)) {
                 outcome = "FAILED: " + ffglhost::pluginNameText(session.info()) +
                           " answered FF_FAIL to process OpenGL (code 17) at " + pSizeText;
-                result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
+                result.mStatus = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
             }
             if (!session.deinstantiate(handle)) {
                 outcome += ", but it answered FF_FAIL to deinstantiate GL (code 19)";
-                result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
+                result.mStatus = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
             }
             if (ours) {
                 std::vector<std::string> parameters;
@@ -138,12 +138,12 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
         throw;
     }
     const int alerts = pHost.alertCount() - alertsBefore;
-    if (result.status == 0 && pStrict && alerts + notes.count() + report.warnings + report.unreadBuffers + report.uniformWarnings > 0) {
+    if (result.mStatus == 0 && pStrict && alerts + notes.count() + report.mWarnings + report.mUnreadBuffers + report.mUniformWarnings > 0) {
         outcome += ", but --strict allows no alert or warning";
-        result.status = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
+        result.mStatus = ffglhost::exitStatusFor(ffglhost::ErrorKind::PluginFailed);
     }
     printSummary(alerts, notes.count(), outcome, report);
-    result.warnings = notes.count() + report.warnings + report.unreadBuffers;
+    result.mWarnings = notes.count() + report.mWarnings + report.mUnreadBuffers;
     return result;
 }
 
@@ -171,7 +171,7 @@ int runCheck(const Arguments& pArguments)
         return 0;
     const Size size = parseSize(sizeText, "size");
     const std::vector<std::string> paths = expandPluginFolders(arguments);
-    if (paths.size() == 1) return checkOne(paths.front(), host, size, sizeText, strict).status;
+    if (paths.size() == 1) return checkOne(paths.front(), host, size, sizeText, strict).mStatus;
 
     // One plugin's failure does not hide the others'.
     int status = 0;
@@ -184,12 +184,12 @@ int runCheck(const Arguments& pArguments)
             result = checkOne(path, host, size, sizeText, strict);
         } catch (const ffglhost::HostError& error) {
             std::cerr << "ffgl-host check: " << error.what() << "\n";
-            result.status = ffglhost::exitStatusFor(error.kind());
+            result.mStatus = ffglhost::exitStatusFor(error.kind());
         }
-        if (status == 0) status = result.status;
-        if (result.status != 0) ++failed;
-        warningCount += static_cast<std::size_t>(result.warnings);
-        if (result.identity) identities.push_back(*result.identity);
+        if (status == 0) status = result.mStatus;
+        if (result.mStatus != 0) ++failed;
+        warningCount += static_cast<std::size_t>(result.mWarnings);
+        if (result.mIdentity) identities.push_back(*result.mIdentity);
     }
     const std::vector<std::string> warnings = collisionWarnings(identities);
     for (const std::string& warning : warnings) std::cout << "warning: " << warning << "\n";

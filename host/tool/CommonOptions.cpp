@@ -57,25 +57,25 @@ ffglhost::SessionOptions HostOptions::sessionOptions(const std::string& pPluginP
         throw HostError(ErrorKind::Usage, "--alerts '" + mAlerts + "' is neither capture nor plugin");
 
     ffglhost::SessionOptions options;
-    options.context = mGlx || !mDisplay.empty() ? ffglhost::ContextKind::Glx : ffglhost::ContextKind::Egl;
-    options.display = mDisplay;
-    options.initialiseFirst = mInitFirst;
-    options.initialiseWithoutContext = mInitWithoutContext;
-    options.captureAlerts = mAlwaysCapture || mAlerts == "capture";
+    options.mContext = mGlx || !mDisplay.empty() ? ffglhost::ContextKind::Glx : ffglhost::ContextKind::Egl;
+    options.mDisplay = mDisplay;
+    options.mInitialiseFirst = mInitFirst;
+    options.mInitialiseWithoutContext = mInitWithoutContext;
+    options.mCaptureAlerts = mAlwaysCapture || mAlerts == "capture";
 
     const std::size_t slash = pPluginPath.rfind('/');
     const std::string file = slash == std::string::npos ? pPluginPath : pPluginPath.substr(slash + 1);
-    options.onAlert = [this, file, pPluginPath](const ffglhost::Alert& pAlert) {
+    options.mOnAlert = [this, file, pPluginPath](const ffglhost::Alert& pAlert) {
         ++mAlertCount;
         mAlertOut << "alert " << mAlertCount << " from " << file << ": "
                   << describeAlert(pAlert, findPluginSources(pPluginPath)) << std::flush;
     };
     if (mTrace)
-        options.onCall = [file](const ffglhost::CallRecord& pCall) {
+        options.mOnCall = [file](const ffglhost::CallRecord& pCall) {
             std::fprintf(stderr, "trace %s: code %2u %-24s input 0x%" PRIxPTR " instance 0x%" PRIxPTR
                                  " -> 0x%" PRIxPTR "\n",
-                         file.c_str(), pCall.code, ffglhost::codeName(pCall.code), pCall.input, pCall.instance,
-                         pCall.reply);
+                         file.c_str(), pCall.mCode, ffglhost::codeName(pCall.mCode), pCall.mInput, pCall.mInstance,
+                         pCall.mReply);
         };
     return options;
 }
@@ -196,11 +196,11 @@ bool parseArguments(const char* pCommand, const char* pSummary, const Arguments&
 std::string formatAlert(const ffglhost::Alert& pAlert)
 {
     // Info logs end with a newline of their own; it adds no line.
-    std::string shown = pAlert.caption + "\n";
+    std::string shown = pAlert.mCaption + "\n";
     std::size_t start = 0;
-    while (start < pAlert.text.size() || start == 0) {
-        const std::size_t end = pAlert.text.find('\n', start);
-        shown += "    " + pAlert.text.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
+    while (start < pAlert.mText.size() || start == 0) {
+        const std::size_t end = pAlert.mText.find('\n', start);
+        shown += "    " + pAlert.mText.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
         if (end == std::string::npos) break;
         start = end + 1;
     }

@@ -18,8 +18,8 @@ namespace ffgl_host_tool {
 namespace po = boost::program_options;
 
 struct Size {
-    std::uint32_t width;
-    std::uint32_t height;
+    std::uint32_t mWidth;
+    std::uint32_t mHeight;
 };
 
 // "ffgl-host 1.0": the project's version, as --version prints it for the

@@ -68,20 +68,20 @@ std::size_t shownColumn(const std::string& pLine, std::size_t pColumn)
 
 std::vector<std::string> explainedAlertLines(const ffglhost::Alert& pAlert, const PluginSources& pSources)
 {
-    std::vector<std::string> lines = splitLines(pAlert.text);
-    if (pAlert.caption == "Linker Error") {
+    std::vector<std::string> lines = splitLines(pAlert.mText);
+    if (pAlert.mCaption == "Linker Error") {
         std::string linked;
-        for (const ShaderSource& shader : pSources.shaders)
-            linked += (linked.empty() ? "" : ", ") + shader.path + " (" + shader.kind + ")";
-        if (!pSources.isf.empty()) {
-            const std::string vertex = findIsfVertexShader(pSources.isf);
-            linked = (vertex.empty() ? "the ISF default vertex shader" : vertex + " (vertex)") + ", " + pSources.isf +
+        for (const ShaderSource& shader : pSources.mShaders)
+            linked += (linked.empty() ? "" : ", ") + shader.mPath + " (" + shader.mKind + ")";
+        if (!pSources.mIsf.empty()) {
+            const std::string vertex = findIsfVertexShader(pSources.mIsf);
+            linked = (vertex.empty() ? "the ISF default vertex shader" : vertex + " (vertex)") + ", " + pSources.mIsf +
                      " (fragment)";
         }
         if (!linked.empty()) lines.push_back("linked: " + linked);
         return lines;
     }
-    const std::vector<std::string> source = sourceOf(pAlert.caption);
+    const std::vector<std::string> source = sourceOf(pAlert.mCaption);
     if (source.empty()) return lines;
     // Mesa: "0:12(7): error: ..."; the first number is the source string,
     // always 0 since the plugin passes one string per file.
@@ -104,7 +104,7 @@ std::vector<std::string> explainedAlertLines(const ffglhost::Alert& pAlert, cons
 
 std::string describeAlert(const ffglhost::Alert& pAlert, const PluginSources& pSources)
 {
-    std::string shown = pAlert.caption + "\n";
+    std::string shown = pAlert.mCaption + "\n";
     for (const std::string& line : explainedAlertLines(pAlert, pSources)) shown += "    " + line + "\n";
     return shown;
 }

@@ -29,7 +29,7 @@ FileWatcher::~FileWatcher()
 
 void FileWatcher::watch(const std::vector<std::string>& pFiles)
 {
-    for (const Folder& folder : mFolders) inotify_rm_watch(mFd, folder.watch);
+    for (const Folder& folder : mFolders) inotify_rm_watch(mFd, folder.mWatch);
     mFolders.clear();
     for (const std::string& file : pFiles) {
         std::error_code error;
@@ -37,7 +37,7 @@ void FileWatcher::watch(const std::vector<std::string>& pFiles)
         const std::string folderPath = absolute.parent_path().string();
         Folder* folder = nullptr;
         for (Folder& known : mFolders)
-            if (known.path == folderPath) folder = &known;
+            if (known.mPath == folderPath) folder = &known;
         if (folder == nullptr) {
             // CLOSE_WRITE for saves in place, MOVED_TO for a rename over the
             // file, CREATE and DELETE for editors that remove and write anew.
@@ -45,10 +45,10 @@ void FileWatcher::watch(const std::vector<std::string>& pFiles)
                                                 IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_ATTRIB);
             if (watch < 0) continue;
             for (Folder& known : mFolders)
-                if (known.watch == watch) folder = &known;  // the same folder by another path
+                if (known.mWatch == watch) folder = &known;  // the same folder by another path
             if (folder == nullptr) folder = &mFolders.emplace_back(Folder{watch, folderPath, {}});
         }
-        folder->files.emplace_back(absolute.filename().string(), file);
+        folder->mFiles.emplace_back(absolute.filename().string(), file);
     }
 }
 
@@ -64,8 +64,8 @@ bool FileWatcher::readEvents(std::set<std::string>& pChanged)
             at += sizeof(inotify_event) + event->len;
             if (event->len == 0) continue;
             for (const Folder& folder : mFolders) {
-                if (folder.watch != event->wd) continue;
-                for (const auto& [name, given] : folder.files)
+                if (folder.mWatch != event->wd) continue;
+                for (const auto& [name, given] : folder.mFiles)
                     if (name == event->name) {
                         pChanged.insert(given);
                         any = true;

@@ -41,9 +41,9 @@ private:
     bool readEvents(std::set<std::string>& pChanged);
 
     struct Folder {
-        int watch;
-        std::string path;                        // absolute, as watched
-        std::vector<std::pair<std::string, std::string>> files;  // name in it, path as given
+        int mWatch;
+        std::string mPath;                        // absolute, as watched
+        std::vector<std::pair<std::string, std::string>> mFiles;  // name in it, path as given
     };
 
     int mFd = -1;

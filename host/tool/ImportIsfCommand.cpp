@@ -79,17 +79,17 @@ std::string iniText(const std::string& pName, const std::string& pId, const fs::
 }
 
 struct Made {
-    std::string name;
-    std::string id;
-    std::string kind;
-    fs::path source;
-    std::string vertex;  // the vertex shader copied with it, or empty
-    std::vector<ImageCopy> images;
+    std::string mName;
+    std::string mId;
+    std::string mKind;
+    fs::path mSource;
+    std::string mVertex;  // the vertex shader copied with it, or empty
+    std::vector<ImageCopy> mImages;
 };
 
 struct Refused {
-    std::string file;
-    std::string reason;
+    std::string mFile;
+    std::string mReason;
 };
 
 // What one import wrote, removed again when a later step fails, so that a
@@ -119,26 +119,26 @@ public:
     Made import(const fs::path& pFile)
     {
         Made made;
-        made.source = pFile;
-        made.name = pluginNameFor(pFile);
-        refuseName(made.name);
+        made.mSource = pFile;
+        made.mName = pluginNameFor(pFile);
+        refuseName(made.mName);
 
         const IsfHeader header = readIsfHeader(pFile.string());
-        if (!header.read) refuse("it cannot be read: check that it is a file that may be read");
-        if (!header.document)
-            refuse("its header is refused: " + header.fault +
+        if (!header.mRead) refuse("it cannot be read: check that it is a file that may be read");
+        if (!header.mDocument)
+            refuse("its header is refused: " + header.mFault +
                    "; correct the JSON in the file's first /* */ comment, then import it again");
         isf::RunPlan plan;
-        if (const auto fault = isf::planRun(*header.document, plan))
+        if (const auto fault = isf::planRun(*header.mDocument, plan))
             refuse("its header is refused: " + *fault + "; correct the file, then import it again");
-        refuseFaultySizes(*header.document);
-        made.kind = isfKindText(header.document->kind());
-        made.vertex = findIsfVertexShader(pFile.string());
-        made.images = importedImagesToCopy(pFile, *header.document);
-        made.id = freeIdentifier(made.name, mUsed);
+        refuseFaultySizes(*header.mDocument);
+        made.mKind = isfKindText(header.mDocument->kind());
+        made.mVertex = findIsfVertexShader(pFile.string());
+        made.mImages = importedImagesToCopy(pFile, *header.mDocument);
+        made.mId = freeIdentifier(made.mName, mUsed);
         write(made);
-        mUsed.emplace(made.id, (mFolder / "shaders" / (made.name + ".ini")).string());
-        mNames.emplace(made.name, pFile);
+        mUsed.emplace(made.mId, (mFolder / "shaders" / (made.mName + ".ini")).string());
+        mNames.emplace(made.mName, pFile);
         return made;
     }
 
@@ -178,10 +178,10 @@ private:
     // the folder never meets a copy without its INI.
     void write(const Made& pMade)
     {
-        const std::string isf = "shaders/isf/" + pMade.name + "/" + pMade.name + ".fs";
-        const fs::path shaders = mFolder / "shaders" / "isf" / pMade.name;
-        const fs::path ini = mFolder / "shaders" / (pMade.name + ".ini");
-        const fs::path library = mFolder / (pMade.name + ".so");
+        const std::string isf = "shaders/isf/" + pMade.mName + "/" + pMade.mName + ".fs";
+        const fs::path shaders = mFolder / "shaders" / "isf" / pMade.mName;
+        const fs::path ini = mFolder / "shaders" / (pMade.mName + ".ini");
+        const fs::path library = mFolder / (pMade.mName + ".so");
         Written written;
         std::error_code error;
         fs::create_directories(mFolder / "shaders" / "isf", error);
@@ -189,21 +189,21 @@ private:
             refuse("could not make " + shaders.string() + ": " + (error ? error.message() : "it exists") +
                    "; check that the folder may be written");
         written.add(shaders);
-        copy(pMade.source, mFolder / isf);
-        if (!pMade.vertex.empty())
-            copy(pMade.vertex, shaders / (pMade.name + fs::path(pMade.vertex).extension().string()));
+        copy(pMade.mSource, mFolder / isf);
+        if (!pMade.mVertex.empty())
+            copy(pMade.mVertex, shaders / (pMade.mName + fs::path(pMade.mVertex).extension().string()));
         std::set<fs::path> copied;
-        for (const ImageCopy& image : pMade.images) {
+        for (const ImageCopy& image : pMade.mImages) {
             // Every folder the PATH names, as written: the plugin opens it
             // so, and "maps/../noise.png" needs maps/ to be there.
-            fs::create_directories((shaders / image.path).parent_path(), error);
+            fs::create_directories((shaders / image.mPath).parent_path(), error);
             if (error)
-                refuse("could not make the folder of " + (shaders / image.path).string() + ": " + error.message() +
+                refuse("could not make the folder of " + (shaders / image.mPath).string() + ": " + error.message() +
                        "; check that the folder may be written");
-            if (copied.insert(image.path.lexically_normal()).second) copy(image.from, shaders / image.path);
+            if (copied.insert(image.mPath.lexically_normal()).second) copy(image.mFrom, shaders / image.mPath);
         }
         written.add(ini);
-        writeWholeFile(ini, iniText(pMade.name, pMade.id, pMade.source, isf));
+        writeWholeFile(ini, iniText(pMade.mName, pMade.mId, pMade.mSource, isf));
         written.add(library);
         copy(mLibrary, library);
         written.keep();
@@ -232,8 +232,8 @@ bool hasExtension(const fs::path& pPath, std::initializer_list<std::string_view>
 
 // A file to import, or a path given that is refused as it stands.
 struct Candidate {
-    fs::path file;
-    std::string refusal;
+    fs::path mFile;
+    std::string mRefusal;
 };
 
 // The files to import, in the order given, a folder's .fs files sorted by
@@ -275,27 +275,27 @@ void printSummary(const fs::path& pFolder, const std::vector<Made>& pMade, const
     std::cout << "made " << pMade.size() << (pMade.size() == 1 ? " plugin" : " plugins") << " in " << pFolder.string()
               << (pMade.empty() ? "\n" : ":\n");
     std::size_t width = 0;
-    for (const Made& made : pMade) width = std::max(width, made.name.size());
+    for (const Made& made : pMade) width = std::max(width, made.mName.size());
     for (const Made& made : pMade) {
-        std::cout << "  " << made.name << ".so" << std::string(width - made.name.size() + 2, ' ') << made.kind
-                  << ", identifier " << made.id << ", from " << made.source.string();
+        std::cout << "  " << made.mName << ".so" << std::string(width - made.mName.size() + 2, ' ') << made.mKind
+                  << ", identifier " << made.mId << ", from " << made.mSource.string();
         std::vector<std::string> along;
-        if (!made.vertex.empty()) along.push_back(fs::path(made.vertex).filename().string());
-        for (const fs::path& image : distinctFiles(made.images)) along.push_back(image.string());
+        if (!made.mVertex.empty()) along.push_back(fs::path(made.mVertex).filename().string());
+        for (const fs::path& image : distinctFiles(made.mImages)) along.push_back(image.string());
         for (std::size_t i = 0; i < along.size(); ++i) std::cout << (i == 0 ? " and " : ", ") << along[i];
         std::cout << "\n";
     }
     if (!pHelper.empty()) std::cout << "  and " << pHelper << ", which the plugins check new shaders with\n";
     if (!pRefused.empty()) {
         std::cout << "refused " << pRefused.size() << (pRefused.size() == 1 ? " file" : " files") << ":\n";
-        for (const Refused& refused : pRefused) std::cout << "  " << refused.file << ": " << refused.reason << "\n";
+        for (const Refused& refused : pRefused) std::cout << "  " << refused.mFile << ": " << refused.mReason << "\n";
     }
     if (!pMade.empty()) {
         const Made& first = pMade.front();
-        const char* inputs = first.kind == "ISF generator"    ? ""
-                             : first.kind == "ISF transition" ? " -i IMAGE --input2 IMAGE"
+        const char* inputs = first.mKind == "ISF generator"    ? ""
+                             : first.mKind == "ISF transition" ? " -i IMAGE --input2 IMAGE"
                                                               : " -i IMAGE";
-        std::cout << "try one: ffgl-host render " << commandLineName(pFolder, first.name) << inputs
+        std::cout << "try one: ffgl-host render " << commandLineName(pFolder, first.mName) << inputs
                   << " -o out.png; check them all: "
                   << "ffgl-host check " << pFolder.string() << "\n";
     }
@@ -329,14 +329,14 @@ int runImportIsf(const Arguments& pArguments)
     std::vector<Refused> refused;
     std::vector<Made> made;
     for (const Candidate& candidate : collectFiles(paths)) {
-        if (!candidate.refusal.empty()) {
-            refused.push_back({candidate.file.string(), candidate.refusal});
+        if (!candidate.mRefusal.empty()) {
+            refused.push_back({candidate.mFile.string(), candidate.mRefusal});
             continue;
         }
         try {
-            made.push_back(importer.import(candidate.file));
+            made.push_back(importer.import(candidate.mFile));
         } catch (const HostError& error) {
-            refused.push_back({candidate.file.string(), error.what()});
+            refused.push_back({candidate.mFile.string(), error.what()});
         }
     }
     std::string helper;

@@ -77,8 +77,8 @@ std::vector<fs::path> distinctFiles(const std::vector<ImageCopy>& pImages)
 {
     std::vector<fs::path> files;
     for (const ImageCopy& image : pImages)
-        if (std::find(files.begin(), files.end(), image.path.lexically_normal()) == files.end())
-            files.push_back(image.path.lexically_normal());
+        if (std::find(files.begin(), files.end(), image.mPath.lexically_normal()) == files.end())
+            files.push_back(image.mPath.lexically_normal());
     return files;
 }
 

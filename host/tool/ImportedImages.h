@@ -12,8 +12,8 @@
 namespace ffgl_host_tool {
 
 struct ImageCopy {
-    std::filesystem::path from;
-    std::filesystem::path path;  // the PATH: relative, and inside the file's folder
+    std::filesystem::path mFrom;
+    std::filesystem::path mPath;  // the PATH: relative, and inside the file's folder
 };
 
 // Every IMPORTED image of pDocument, the ISF file pFile's header, in file

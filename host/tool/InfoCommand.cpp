@@ -37,17 +37,17 @@ bool printDialect(const PluginSources& pSources)
 {
     std::string files;
     std::string kind;
-    for (const ShaderSource& shader : pSources.shaders) {
-        if (shader.kind != "shadertoy" && shader.kind != "glslviewer") return false;
-        kind = shader.kind == "shadertoy" ? "Shadertoy image shader" : "glslViewer fragment shader";
-        files += (files.empty() ? "" : ", ") + shader.path;
+    for (const ShaderSource& shader : pSources.mShaders) {
+        if (shader.mKind != "shadertoy" && shader.mKind != "glslviewer") return false;
+        kind = shader.mKind == "shadertoy" ? "Shadertoy image shader" : "glslViewer fragment shader";
+        files += (files.empty() ? "" : ", ") + shader.mPath;
     }
     if (kind.empty()) return false;
     std::cout << "format       " << kind << " (" << files << ")\n";
     std::string channels;
-    for (std::size_t i = 0; i < pSources.channels.size(); ++i)
-        if (!pSources.channels[i].empty())
-            channels += (channels.empty() ? "" : ", ") + ("iChannel" + std::to_string(i + 1)) + " " + pSources.channels[i];
+    for (std::size_t i = 0; i < pSources.mChannels.size(); ++i)
+        if (!pSources.mChannels[i].empty())
+            channels += (channels.empty() ? "" : ", ") + ("iChannel" + std::to_string(i + 1)) + " " + pSources.mChannels[i];
     if (!channels.empty()) std::cout << "channels     " << channels << "\n";
     return true;
 }
@@ -58,16 +58,16 @@ void printFormat(const std::string& pLibrary)
 {
     const PluginSources sources = findPluginSources(pLibrary);
     if (printDialect(sources)) return;
-    if (sources.isf.empty()) return;
-    const IsfHeader header = readIsfHeader(sources.isf);
+    if (sources.mIsf.empty()) return;
+    const IsfHeader header = readIsfHeader(sources.mIsf);
     std::cout << "format       ";
-    if (header.document) {
-        std::cout << isfKindText(header.document->kind()) << " (" << sources.isf << ")\n";
-        for (const std::string& line : describeIsfRun(sources.isf, *header.document)) std::cout << line << "\n";
-    } else if (!header.read)
-        std::cout << "ISF file, which cannot be read (" << sources.isf << ")\n";
+    if (header.mDocument) {
+        std::cout << isfKindText(header.mDocument->kind()) << " (" << sources.mIsf << ")\n";
+        for (const std::string& line : describeIsfRun(sources.mIsf, *header.mDocument)) std::cout << line << "\n";
+    } else if (!header.mRead)
+        std::cout << "ISF file, which cannot be read (" << sources.mIsf << ")\n";
     else
-        std::cout << "ISF file whose header is refused (" << sources.isf << ", " << header.fault << ")\n";
+        std::cout << "ISF file whose header is refused (" << sources.mIsf << ", " << header.mFault << ")\n";
 }
 
 const ffgl::PluginInfoStruct& printRecords(ffglhost::PluginLibrary& pPlugin)
@@ -120,8 +120,8 @@ void printElementName(ffglhost::PluginLibrary& pPlugin, const ffgl::PluginInfoSt
                                  pPlugin.getPluginCaps(Capability::MinimumInputFrames));
     const std::string name = ffgl_gst::elementNameFor(ffglhost::pluginNameText(pInfo), ffglhost::uniqueIdText(pInfo));
     std::cout << "gstreamer    ";
-    if (choice.kind == ffgl_gst::ElementKind::None)
-        std::cout << "no element: " << choice.reason << "\n";
+    if (choice.mKind == ffgl_gst::ElementKind::None)
+        std::cout << "no element: " << choice.mReason << "\n";
     else if (name.empty())
         std::cout << "no element: neither its name nor its unique id has a letter or digit\n";
     else
@@ -152,8 +152,8 @@ std::vector<ShownRange> probeShownRanges(ffglhost::PluginLibrary& pPlugin, std::
                 ShownRange range;
                 range.mDefault = pPlugin.getParameterDisplay(handle, i);
                 const DisplayedEnds ends = displayedEnds(pPlugin, handle, i);
-                range.mLow = ends.low;
-                range.mHigh = ends.high;
+                range.mLow = ends.mLow;
+                range.mHigh = ends.mHigh;
                 ranges.push_back(range);
             }
             pPlugin.deinstantiateGL(handle);
@@ -224,7 +224,7 @@ int runInfo(const Arguments& pArguments)
         ffglhost::PluginLibrary plugin(path, mode == "capture" ? &capture : nullptr);
         identities.push_back(PluginIdentity{path, printRecords(plugin)});
         printCapabilities(plugin);
-        printElementName(plugin, identities.back().info);
+        printElementName(plugin, identities.back().mInfo);
         printParameters(plugin);
     }
     if (paths.size() > 1)

@@ -21,19 +21,19 @@ IniSummary summaryOf(const pack::ConfigurationResult& pResult, const std::string
                                   "the plugin refuses " + pPath + ": " + pResult.mRefusal.mReason);
     const pack::Configuration& values = pResult.mValues;
     IniSummary summary;
-    summary.id = values.mId;
+    summary.mId = values.mId;
     const auto add = [&summary](const char* pKind, const pack::ShaderList& pPaths) {
-        for (const std::string& path : pPaths) summary.shaders.emplace_back(pKind, path);
+        for (const std::string& path : pPaths) summary.mShaders.emplace_back(pKind, path);
     };
     add("geometry", values.mGeometryShaders);
     add("vertex", values.mVertexShaders);
     add("fragment", values.mFragmentShaders);
     add("shadertoy", values.mShadertoyFiles);
-    if (!values.mGlslViewerFile.empty()) summary.shaders.emplace_back("glslviewer", values.mGlslViewerFile);
-    summary.isf = values.mIsfFile;
-    summary.channels = values.mChannelImages;
+    if (!values.mGlslViewerFile.empty()) summary.mShaders.emplace_back("glslviewer", values.mGlslViewerFile);
+    summary.mIsf = values.mIsfFile;
+    summary.mChannels = values.mChannelImages;
     for (const pack::ParameterLine& line : pResult.mParameterLines)
-        summary.parameters.emplace_back(line.mText, static_cast<int>(line.mLine));
+        summary.mParameters.emplace_back(line.mText, static_cast<int>(line.mLine));
     return summary;
 }
 

@@ -12,16 +12,16 @@
 namespace ffgl_host_tool {
 
 struct IniSummary {
-    std::string id;  // plugin.id, or empty
+    std::string mId;  // plugin.id, or empty
     // shader.geometry, shader.vertex, shader.fragment, shader.shadertoy and
     // shader.glslviewer entries, kind by kind in that order, each kind's in
     // file order: the key without "shader." and the path as the plugin opens
     // it.
-    std::vector<std::pair<std::string, std::string>> shaders;
-    std::string isf;  // shader.isf as the plugin opens it, or empty
-    std::array<std::string, 3> channels;  // shader.channel1 to 3 as the plugin opens them; empty for none
+    std::vector<std::pair<std::string, std::string>> mShaders;
+    std::string mIsf;  // shader.isf as the plugin opens it, or empty
+    std::array<std::string, 3> mChannels;  // shader.channel1 to 3 as the plugin opens them; empty for none
     // plugin.parameter lines: the value and its line number, from 1.
-    std::vector<std::pair<std::string, int>> parameters;
+    std::vector<std::pair<std::string, int>> mParameters;
 };
 
 // Reads the INI at pPath, with its shader paths as written. Throws

@@ -15,21 +15,21 @@ InputCount inputCountOf(ffglhost::HostSession& pSession)
     const std::uint32_t minimum = pSession.plugin().getPluginCaps(ffgl::Capability::MinimumInputFrames);
     const std::uint32_t maximum = pSession.plugin().getPluginCaps(ffgl::Capability::MaximumInputFrames);
     InputCount count;
-    if (minimum != ffgl::FF_FAIL) count.minimum = minimum;
-    if (maximum != ffgl::FF_FAIL) count.maximum = maximum;
+    if (minimum != ffgl::FF_FAIL) count.mMinimum = minimum;
+    if (maximum != ffgl::FF_FAIL) count.mMaximum = maximum;
     return count;
 }
 
 void requireInputsGiven(ffglhost::HostSession& pSession, bool pHaveSecond)
 {
     const InputCount count = inputCountOf(pSession);
-    if (!pHaveSecond && count.minimum >= 2)
+    if (!pHaveSecond && count.mMinimum >= 2)
         throw HostError(ErrorKind::Usage, pSession.pluginLabel() + " takes " +
-                                              (count.minimum == 2 ? "two" : std::to_string(count.minimum)) +
+                                              (count.mMinimum == 2 ? "two" : std::to_string(count.mMinimum)) +
                                               " inputs: give the second with --input2 FILE");
-    if (pHaveSecond && count.maximum < 2)
+    if (pHaveSecond && count.mMaximum < 2)
         throw HostError(ErrorKind::Usage, pSession.pluginLabel() +
-                                              (count.maximum == 0 ? " takes no input" : " takes one input") +
+                                              (count.mMaximum == 0 ? " takes no input" : " takes one input") +
                                               ": --input2 is for a plugin of two, such as an ISF transition; leave "
                                               "it out");
 }

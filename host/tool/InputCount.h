@@ -11,8 +11,8 @@
 namespace ffgl_host_tool {
 
 struct InputCount {
-    std::uint32_t minimum = 1;
-    std::uint32_t maximum = 1;
+    std::uint32_t mMinimum = 1;
+    std::uint32_t mMaximum = 1;
 };
 
 // A source's is 0 to 0; an effect that answers FF_FAIL is taken as 1 to 1.

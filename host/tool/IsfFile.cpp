@@ -23,13 +23,13 @@ IsfHeader readIsfHeader(const std::string& pPath, std::string* pText)
 {
     IsfHeader header;
     std::string text;
-    header.read = readWholeText(pPath, text);
-    if (!header.read) return header;
+    header.mRead = readWholeText(pPath, text);
+    if (!header.mRead) return header;
     isf::ParsedDocument parsed = isf::parseDocument(text);
     if (parsed.mDocument)
-        header.document = std::move(parsed.mDocument);
+        header.mDocument = std::move(parsed.mDocument);
     else
-        header.fault = "line " + std::to_string(parsed.mFault.mLine) + ", column " +
+        header.mFault = "line " + std::to_string(parsed.mFault.mLine) + ", column " +
                        std::to_string(parsed.mFault.mColumn) + ": " + parsed.mFault.mReason;
     if (pText != nullptr) *pText = std::move(text);
     return header;

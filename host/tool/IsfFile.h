@@ -12,11 +12,11 @@
 namespace ffgl_host_tool {
 
 struct IsfHeader {
-    bool read = false;  // false: the file is missing or cannot be read
-    std::optional<isf::Document> document;
+    bool mRead = false;  // false: the file is missing or cannot be read
+    std::optional<isf::Document> mDocument;
     // Where and why a header that was read was refused ("line 3, column 9:
     // ...").
-    std::string fault;
+    std::string mFault;
 };
 
 // pText, when given, receives the file's text.

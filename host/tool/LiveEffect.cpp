@@ -27,9 +27,9 @@ void replaceAll(std::string& pText, const std::string& pFrom, const std::string&
 
 LiveEffect::Loaded::~Loaded()
 {
-    session.reset();
+    mSession.reset();
     std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
 }
 
 LiveEffect::LiveEffect(std::string pLibrary, std::uint32_t pWidth, std::uint32_t pHeight,
@@ -62,9 +62,9 @@ std::string LiveEffect::name() const
 ffglhost::SessionOptions LiveEffect::sessionOptions()
 {
     ffglhost::SessionOptions options;
-    options.captureAlerts = true;
-    options.sharedContext = mContext;
-    options.onAlert = [this](const ffglhost::Alert& pAlert) { mAttemptAlerts.push_back(pAlert); };
+    options.mCaptureAlerts = true;
+    options.mSharedContext = mContext;
+    options.mOnAlert = [this](const ffglhost::Alert& pAlert) { mAttemptAlerts.push_back(pAlert); };
     return options;
 }
 
@@ -84,21 +84,21 @@ std::unique_ptr<LiveEffect::Loaded> LiveEffect::load(int pGeneration)
                 mCopies = pattern;
             }
             const std::filesystem::path library = std::filesystem::absolute(mLibrary);
-            loaded->folder = mCopies / std::to_string(pGeneration);
-            std::filesystem::create_directories(loaded->folder);
-            path = (loaded->folder / library.filename()).string();
+            loaded->mFolder = mCopies / std::to_string(pGeneration);
+            std::filesystem::create_directories(loaded->mFolder);
+            path = (loaded->mFolder / library.filename()).string();
             std::filesystem::copy_file(library, path);
             std::string base;
             locatePluginIni(mLibrary, base);
             if (!base.empty())
                 std::filesystem::create_directory_symlink(library.parent_path() / "shaders",
-                                                          loaded->folder / "shaders");
+                                                          loaded->mFolder / "shaders");
             // The plugin starts its shader check from beside itself.
             const std::filesystem::path check = library.parent_path() / "shadeweaver-shader-check";
             if (std::filesystem::exists(check))
-                std::filesystem::create_symlink(check, loaded->folder / "shadeweaver-shader-check");
+                std::filesystem::create_symlink(check, loaded->mFolder / "shadeweaver-shader-check");
         }
-        loaded->session = std::make_unique<ffglhost::HostSession>(path, sessionOptions());
+        loaded->mSession = std::make_unique<ffglhost::HostSession>(path, sessionOptions());
         return loaded;
     } catch (const std::filesystem::filesystem_error& error) {
         failWith("Cannot copy the library to load it afresh", {error.what()});
@@ -113,23 +113,23 @@ void LiveEffect::failWith(std::string pCaption, std::vector<std::string> pLines)
     BuildFailure failure{std::move(pCaption), {}};
     // Alerts come first: they say why, the host's own line only what.
     for (ffglhost::Alert alert : mAttemptAlerts) {
-        failure.lines.push_back(alert.caption);
-        for (const std::string& line : explainedAlertLines(alert, mSources)) failure.lines.push_back("  " + line);
+        failure.mLines.push_back(alert.mCaption);
+        for (const std::string& line : explainedAlertLines(alert, mSources)) failure.mLines.push_back("  " + line);
     }
-    for (std::string& line : pLines) failure.lines.push_back(std::move(line));
+    for (std::string& line : pLines) failure.mLines.push_back(std::move(line));
     mFailure = std::move(failure);
 }
 
 bool LiveEffect::buildOn(Loaded& pLoaded, const std::string& pWhat)
 {
-    ffglhost::HostSession& session = *pLoaded.session;
+    ffglhost::HostSession& session = *pLoaded.mSession;
     // Captions of a copy's shaders name its folder: show the library's.
-    const std::string copyFolder = pLoaded.folder.empty() ? std::string() : pLoaded.folder.string();
+    const std::string copyFolder = pLoaded.mFolder.empty() ? std::string() : pLoaded.mFolder.string();
     const std::string libraryFolder = std::filesystem::absolute(mLibrary).parent_path().string();
     const ffgl::Word handle = session.tryInstantiate(mWidth, mHeight);
     for (ffglhost::Alert& alert : mAttemptAlerts) {
-        replaceAll(alert.caption, copyFolder, libraryFolder);
-        replaceAll(alert.text, copyFolder, libraryFolder);
+        replaceAll(alert.mCaption, copyFolder, libraryFolder);
+        replaceAll(alert.mText, copyFolder, libraryFolder);
     }
     if (handle == ffgl::FF_FAIL) {
         // The library's own path, not its copy's, is what the user knows.
@@ -140,8 +140,8 @@ bool LiveEffect::buildOn(Loaded& pLoaded, const std::string& pWhat)
                                                 "last good build, if any, until a save fixes it"});
         return false;
     }
-    if (mSession == pLoaded.session.get() && mHandle != 0) mSession->deinstantiate(mHandle);
-    mSession = pLoaded.session.get();
+    if (mSession == pLoaded.mSession.get() && mHandle != 0) mSession->deinstantiate(mHandle);
+    mSession = pLoaded.mSession.get();
     mHandle = handle;
     mFailure.reset();
     if (!mSettings.empty()) {
@@ -197,22 +197,22 @@ void LiveEffect::readParameters(ffglhost::HostSession& pSession, ffgl::Word pHan
     const std::uint32_t count = plugin.getNumParameters();
     for (std::uint32_t i = 0; i < count && count != ffgl::FF_FAIL; ++i) {
         LiveParameter parameter;
-        parameter.name = plugin.getParameterName(i);
-        parameter.type = plugin.getParameterType(i);
-        const auto remembered = mRemembered.find(parameter.name);
-        parameter.value = remembered != mRemembered.end()
+        parameter.mName = plugin.getParameterName(i);
+        parameter.mType = plugin.getParameterType(i);
+        const auto remembered = mRemembered.find(parameter.mName);
+        parameter.mValue = remembered != mRemembered.end()
                               ? remembered->second
                               : std::bit_cast<float>(static_cast<std::uint32_t>(plugin.getParameter(pHandle, i)));
-        if (parameter.type != ffgl::FF_TYPE_EVENT && parameter.type != ffgl::FF_TYPE_TEXT) {
+        if (parameter.mType != ffgl::FF_TYPE_EVENT && parameter.mType != ffgl::FF_TYPE_TEXT) {
             plugin.setParameter(pHandle, i, 0.0f);
             const std::string atZero = plugin.getParameterDisplay(pHandle, i);
             plugin.setParameter(pHandle, i, 1.0f);
             const std::string atOne = plugin.getParameterDisplay(pHandle, i);
-            if (!atZero.empty() && atZero != atOne) parameter.range = atZero + " to " + atOne;
-            plugin.setParameter(pHandle, i, parameter.value);
+            if (!atZero.empty() && atZero != atOne) parameter.mRange = atZero + " to " + atOne;
+            plugin.setParameter(pHandle, i, parameter.mValue);
         }
-        parameter.display = plugin.getParameterDisplay(pHandle, i);
-        mRemembered[parameter.name] = parameter.value;
+        parameter.mDisplay = plugin.getParameterDisplay(pHandle, i);
+        mRemembered[parameter.mName] = parameter.mValue;
         parameters.push_back(std::move(parameter));
     }
     mParameters = std::move(parameters);
@@ -222,10 +222,10 @@ void LiveEffect::nudgeParameter(std::size_t pIndex, float pStep)
 {
     if (pIndex >= mParameters.size()) return;
     const LiveParameter& parameter = mParameters[pIndex];
-    if (parameter.type == ffgl::FF_TYPE_BOOLEAN || parameter.type == ffgl::FF_TYPE_EVENT)
+    if (parameter.mType == ffgl::FF_TYPE_BOOLEAN || parameter.mType == ffgl::FF_TYPE_EVENT)
         setParameter(pIndex, pStep > 0 ? 1.0f : 0.0f);
     else  // on the steps' grid, so that five tenths down from 0.5 are 0, not 1.49012e-08
-        setParameter(pIndex, std::round((parameter.value + pStep) * 1e4f) / 1e4f);
+        setParameter(pIndex, std::round((parameter.mValue + pStep) * 1e4f) / 1e4f);
 }
 
 void LiveEffect::setParameter(std::size_t pIndex, float pValue)
@@ -233,16 +233,16 @@ void LiveEffect::setParameter(std::size_t pIndex, float pValue)
     if (pIndex >= mParameters.size() || mHandle == 0) return;
     LiveParameter& parameter = mParameters[pIndex];
     ffglhost::PluginLibrary& plugin = mSession->plugin();
-    parameter.value = std::clamp(pValue, 0.0f, 1.0f);
-    plugin.setParameter(mHandle, static_cast<std::uint32_t>(pIndex), parameter.value);
-    parameter.display = plugin.getParameterDisplay(mHandle, static_cast<std::uint32_t>(pIndex));
-    if (parameter.type != ffgl::FF_TYPE_EVENT) mRemembered[parameter.name] = parameter.value;
+    parameter.mValue = std::clamp(pValue, 0.0f, 1.0f);
+    plugin.setParameter(mHandle, static_cast<std::uint32_t>(pIndex), parameter.mValue);
+    parameter.mDisplay = plugin.getParameterDisplay(mHandle, static_cast<std::uint32_t>(pIndex));
+    if (parameter.mType != ffgl::FF_TYPE_EVENT) mRemembered[parameter.mName] = parameter.mValue;
 }
 
 std::optional<std::size_t> LiveEffect::pointParameter() const
 {
     for (std::size_t i = 0; i + 1 < mParameters.size(); ++i)
-        if (mParameters[i].type == ffgl::FF_TYPE_XPOS && mParameters[i + 1].type == ffgl::FF_TYPE_YPOS) return i;
+        if (mParameters[i].mType == ffgl::FF_TYPE_XPOS && mParameters[i + 1].mType == ffgl::FF_TYPE_YPOS) return i;
     return std::nullopt;
 }
 

@@ -25,16 +25,16 @@
 namespace ffgl_host_tool {
 
 struct BuildFailure {
-    std::string caption;             // the first alert's, or what failed
-    std::vector<std::string> lines;  // every alert, explained (Diagnostics)
+    std::string mCaption;             // the first alert's, or what failed
+    std::vector<std::string> mLines;  // every alert, explained (Diagnostics)
 };
 
 struct LiveParameter {
-    std::string name;
-    ffgl::Word type;
-    float value;          // normalised, as the host sends it
-    std::string display;  // code 7: in the plugin's units
-    std::string range;    // "0 to 4", from the display at 0 and 1; empty when not a number
+    std::string mName;
+    ffgl::Word mType;
+    float mValue;          // normalised, as the host sends it
+    std::string mDisplay;  // code 7: in the plugin's units
+    std::string mRange;    // "0 to 4", from the display at 0 and 1; empty when not a number
 };
 
 class LiveEffect {
@@ -73,8 +73,8 @@ public:
 
 private:
     struct Loaded {
-        std::unique_ptr<ffglhost::HostSession> session;
-        std::filesystem::path folder;  // of the copy; empty for the original
+        std::unique_ptr<ffglhost::HostSession> mSession;
+        std::filesystem::path mFolder;  // of the copy; empty for the original
         ~Loaded();
     };
 

@@ -128,10 +128,10 @@ std::string replaced(std::string pText, const std::string& pName)
 }
 
 struct ShaderCopy {
-    std::string key;     // geometry, vertex, fragment or isf; empty for a file the INI does not name
-    fs::path source;     // empty: the text below
-    std::string target;  // relative to the plugin folder, as the INI names it
-    const char* text = nullptr;  // written for an empty source, %NAME% replaced
+    std::string mKey;     // geometry, vertex, fragment or isf; empty for a file the INI does not name
+    fs::path mSource;     // empty: the text below
+    std::string mTarget;  // relative to the plugin folder, as the INI names it
+    const char* mText = nullptr;  // written for an empty source, %NAME% replaced
 };
 
 // As the plugin opens it, by the pack format's rule of what is absolute.
@@ -174,11 +174,11 @@ std::vector<ShaderCopy> planShaders(const std::string& pName, const std::string&
         return plan;
     }
     const IniSummary summary = readIniSummary(pFromIni);
-    if (!summary.isf.empty()) return planIsfCopy(pName, pFromIni, summary.isf, pBase);
-    for (const auto& [key, path] : summary.shaders) {
+    if (!summary.mIsf.empty()) return planIsfCopy(pName, pFromIni, summary.mIsf, pBase);
+    for (const auto& [key, path] : summary.mShaders) {
         const fs::path source = openedPath(path, pBase);
         std::string target = folder + source.filename().string();
-        for (int n = 2; std::any_of(plan.begin(), plan.end(), [&](const ShaderCopy& c) { return c.target == target; }); ++n)
+        for (int n = 2; std::any_of(plan.begin(), plan.end(), [&](const ShaderCopy& c) { return c.mTarget == target; }); ++n)
             target = folder + std::to_string(n) + "-" + source.filename().string();
         refuseMissing(source, pFromIni, path);
         plan.push_back({key, source, target});
@@ -202,7 +202,7 @@ std::string iniText(const std::string& pName, const std::string& pId, const std:
                        "\n"
                        "[shader]\n";
     for (const ShaderCopy& shader : pShaders)
-        if (!shader.key.empty()) text += shader.key + " = " + shader.target + "\n";
+        if (!shader.mKey.empty()) text += shader.mKey + " = " + shader.mTarget + "\n";
     return text;
 }
 
@@ -254,7 +254,7 @@ int runNew(const Arguments& pArguments)
 
     std::error_code error;
     const fs::path shaderFolder =
-        shaders.empty() ? folder / "shaders" / "glsl" / name : (folder / shaders.front().target).parent_path();
+        shaders.empty() ? folder / "shaders" / "glsl" / name : (folder / shaders.front().mTarget).parent_path();
     fs::create_directories(shaderFolder, error);
     if (error)
         throw HostError(ErrorKind::PluginFile, "could not make " + shaderFolder.string() + ": " + error.message());
@@ -262,11 +262,11 @@ int runNew(const Arguments& pArguments)
         throw HostError(ErrorKind::PluginFile, "could not copy " + source + " to " + library.string() + ": " +
                                                    error.message());
     for (const ShaderCopy& shader : shaders) {
-        const fs::path target = folder / shader.target;
-        if (shader.source.empty())
-            writeWholeFile(target, replaced(shader.text, name));
-        else if (!fs::copy_file(shader.source, target, error))
-            throw HostError(ErrorKind::PluginFile, "could not copy " + shader.source.string() + " to " +
+        const fs::path target = folder / shader.mTarget;
+        if (shader.mSource.empty())
+            writeWholeFile(target, replaced(shader.mText, name));
+        else if (!fs::copy_file(shader.mSource, target, error))
+            throw HostError(ErrorKind::PluginFile, "could not copy " + shader.mSource.string() + " to " +
                                                        target.string() + ": " + error.message());
     }
     writeWholeFile(ini, iniText(name, id, from, shaders));
@@ -281,7 +281,7 @@ int runNew(const Arguments& pArguments)
     std::cout << "made " << name << " (identifier " << id << idChosen << ") in " << folder.string() << ":\n"
               << "  " << library.string() << "  a copy of " << source << "\n"
               << "  " << ini.string() << "\n";
-    for (const ShaderCopy& shader : shaders) std::cout << "  " << (folder / shader.target).string() << "\n";
+    for (const ShaderCopy& shader : shaders) std::cout << "  " << (folder / shader.mTarget).string() << "\n";
     if (!helper.empty()) std::cout << "  " << helper << "  which the plugin checks new shaders with\n";
     std::cout << "try it: ffgl-host render " << commandLineName(folder, name) << " -i IMAGE -o out.png\n";
     return 0;

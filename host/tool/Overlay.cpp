@@ -67,7 +67,7 @@ void Overlay::drawBox(const std::vector<OverlayLine>& pLines, Corner pCorner, in
     begin();
     int textWidth = 0;
     for (const OverlayLine& line : pLines)
-        textWidth = std::max(textWidth, static_cast<int>(line.text.size() * cellWidth() * mScale));
+        textWidth = std::max(textWidth, static_cast<int>(line.mText.size() * cellWidth() * mScale));
     const int boxWidth = pCorner == Corner::Full ? pWidth : textWidth + 2 * kPadding;
     const int boxHeight = this->boxHeight(pLines.size());
     const int left = pCorner == Corner::TopRight ? pWidth - boxWidth : 0;
@@ -87,13 +87,13 @@ void Overlay::drawBox(const std::vector<OverlayLine>& pLines, Corner pCorner, in
     glEnableClientState(GL_VERTEX_ARRAY);
     for (std::size_t i = 0; i < pLines.size(); ++i) {
         const OverlayLine& line = pLines[i];
-        const unsigned char colour[4] = {line.r, line.g, line.b, 255};
-        const int quads = printInCells(line.text, colour, buffer, sizeof buffer);
+        const unsigned char colour[4] = {line.mR, line.mG, line.mB, 255};
+        const int quads = printInCells(line.mText, colour, buffer, sizeof buffer);
         glPushMatrix();
         glTranslatef(static_cast<float>(left + kPadding),
                      static_cast<float>(top + kPadding + static_cast<int>(i) * lineHeight()), 0);
         glScalef(mScale, mScale, 1);
-        glColor4ub(line.r, line.g, line.b, 255);
+        glColor4ub(line.mR, line.mG, line.mB, 255);
         glVertexPointer(2, GL_FLOAT, 16, buffer);
         glDrawArrays(GL_QUADS, 0, quads * 4);
         glPopMatrix();

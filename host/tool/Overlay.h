@@ -11,8 +11,8 @@
 namespace ffgl_host_tool {
 
 struct OverlayLine {
-    std::string text;
-    unsigned char r = 230, g = 230, b = 230;
+    std::string mText;
+    unsigned char mR = 230, mG = 230, mB = 230;
 };
 
 enum class Corner { TopLeft, TopRight, BottomLeft, Full };

@@ -49,19 +49,19 @@ std::optional<float> wholeNumber(const std::string& pText)
 // What the plugin displays at normalised 0 and 1 when both are numbers
 // and differ: the range a value in its units may take.
 struct NumericEnds {
-    double atZero;
-    double atOne;
-    std::string low;   // as displayed, for messages
-    std::string high;
+    double mAtZero;
+    double mAtOne;
+    std::string mLow;   // as displayed, for messages
+    std::string mHigh;
 };
 
 std::optional<NumericEnds> numericEnds(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex)
 {
     const DisplayedEnds ends = displayedEnds(pPlugin, pHandle, pIndex);
-    const std::optional<double> atZero = numberIn(ends.low);
-    const std::optional<double> atOne = numberIn(ends.high);
+    const std::optional<double> atZero = numberIn(ends.mLow);
+    const std::optional<double> atOne = numberIn(ends.mHigh);
     if (!atZero || !atOne || *atZero == *atOne) return std::nullopt;
-    return NumericEnds{*atZero, *atOne, ends.low, ends.high};
+    return NumericEnds{*atZero, *atOne, ends.mLow, ends.mHigh};
 }
 
 // FreeFrame lists no steps of a parameter: a value that the plugin shows as
@@ -129,13 +129,13 @@ float normalisedValue(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std:
         // what it displays at 0 and 1; without two different numbers there,
         // it is taken as normalised.
         if (const std::optional<NumericEnds> ends = numericEnds(pPlugin, pHandle, pIndex)) {
-            const double low = std::min(ends->atZero, ends->atOne), high = std::max(ends->atZero, ends->atOne);
+            const double low = std::min(ends->mAtZero, ends->mAtOne), high = std::max(ends->mAtZero, ends->mAtOne);
             const double slack = 1e-4 * (high - low);
             if (*number < low - slack || *number > high + slack)
                 throw HostError(ErrorKind::Usage, "--param " + pSetting + ": " + pValue +
-                                                      " is outside the parameter's range, " + ends->low + " to " +
-                                                      ends->high + " (what the plugin shows at its ends)");
-            guess = static_cast<float>((*number - ends->atZero) / (ends->atOne - ends->atZero));
+                                                      " is outside the parameter's range, " + ends->mLow + " to " +
+                                                      ends->mHigh + " (what the plugin shows at its ends)");
+            guess = static_cast<float>((*number - ends->mAtZero) / (ends->mAtOne - ends->mAtZero));
         }
     }
     refuseUnset(pPlugin.setParameter(pHandle, pIndex, guess), pSetting);
@@ -154,8 +154,8 @@ float normalisedValue(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std:
 }
 
 struct Setting {
-    std::string key;
-    std::string value;
+    std::string mKey;
+    std::string mValue;
 };
 
 Setting splitSetting(const std::string& pSetting)
@@ -182,19 +182,19 @@ void applyOne(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, const std::s
               std::vector<ParameterRamp>* pRamps)
 {
     const Setting setting = splitSetting(pSetting);
-    const std::uint32_t index = findParameter(pPlugin, setting.key);
+    const std::uint32_t index = findParameter(pPlugin, setting.mKey);
     const ffgl::Word type = pPlugin.getParameterType(index);
     if (type == ffgl::FF_TYPE_TEXT) {
-        refuseUnset(pPlugin.setParameterText(pHandle, index, setting.value), pSetting);
+        refuseUnset(pPlugin.setParameterText(pHandle, index, setting.mValue), pSetting);
         return;
     }
-    auto ramp = rampEnds(setting.value);
+    auto ramp = rampEnds(setting.mValue);
     // A plugin that shows words may show "16:9" as one of them.
     if (ramp && !numericEnds(pPlugin, pHandle, index) &&
-        normalisedShowing(pPlugin, pHandle, index, setting.value, 0.0f))
+        normalisedShowing(pPlugin, pHandle, index, setting.mValue, 0.0f))
         ramp.reset();
     if (!ramp) {
-        normalisedValue(pPlugin, pHandle, index, pSetting, setting.value);
+        normalisedValue(pPlugin, pHandle, index, pSetting, setting.mValue);
         return;
     }
     if (pRamps == nullptr)
@@ -218,9 +218,9 @@ DisplayedEnds displayedEnds(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle
     if (type == ffgl::FF_TYPE_EVENT || type == ffgl::FF_TYPE_TEXT) return {};
     DisplayedEnds ends;
     if (!pPlugin.setParameter(pHandle, pIndex, 0.0f)) return {};
-    ends.low = pPlugin.getParameterDisplay(pHandle, pIndex);
+    ends.mLow = pPlugin.getParameterDisplay(pHandle, pIndex);
     if (!pPlugin.setParameter(pHandle, pIndex, 1.0f)) return {};
-    ends.high = pPlugin.getParameterDisplay(pHandle, pIndex);
+    ends.mHigh = pPlugin.getParameterDisplay(pHandle, pIndex);
     return ends;
 }
 
@@ -243,10 +243,10 @@ void setRampsAt(const std::vector<ParameterRamp>& pRamps, std::uint64_t pNumber,
     // is linear, so a straight line here is one in those units.
     const double along = pFrames > 1 ? static_cast<double>(pNumber - 1) / static_cast<double>(pFrames - 1) : 0.0;
     for (const ParameterRamp& ramp : pRamps) {
-        const auto value = static_cast<float>(ramp.first + (ramp.last - ramp.first) * along);
-        if (!ramp.plugin->setParameter(ramp.handle, ramp.index, value))
+        const auto value = static_cast<float>(ramp.mFirst + (ramp.mLast - ramp.mFirst) * along);
+        if (!ramp.mPlugin->setParameter(ramp.mHandle, ramp.mIndex, value))
             throw HostError(ErrorKind::PluginFailed, "the plugin answered FF_FAIL to set parameter (code 8) " +
-                                                         std::to_string(ramp.index) + " at frame " +
+                                                         std::to_string(ramp.mIndex) + " at frame " +
                                                          std::to_string(pNumber));
     }
 }

@@ -23,11 +23,11 @@ void applyParameters(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, const
 // A parameter that NAME=FROM:TO moves over a render: its normalised value
 // at the first frame and at the last.
 struct ParameterRamp {
-    ffglhost::PluginLibrary* plugin;
-    ffgl::Word handle;
-    std::uint32_t index;
-    float first;
-    float last;
+    ffglhost::PluginLibrary* mPlugin;
+    ffgl::Word mHandle;
+    std::uint32_t mIndex;
+    float mFirst;
+    float mLast;
 };
 
 // applyParameters for render: a setting NAME=FROM:TO, both numbers, sets
@@ -45,8 +45,8 @@ void setRampsAt(const std::vector<ParameterRamp>& pRamps, std::uint64_t pNumber,
 // values in its own units shows it there. Both empty for an event (setting
 // one to 1 fires it) and a text. Leaves the parameter at 1.
 struct DisplayedEnds {
-    std::string low;
-    std::string high;
+    std::string mLow;
+    std::string mHigh;
 };
 DisplayedEnds displayedEnds(ffglhost::PluginLibrary& pPlugin, ffgl::Word pHandle, std::uint32_t pIndex);
 

@@ -72,7 +72,7 @@ std::map<std::string, std::string> identifiersInUse(const fs::path& pShaders)
     for (fs::directory_iterator entry(pShaders, error), end; !error && entry != end; entry.increment(error)) {
         if (entry->path().extension() != ".ini") continue;
         try {
-            const std::string id = readIniSummary(entry->path().string()).id.substr(0, 4);
+            const std::string id = readIniSummary(entry->path().string()).mId.substr(0, 4);
             if (!id.empty()) used.emplace(id, entry->path().string());
         } catch (const HostError&) {
         }

@@ -57,18 +57,18 @@ std::vector<std::string> collisionWarnings(const std::vector<PluginIdentity>& pP
         const PluginIdentity& first = pPlugins[i];
         for (std::size_t j = i + 1; j < pPlugins.size(); ++j) {
             const PluginIdentity& second = pPlugins[j];
-            if (sameFile(first.path, second.path))
-                warnings.push_back(first.path + " and " + second.path +
+            if (sameFile(first.mPath, second.mPath))
+                warnings.push_back(first.mPath + " and " + second.mPath +
                                    " are the same file (a link): a host loads it once, so both are the plugin of the "
                                    "first name it loads; make each a copy of the library instead");
-            else if (std::memcmp(first.info.PluginUniqueID, second.info.PluginUniqueID,
-                                 sizeof first.info.PluginUniqueID) == 0)
-                warnings.push_back(first.path + " and " + second.path + " share the unique id \"" +
-                                   ffglhost::uniqueIdText(first.info) +
+            else if (std::memcmp(first.mInfo.PluginUniqueID, second.mInfo.PluginUniqueID,
+                                 sizeof first.mInfo.PluginUniqueID) == 0)
+                warnings.push_back(first.mPath + " and " + second.mPath + " share the unique id \"" +
+                                   ffglhost::uniqueIdText(first.mInfo) +
                                    "\": a host keeps only one of them; give each INI its own plugin.id");
         }
-        if (nameFillsItsField(first.info))
-            warnings.push_back(first.path + ": the name \"" + ffglhost::pluginNameText(first.info) +
+        if (nameFillsItsField(first.mInfo))
+            warnings.push_back(first.mPath + ": the name \"" + ffglhost::pluginNameText(first.mInfo) +
                                "\" takes all 16 characters a host shows; a longer plugin.name was cut there");
     }
     return warnings;

@@ -16,8 +16,8 @@ std::vector<std::string> expandPluginFolders(const std::vector<std::string>& pAr
 
 // What a host tells plugins apart by, as one plugin's get info gave it.
 struct PluginIdentity {
-    std::string path;
-    ffgl::PluginInfoStruct info;
+    std::string mPath;
+    ffgl::PluginInfoStruct mInfo;
 };
 
 // One line for each problem a host would have with these plugins together:

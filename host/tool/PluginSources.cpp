@@ -11,11 +11,11 @@ namespace ffgl_host_tool {
 std::vector<std::string> PluginSources::allFiles() const
 {
     std::vector<std::string> files;
-    if (!ini.empty()) files.push_back(ini);
-    for (const ShaderSource& shader : shaders) files.push_back(shader.path);
-    if (!isf.empty()) files.push_back(isf);
-    files.insert(files.end(), isfVertexCandidates.begin(), isfVertexCandidates.end());
-    for (const std::string& channel : channels)
+    if (!mIni.empty()) files.push_back(mIni);
+    for (const ShaderSource& shader : mShaders) files.push_back(shader.mPath);
+    if (!mIsf.empty()) files.push_back(mIsf);
+    files.insert(files.end(), mIsfVertexCandidates.begin(), mIsfVertexCandidates.end());
+    for (const std::string& channel : mChannels)
         if (!channel.empty()) files.push_back(channel);
     return files;
 }
@@ -24,10 +24,10 @@ bool PluginSources::readOncePerLoad(const std::string& pFile) const
 {
     // The plugin reads a Shadertoy or glslViewer shader at load too, to
     // tell an effect from a source.
-    for (const ShaderSource& shader : shaders)
-        if ((shader.kind == "shadertoy" || shader.kind == "glslviewer") && shader.path == pFile) return true;
-    return pFile == ini || (!isf.empty() && pFile == isf) ||
-           std::find(isfVertexCandidates.begin(), isfVertexCandidates.end(), pFile) != isfVertexCandidates.end();
+    for (const ShaderSource& shader : mShaders)
+        if ((shader.mKind == "shadertoy" || shader.mKind == "glslviewer") && shader.mPath == pFile) return true;
+    return pFile == mIni || (!mIsf.empty() && pFile == mIsf) ||
+           std::find(mIsfVertexCandidates.begin(), mIsfVertexCandidates.end(), pFile) != mIsfVertexCandidates.end();
 }
 
 PluginSources findPluginSources(const std::string& pLibrary)
@@ -36,13 +36,13 @@ PluginSources findPluginSources(const std::string& pLibrary)
     std::string base;
     try {
         // With the paths as the plugin opens them.
-        const IniSummary summary = readPluginIni(pLibrary, sources.ini, base);
-        for (const auto& [kind, path] : summary.shaders) sources.shaders.push_back({kind, path});
-        sources.channels = summary.channels;
-        sources.parameters = summary.parameters;
-        if (!summary.isf.empty()) {
-            sources.isf = summary.isf;
-            sources.isfVertexCandidates = isfVertexCandidates(sources.isf);
+        const IniSummary summary = readPluginIni(pLibrary, sources.mIni, base);
+        for (const auto& [kind, path] : summary.mShaders) sources.mShaders.push_back({kind, path});
+        sources.mChannels = summary.mChannels;
+        sources.mParameters = summary.mParameters;
+        if (!summary.mIsf.empty()) {
+            sources.mIsf = summary.mIsf;
+            sources.mIsfVertexCandidates = isfVertexCandidates(sources.mIsf);
         }
     } catch (const ffglhost::HostError&) {
         // The plugin reports an unreadable or refused INI itself, in the

@@ -11,19 +11,19 @@
 namespace ffgl_host_tool {
 
 struct ShaderSource {
-    std::string kind;  // geometry, vertex, fragment, shadertoy or glslviewer
-    std::string path;  // as the plugin opens it
+    std::string mKind;  // geometry, vertex, fragment, shadertoy or glslviewer
+    std::string mPath;  // as the plugin opens it
 };
 
 struct PluginSources {
-    std::string ini;                    // empty when no INI is found
-    std::vector<ShaderSource> shaders;  // in the INI's order
-    std::string isf;                    // shader.isf as the plugin opens it; empty when the INI names none
+    std::string mIni;                    // empty when no INI is found
+    std::vector<ShaderSource> mShaders;  // in the INI's order
+    std::string mIsf;                    // shader.isf as the plugin opens it; empty when the INI names none
     // Both names its vertex shader may have (NAME.vs, NAME.vert), whether
     // they exist or not, so that a watcher sees one appear.
-    std::vector<std::string> isfVertexCandidates;
-    std::array<std::string, 3> channels;  // shader.channel1 to 3 as the plugin opens them; empty for none
-    std::vector<std::pair<std::string, int>> parameters;  // plugin.parameter values and their INI lines
+    std::vector<std::string> mIsfVertexCandidates;
+    std::array<std::string, 3> mChannels;  // shader.channel1 to 3 as the plugin opens them; empty for none
+    std::vector<std::pair<std::string, int>> mParameters;  // plugin.parameter values and their INI lines
 
     // The INI, the shaders, the ISF files and the channel images, for a
     // file watcher.

@@ -41,8 +41,8 @@ std::string fixed(double pValue, int pDecimals)
 
 void printFailure(const BuildFailure& pFailure)
 {
-    std::cerr << "preview: " << pFailure.caption << "\n";
-    for (const std::string& line : pFailure.lines) std::cerr << "    " << line << "\n";
+    std::cerr << "preview: " << pFailure.mCaption << "\n";
+    for (const std::string& line : pFailure.mLines) std::cerr << "    " << line << "\n";
     std::cerr << std::flush;
 }
 
@@ -55,11 +55,11 @@ void printWatched(const PluginSources& pSources)
 
 void printPlaying(const std::string& pInput, const PreviewSource& pSource, double pFps)
 {
-    if (!pSource.media) return;
+    if (!pSource.mMedia) return;
     const double rate = pSource.rate().known() ? pSource.rate().value() : pFps;
     std::cout << "preview: playing " << (pInput == "-" ? "standard input" : pInput) << ", " << pSource.width() << "x"
               << pSource.height() << " at " << fixed(rate, rate == static_cast<int>(rate) ? 0 : 2) << " fps, "
-              << (pSource.media->info().rewindable ? "in a loop" : "once, then its last frame stays") << "\n"
+              << (pSource.mMedia->info().mRewindable ? "in a loop" : "once, then its last frame stays") << "\n"
               << std::flush;
 }
 
@@ -71,26 +71,26 @@ ffglhost::GLContext& madeCurrent(ffglhost::GLContext& pContext)
 }
 
 struct PreviewOptions {
-    std::string path;
-    std::string input;
-    std::string secondInput;
-    std::vector<std::string> parameters;
-    std::string sizeText;
-    std::optional<double> fps;
-    std::string snapshots;
-    std::uint64_t frames = 0;  // after which the preview ends; 0: until Q
-    bool verbose = false;      // every frame told on standard output
+    std::string mPath;
+    std::string mInput;
+    std::string mSecondInput;
+    std::vector<std::string> mParameters;
+    std::string mSizeText;
+    std::optional<double> mFps;
+    std::string mSnapshots;
+    std::uint64_t mFrames = 0;  // after which the preview ends; 0: until Q
+    bool mVerbose = false;      // every frame told on standard output
 };
 
 // What the keys and the mouse set between frames.
 struct Controls {
-    bool running = true;
-    bool forceReload = false;
+    bool mRunning = true;
+    bool mForceReload = false;
     // Saved from the next frame drawn, which shows every key pressed before S.
-    bool saveRequested = false;
-    bool checkerboard = true;
-    bool overlayShown = true;
-    bool dragging = false;
+    bool mSaveRequested = false;
+    bool mCheckerboard = true;
+    bool mOverlayShown = true;
+    bool mDragging = false;
 };
 
 // The window, the effect and its inputs, and the loop that shows them.
@@ -141,12 +141,12 @@ private:
 
 PreviewRun::PreviewRun(const PreviewOptions& pOptions, Size pSize, double pFps, PreviewSource pFirst,
                        std::optional<PreviewSource> pSecond)
-    : mFps(pFps), mWindow("ffgl-host preview: " + pOptions.path, pSize.width, pSize.height),
+    : mFps(pFps), mWindow("ffgl-host preview: " + pOptions.mPath, pSize.mWidth, pSize.mHeight),
       mContext(mWindow.sessionContext()),
-      mEffect(pOptions.path, pSize.width, pSize.height, mContext, pOptions.parameters),
-      mRenderer(madeCurrent(*mContext), pSize.width, pSize.height), mFirst(std::move(pFirst), pFps),
-      mOverlay(mContext->gl()), mSnapshots(pOptions.snapshots.empty() ? mEffect.name() : pOptions.snapshots),
-      mFrameLimit(pOptions.frames), mVerbose(pOptions.verbose)
+      mEffect(pOptions.mPath, pSize.mWidth, pSize.mHeight, mContext, pOptions.mParameters),
+      mRenderer(madeCurrent(*mContext), pSize.mWidth, pSize.mHeight), mFirst(std::move(pFirst), pFps),
+      mOverlay(mContext->gl()), mSnapshots(pOptions.mSnapshots.empty() ? mEffect.name() : pOptions.mSnapshots),
+      mFrameLimit(pOptions.mFrames), mVerbose(pOptions.mVerbose)
 {
     if (pSecond) mSecond.emplace(std::move(*pSecond), pFps);
     if (mEffect.hasInstance()) requireInputsGiven(mEffect.session(), mSecond.has_value());
@@ -159,7 +159,7 @@ PreviewRun::PreviewRun(const PreviewOptions& pOptions, Size pSize, double pFps, 
 
 std::size_t PreviewRun::inputsTaken()
 {
-    return mSecond && mEffect.hasInstance() && inputCountOf(mEffect.session()).maximum >= 2 ? 2u : 1u;
+    return mSecond && mEffect.hasInstance() && inputCountOf(mEffect.session()).mMaximum >= 2 ? 2u : 1u;
 }
 
 void PreviewRun::run()
@@ -168,12 +168,12 @@ void PreviewRun::run()
     Clock::time_point nextFrame = mLastFrame;
     for (;;) {
         handleEvents();
-        if (!mControls.running) break;
+        if (!mControls.mRunning) break;
         // Waiting for the next frame is waiting for a save: a save is seen
         // the moment it happens, not at the next look.
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - Clock::now());
         const std::set<std::string> changed = mWatcher.waitForChanges(std::max(wait, std::chrono::milliseconds(0)));
-        if (!changed.empty() || mControls.forceReload) rebuild(changed);
+        if (!changed.empty() || mControls.mForceReload) rebuild(changed);
         if (Clock::now() < nextFrame) continue;
         nextFrame += framePeriod;
         if (nextFrame < Clock::now()) nextFrame = Clock::now() + framePeriod;
@@ -185,10 +185,10 @@ void PreviewRun::run()
 
 void PreviewRun::handleEvents()
 {
-    mControls.forceReload = false;
+    mControls.mForceReload = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) mControls.running = false;
+        if (event.type == SDL_QUIT) mControls.mRunning = false;
         if (event.type == SDL_KEYDOWN) handleKey(event.key);
         handleMouse(event);
     }
@@ -196,19 +196,19 @@ void PreviewRun::handleEvents()
 
 void PreviewRun::handleKey(const SDL_KeyboardEvent& pKey)
 {
-    std::size_t& selected = mStatus.selected;
+    std::size_t& selected = mStatus.mSelected;
     switch (pKey.keysym.sym) {
     case SDLK_q:
-    case SDLK_ESCAPE: mControls.running = false; break;
+    case SDLK_ESCAPE: mControls.mRunning = false; break;
     case SDLK_SPACE:
-        mStatus.paused = !mStatus.paused;
-        std::cout << "preview: " << (mStatus.paused ? "paused at " : "playing from ") << fixed(mStatus.time, 3)
+        mStatus.mPaused = !mStatus.mPaused;
+        std::cout << "preview: " << (mStatus.mPaused ? "paused at " : "playing from ") << fixed(mStatus.mTime, 3)
                   << " s\n" << std::flush;
         break;
-    case SDLK_r: mControls.forceReload = true; break;
-    case SDLK_s: mControls.saveRequested = true; break;
-    case SDLK_b: mControls.checkerboard = !mControls.checkerboard; break;
-    case SDLK_h: mControls.overlayShown = !mControls.overlayShown; break;
+    case SDLK_r: mControls.mForceReload = true; break;
+    case SDLK_s: mControls.mSaveRequested = true; break;
+    case SDLK_b: mControls.mCheckerboard = !mControls.mCheckerboard; break;
+    case SDLK_h: mControls.mOverlayShown = !mControls.mOverlayShown; break;
     case SDLK_UP: if (selected > 0) --selected; break;
     case SDLK_DOWN: if (selected + 1 < mEffect.parameters().size()) ++selected; break;
     case SDLK_LEFT:
@@ -216,8 +216,8 @@ void PreviewRun::handleKey(const SDL_KeyboardEvent& pKey)
         const float step = (pKey.keysym.mod & KMOD_SHIFT) != 0 ? 0.1f : 0.01f;
         mEffect.nudgeParameter(selected, pKey.keysym.sym == SDLK_LEFT ? -step : step);
         if (selected < mEffect.parameters().size())
-            std::cout << "preview: " << mEffect.parameters()[selected].name << " "
-                      << mEffect.parameters()[selected].display << "\n" << std::flush;
+            std::cout << "preview: " << mEffect.parameters()[selected].mName << " "
+                      << mEffect.parameters()[selected].mDisplay << "\n" << std::flush;
         break;
     }
     default: break;
@@ -233,30 +233,30 @@ void PreviewRun::handleMouse(const SDL_Event& pEvent)
     if (!point) return;
     int x = 0, y = 0;
     if (pEvent.type == SDL_MOUSEBUTTONDOWN && pEvent.button.button == SDL_BUTTON_LEFT) {
-        mControls.dragging = true;
+        mControls.mDragging = true;
         x = pEvent.button.x, y = pEvent.button.y;
-    } else if (pEvent.type == SDL_MOUSEMOTION && mControls.dragging) {
+    } else if (pEvent.type == SDL_MOUSEMOTION && mControls.mDragging) {
         x = pEvent.motion.x, y = pEvent.motion.y;
-    } else if (pEvent.type == SDL_MOUSEBUTTONUP && pEvent.button.button == SDL_BUTTON_LEFT && mControls.dragging) {
-        mControls.dragging = false;
+    } else if (pEvent.type == SDL_MOUSEBUTTONUP && pEvent.button.button == SDL_BUTTON_LEFT && mControls.mDragging) {
+        mControls.mDragging = false;
         x = pEvent.button.x, y = pEvent.button.y;
     } else {
         return;
     }
     const PreviewWindow::PicturePoint at = mWindow.pictureAt(x, y);
-    mEffect.setParameter(*point, at.x);
-    mEffect.setParameter(*point + 1, at.y);
-    if (!mControls.dragging) {
+    mEffect.setParameter(*point, at.mX);
+    mEffect.setParameter(*point + 1, at.mY);
+    if (!mControls.mDragging) {
         const LiveParameter& across = mEffect.parameters()[*point];
         const LiveParameter& up = mEffect.parameters()[*point + 1];
-        std::cout << "preview: " << across.name << " " << across.display << ", " << up.name << " " << up.display
+        std::cout << "preview: " << across.mName << " " << across.mDisplay << ", " << up.mName << " " << up.mDisplay
                   << "\n" << std::flush;
     }
 }
 
 void PreviewRun::rebuild(const std::set<std::string>& pChanged)
 {
-    const bool forced = mControls.forceReload;
+    const bool forced = mControls.mForceReload;
     const Clock::time_point seen = forced ? Clock::now() : mWatcher.firstEventTime();
     const bool freshLoad = forced || std::any_of(pChanged.begin(), pChanged.end(), [this](const std::string& pFile) {
                                return mEffect.sources().readOncePerLoad(pFile);
@@ -265,7 +265,7 @@ void PreviewRun::rebuild(const std::set<std::string>& pChanged)
     const bool built = freshLoad ? mEffect.reloadLibrary() : mEffect.rebuildInstance();
     mWatcher.watch(mEffect.sources().allFiles());
     if (built) {
-        if (mStatus.selected >= mEffect.parameters().size()) mStatus.selected = 0;
+        if (mStatus.mSelected >= mEffect.parameters().size()) mStatus.mSelected = 0;
         mGiven = inputsTaken();
         std::cout << "preview: " << (freshLoad ? "reloaded " : "rebuilt ") << mEffect.name() << " after "
                   << mSaveWhat << " (build " << fixed(millisecondsSince(seen), 1) << " ms)\n" << std::flush;
@@ -274,7 +274,7 @@ void PreviewRun::rebuild(const std::set<std::string>& pChanged)
                   << std::flush;
         printFailure(*mEffect.failure());
         // A failure hidden with H would go unseen in the window.
-        mControls.overlayShown = true;
+        mControls.mOverlayShown = true;
     }
     mSaveSeen = seen;
     mSaveShown = false;
@@ -288,9 +288,9 @@ void PreviewRun::drawFrame()
         drawPlugin();
     else
         mRenderer.beginFrame();
-    if (mControls.saveRequested) saveSnapshot();
-    mWindow.showPicture(mRenderer.outputTexture().Handle, mControls.checkerboard);
-    if (mControls.overlayShown) drawPreviewOverlay(mOverlay, mEffect, mStatus, mWindow.width(), mWindow.height());
+    if (mControls.mSaveRequested) saveSnapshot();
+    mWindow.showPicture(mRenderer.outputTexture().Handle, mControls.mCheckerboard);
+    if (mControls.mOverlayShown) drawPreviewOverlay(mOverlay, mEffect, mStatus, mWindow.width(), mWindow.height());
     mWindow.swap();
     glFinish();
 }
@@ -298,18 +298,18 @@ void PreviewRun::drawFrame()
 void PreviewRun::drawPlugin()
 {
     ffglhost::HostSession& session = mEffect.session();
-    session.plugin().setTime(mEffect.handle(), mStatus.time);
+    session.plugin().setTime(mEffect.handle(), mStatus.mTime);
     // Both inputs play on, the second also while a build takes only the first.
-    const ffglhost::InputTexture* const inputs[] = {&mFirst.textureAt(mFrame, mStatus.time),
-                                                    mSecond ? &mSecond->textureAt(mFrame, mStatus.time) : nullptr};
+    const ffglhost::InputTexture* const inputs[] = {&mFirst.textureAt(mFrame, mStatus.mTime),
+                                                    mSecond ? &mSecond->textureAt(mFrame, mStatus.mTime) : nullptr};
     const Clock::time_point start = Clock::now();
     const bool drawn = mRenderer.renderFrame(session.plugin(), mEffect.handle(),
                                              std::span<const ffglhost::InputTexture* const>(inputs, mGiven));
     glFinish();
-    mStatus.pluginMs = millisecondsSince(start);
+    mStatus.mPluginMs = millisecondsSince(start);
     if (!drawn && !mReportedRefusal) {
         std::cerr << "preview: " << mEffect.name() << " answered FF_FAIL to process OpenGL (code 17)"
-                  << (inputCountOf(session).minimum == 2 && mGiven < 2
+                  << (inputCountOf(session).mMinimum == 2 && mGiven < 2
                           ? "; it takes two inputs: give the second with --input2 FILE"
                           : "")
                   << "\n";
@@ -322,7 +322,7 @@ void PreviewRun::saveSnapshot()
     char number[24];
     std::snprintf(number, sizeof number, "-%04d.png", ++mSaved);
     const std::string file = mSnapshots + number;
-    mControls.saveRequested = false;
+    mControls.mSaveRequested = false;
     try {
         ffglhost::savePng(mRenderer.readPixels(), file);
         std::cout << "preview: saved " << file << "\n" << std::flush;
@@ -336,10 +336,10 @@ void PreviewRun::finishFrame()
 {
     const Clock::time_point now = Clock::now();
     const double seconds = std::chrono::duration<double>(now - mLastFrame).count();
-    mStatus.fps = seconds > 0 ? 0.9 * mStatus.fps + 0.1 / seconds : mStatus.fps;
+    mStatus.mFps = seconds > 0 ? 0.9 * mStatus.mFps + 0.1 / seconds : mStatus.mFps;
     mLastFrame = now;
-    const double drawnAt = mStatus.time;
-    if (!mStatus.paused) mStatus.time += 1.0 / mFps;
+    const double drawnAt = mStatus.mTime;
+    if (!mStatus.mPaused) mStatus.mTime += 1.0 / mFps;
     ++mFrame;
     if (mFrame == 1) std::cout << "preview: first frame shown\n" << std::flush;
     if (mVerbose) std::cout << "preview: frame " << mFrame << " shown, time " << fixed(drawnAt, 3) << " s\n" << std::flush;
@@ -357,22 +357,22 @@ std::optional<PreviewOptions> readPreviewOptions(const Arguments& pArguments)
     double fps = 0;
     po::options_description options("Options");
     options.add_options()
-        ("input,i", po::value(&given.input)->value_name("IN"),
+        ("input,i", po::value(&given.mInput)->value_name("IN"),
          "an image, a folder or pattern ('shots/*.png') of images shown one a frame, or a video, animated GIF, "
          "numbered sequence ('frames/%04d.png') or - (Y4M) played at its own time; in a loop. Default: a test pattern")
-        ("input2", po::value(&given.secondInput)->value_name("IN2"),
+        ("input2", po::value(&given.mSecondInput)->value_name("IN2"),
          "the second input of a plugin that takes two (a transition's endImage), of the same kinds: its image i "
          "goes with image i of --input, a video's frames by their time")
-        ("size", po::value(&given.sizeText)->value_name("WxH"), "viewport and window size (default: the input's, or 640x360)")
+        ("size", po::value(&given.mSizeText)->value_name("WxH"), "viewport and window size (default: the input's, or 640x360)")
         ("fps", po::value(&fps)->value_name("N"),
          "frames per second, and the rate of the time (code 20); default: a video's own rate, else 30")
-        ("param,p", po::value(&given.parameters)->value_name("NAME=VALUE"),
+        ("param,p", po::value(&given.mParameters)->value_name("NAME=VALUE"),
          "set a parameter at the start, in the units the plugin shows it in")
-        ("snapshot", po::value(&given.snapshots)->value_name("PREFIX"),
+        ("snapshot", po::value(&given.mSnapshots)->value_name("PREFIX"),
          "where S saves the frame: PREFIX-0001.png... (default: the plugin's name in the current folder)")
-        ("frames", po::value(&given.frames)->value_name("N"),
+        ("frames", po::value(&given.mFrames)->value_name("N"),
          "end after N frames shown, with status 0, as Q does (default: only Q, Escape or closing the window)")
-        ("verbose,v", po::bool_switch(&given.verbose),
+        ("verbose,v", po::bool_switch(&given.mVerbose),
          "tell every frame shown on standard output: its number and the time it was drawn at");
     po::variables_map values;
     if (!parseArguments("preview",
@@ -383,35 +383,35 @@ std::optional<PreviewOptions> readPreviewOptions(const Arguments& pArguments)
                         "as PNG, R reloads, Up/Down choose a parameter, Left/Right change it (Shift:\n"
                         "faster), B turns the checkerboard off and on, H hides and shows the overlay, Q\n"
                         "or Escape quits. Dragging with the mouse sets the first x/y position pair.",
-                        pArguments, options, given.path, values))
+                        pArguments, options, given.mPath, values))
         return std::nullopt;
     if (values.count("fps")) {
         if (fps <= 0) throw HostError(ErrorKind::Usage, "--fps must be above 0");
-        given.fps = fps;
+        given.mFps = fps;
     }
-    if (values.count("frames") && given.frames == 0) throw HostError(ErrorKind::Usage, "--frames must be above 0");
+    if (values.count("frames") && given.mFrames == 0) throw HostError(ErrorKind::Usage, "--frames must be above 0");
     return given;
 }
 
 // The inputs opened, and the window's size and frame rate they give.
 struct OpenedInputs {
-    Size size{640, 360};
-    double fps = 30.0;
-    PreviewSource first;
-    std::optional<PreviewSource> second;
+    Size mSize{640, 360};
+    double mFps = 30.0;
+    PreviewSource mFirst;
+    std::optional<PreviewSource> mSecond;
 };
 
 OpenedInputs openInputs(const PreviewOptions& pGiven)
 {
     OpenedInputs opened;
-    if (!pGiven.input.empty()) {
-        opened.first = openPreviewSource(pGiven.input, 0, 0);
-        opened.size = Size{opened.first.width(), opened.first.height()};
+    if (!pGiven.mInput.empty()) {
+        opened.mFirst = openPreviewSource(pGiven.mInput, 0, 0);
+        opened.mSize = Size{opened.mFirst.width(), opened.mFirst.height()};
     }
-    if (!pGiven.sizeText.empty()) opened.size = parseSize(pGiven.sizeText, "size");
-    if (pGiven.input.empty()) opened.first = openPreviewSource("", opened.size.width, opened.size.height);
-    if (!pGiven.secondInput.empty()) opened.second = openPreviewSource(pGiven.secondInput, 0, 0, "--input2");
-    opened.fps = pGiven.fps ? *pGiven.fps : opened.first.rate().known() ? opened.first.rate().value() : 30.0;
+    if (!pGiven.mSizeText.empty()) opened.mSize = parseSize(pGiven.mSizeText, "size");
+    if (pGiven.mInput.empty()) opened.mFirst = openPreviewSource("", opened.mSize.mWidth, opened.mSize.mHeight);
+    if (!pGiven.mSecondInput.empty()) opened.mSecond = openPreviewSource(pGiven.mSecondInput, 0, 0, "--input2");
+    opened.mFps = pGiven.mFps ? *pGiven.mFps : opened.mFirst.rate().known() ? opened.mFirst.rate().value() : 30.0;
     return opened;
 }
 
@@ -422,8 +422,8 @@ int runPreview(const Arguments& pArguments)
     const std::optional<PreviewOptions> given = readPreviewOptions(pArguments);
     if (!given) return 0;
     OpenedInputs opened = openInputs(*given);
-    printPlaying(given->input, opened.first, opened.fps);
-    PreviewRun preview(*given, opened.size, opened.fps, std::move(opened.first), std::move(opened.second));
+    printPlaying(given->mInput, opened.mFirst, opened.mFps);
+    PreviewRun preview(*given, opened.mSize, opened.mFps, std::move(opened.mFirst), std::move(opened.mSecond));
     preview.run();
     return 0;
 }

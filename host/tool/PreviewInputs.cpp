@@ -80,10 +80,10 @@ std::vector<ffglhost::Image> loadStills(const std::string& pInput, const std::st
 ffglhost::Image topFirst(const ffglhost::Image& pBottomFirst)
 {
     ffglhost::Image image = pBottomFirst;
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
-    for (std::uint32_t row = 0; row < image.height; ++row)
-        std::memcpy(image.pixels.data() + rowBytes * row,
-                    pBottomFirst.pixels.data() + rowBytes * (image.height - 1 - row), rowBytes);
+    const std::size_t rowBytes = static_cast<std::size_t>(image.mWidth) * 4;
+    for (std::uint32_t row = 0; row < image.mHeight; ++row)
+        std::memcpy(image.mPixels.data() + rowBytes * row,
+                    pBottomFirst.mPixels.data() + rowBytes * (image.mHeight - 1 - row), rowBytes);
     return image;
 }
 
@@ -95,11 +95,11 @@ ffglhost::Image topFirst(const ffglhost::Image& pBottomFirst)
 class FrameStream {
 public:
     FrameStream(std::unique_ptr<ffglhost::MediaInput> pMedia, double pFps)
-        : mName(pMedia->info().name),
-          mQueue(ffglhost::framesWithin(ffglhost::kQueuedFrameBytes, pMedia->info().width, pMedia->info().height, 8))
+        : mName(pMedia->info().mName),
+          mQueue(ffglhost::framesWithin(ffglhost::kQueuedFrameBytes, pMedia->info().mWidth, pMedia->info().mHeight, 8))
     {
-        const ffglhost::FrameRate rate = pMedia->info().rate.known()
-                                             ? pMedia->info().rate
+        const ffglhost::FrameRate rate = pMedia->info().mRate.known()
+                                             ? pMedia->info().mRate
                                              : ffglhost::FrameRate{static_cast<int>(std::lround(pFps * 1000)), 1000};
         std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs;
         inputs.push_back(std::move(pMedia));
@@ -127,7 +127,7 @@ public:
             pChanged = mShown.has_value();
         }
         if (!mComing) mComing = next();
-        while (mComing && mComing->seconds <= pSeconds + kLeeway) {
+        while (mComing && mComing->mSeconds <= pSeconds + kLeeway) {
             mShown = std::move(mComing);
             mComing = next();
             pChanged = true;
@@ -173,42 +173,42 @@ private:
     std::thread mThread;
 };
 
-std::uint32_t PreviewSource::width() const { return media ? media->info().width : stills.front().width; }
+std::uint32_t PreviewSource::width() const { return mMedia ? mMedia->info().mWidth : mStills.front().mWidth; }
 
-std::uint32_t PreviewSource::height() const { return media ? media->info().height : stills.front().height; }
+std::uint32_t PreviewSource::height() const { return mMedia ? mMedia->info().mHeight : mStills.front().mHeight; }
 
-ffglhost::FrameRate PreviewSource::rate() const { return media ? media->info().rate : ffglhost::FrameRate{}; }
+ffglhost::FrameRate PreviewSource::rate() const { return mMedia ? mMedia->info().mRate : ffglhost::FrameRate{}; }
 
 PreviewSource openPreviewSource(const std::string& pInput, std::uint32_t pWidth, std::uint32_t pHeight,
                                 const std::string& pOption)
 {
     PreviewSource source;
     if (pInput.empty()) {
-        source.stills.push_back(ffglhost::makeTestPattern(pWidth, pHeight));
+        source.mStills.push_back(ffglhost::makeTestPattern(pWidth, pHeight));
         return source;
     }
     if (isStillImageSet(pInput)) {
-        source.stills = loadStills(pInput, pOption);
+        source.mStills = loadStills(pInput, pOption);
         return source;
     }
     // Decoders report their streams' details; only errors matter here.
     av_log_set_level(AV_LOG_ERROR);
-    source.media = ffglhost::openInput(pInput);
+    source.mMedia = ffglhost::openInput(pInput);
     // One frame (an image FFmpeg reads, a sequence of one) is a still.
-    if (source.media->info().frames == 1u) {
+    if (source.mMedia->info().mFrames == 1u) {
         const std::shared_ptr<ffglhost::FramePool> pool = ffglhost::FramePool::create();
-        if (const std::optional<ffglhost::VideoFrame> frame = source.media->read(*pool)) {
-            source.stills.push_back(frame->rows == ffglhost::RowOrder::BottomFirst ? topFirst(*frame->image)
-                                                                                    : *frame->image);
-            source.media.reset();
+        if (const std::optional<ffglhost::VideoFrame> frame = source.mMedia->read(*pool)) {
+            source.mStills.push_back(frame->mRows == ffglhost::RowOrder::BottomFirst ? topFirst(*frame->mImage)
+                                                                                    : *frame->mImage);
+            source.mMedia.reset();
         }
     }
     return source;
 }
 
-PreviewInput::PreviewInput(PreviewSource pSource, double pFps) : mStills(std::move(pSource.stills))
+PreviewInput::PreviewInput(PreviewSource pSource, double pFps) : mStills(std::move(pSource.mStills))
 {
-    if (pSource.media) mStream = std::make_unique<FrameStream>(std::move(pSource.media), pFps);
+    if (pSource.mMedia) mStream = std::make_unique<FrameStream>(std::move(pSource.mMedia), pFps);
 }
 
 PreviewInput::~PreviewInput() = default;
@@ -224,13 +224,13 @@ const ffglhost::InputTexture& PreviewInput::textureAt(std::uint64_t pFrame, doub
     const ffglhost::VideoFrame* frame = mStream->frameAt(pSeconds, changed);
     if (frame == nullptr)
         throw HostError(ErrorKind::Image, mStream->name() + " gave no frame to show; check that it plays");
-    const ffglhost::Image& image = *frame->image;
-    if (mStreamTexture && (mStreamTexture->record().Width != image.width || mStreamTexture->record().Height != image.height))
+    const ffglhost::Image& image = *frame->mImage;
+    if (mStreamTexture && (mStreamTexture->record().Width != image.mWidth || mStreamTexture->record().Height != image.mHeight))
         mStreamTexture.reset();
     if (!mStreamTexture)
-        mStreamTexture.emplace(image, 0, 0, ffglhost::Rgba{0, 0, 0, 0}, frame->rows);
+        mStreamTexture.emplace(image, 0, 0, ffglhost::Rgba{0, 0, 0, 0}, frame->mRows);
     else if (changed)
-        mStreamTexture->upload(image, frame->rows);
+        mStreamTexture->upload(image, frame->mRows);
     return *mStreamTexture;
 }
 

@@ -23,8 +23,8 @@ namespace ffgl_host_tool {
 // An input opened, not yet played: no OpenGL, so that its size can choose
 // the window's.
 struct PreviewSource {
-    std::vector<ffglhost::Image> stills;        // or
-    std::unique_ptr<ffglhost::MediaInput> media;  // played as it is decoded
+    std::vector<ffglhost::Image> mStills;        // or
+    std::unique_ptr<ffglhost::MediaInput> mMedia;  // played as it is decoded
 
     std::uint32_t width() const;
     std::uint32_t height() const;

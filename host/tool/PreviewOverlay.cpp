@@ -93,8 +93,8 @@ std::size_t drawFailure(Overlay& pOverlay, const BuildFailure& pFailure, int pWi
     const std::size_t room = static_cast<std::size_t>(
         std::max(2, (pHeight * 2 / 3 - pOverlay.boxHeight(0)) / pOverlay.lineHeight()));
     std::vector<OverlayLine> lines;
-    for (const std::string& line : fitLinesToWidth({pFailure.caption}, columns)) lines.push_back({line, 255, 120, 120});
-    const std::vector<std::string> log = fitLinesToWidth(pFailure.lines, columns);
+    for (const std::string& line : fitLinesToWidth({pFailure.mCaption}, columns)) lines.push_back({line, 255, 120, 120});
+    const std::vector<std::string> log = fitLinesToWidth(pFailure.mLines, columns);
     for (std::size_t i = 0; i < log.size(); ++i) {
         if (lines.size() + 1 >= room && i + 1 < log.size()) {
             lines.push_back({cutToWidth("... (the whole log is on the terminal)", columns)});
@@ -109,12 +109,12 @@ std::size_t drawFailure(Overlay& pOverlay, const BuildFailure& pFailure, int pWi
 OverlayLine parameterLine(const LiveParameter& pParameter, bool pSelected, const std::string& pAfter,
                           std::size_t pColumns)
 {
-    const std::string head = (pSelected ? "> " : "  ") + pParameter.name + " " + pParameter.display;
-    const std::string range = pParameter.range.empty() ? "" : "  (" + pParameter.range + ")";
+    const std::string head = (pSelected ? "> " : "  ") + pParameter.mName + " " + pParameter.mDisplay;
+    const std::string range = pParameter.mRange.empty() ? "" : "  (" + pParameter.mRange + ")";
     // Too long for the window, the line loses its range first.
     OverlayLine line{head + range + pAfter};
-    if (line.text.size() > pColumns) line.text = cutToWidth(head + pAfter, pColumns);
-    if (pSelected) line.g = 230, line.b = 120;
+    if (line.mText.size() > pColumns) line.mText = cutToWidth(head + pAfter, pColumns);
+    if (pSelected) line.mG = 230, line.mB = 120;
     return line;
 }
 
@@ -127,7 +127,7 @@ void drawParameters(Overlay& pOverlay, const std::vector<LiveParameter>& pParame
     std::size_t widest = 0;
     for (std::size_t i = 0; i < pParameters.size(); ++i) {
         lines.push_back(parameterLine(pParameters[i], i == pSelected, "", std::string::npos));
-        widest = std::max(widest, lines.back().text.size());
+        widest = std::max(widest, lines.back().mText.size());
     }
     const bool fits =
         pOverlay.boxHeight(lines.size()) <= pHeight / 4 && widest <= pOverlay.charactersAcross(pWidth / 2);
@@ -142,11 +142,11 @@ void drawParameters(Overlay& pOverlay, const std::vector<LiveParameter>& pParame
 void drawStatus(Overlay& pOverlay, const PreviewStatus& pStatus, int pWidth, int pHeight)
 {
     const std::size_t columns = pOverlay.charactersAcross(pWidth);
-    std::string status = fixed(pStatus.fps, 1) + " fps  plugin " + fixed(pStatus.pluginMs, 2) + " ms  t " +
-                         fixed(pStatus.time, 1) + " s" + (pStatus.paused ? " (paused)" : "");
+    std::string status = fixed(pStatus.mFps, 1) + " fps  plugin " + fixed(pStatus.mPluginMs, 2) + " ms  t " +
+                         fixed(pStatus.mTime, 1) + " s" + (pStatus.mPaused ? " (paused)" : "");
     if (status.size() > columns)
-        status = fixed(pStatus.fps, 0) + " fps " + fixed(pStatus.pluginMs, 1) + " ms t " + fixed(pStatus.time, 1) +
-                 (pStatus.paused ? " paused" : "");
+        status = fixed(pStatus.mFps, 0) + " fps " + fixed(pStatus.mPluginMs, 1) + " ms t " + fixed(pStatus.mTime, 1) +
+                 (pStatus.mPaused ? " paused" : "");
     std::vector<OverlayLine> lines;
     const std::string keys = "space pause  S save  R reload  B background  H hide  Q quit";
     if (keys.size() <= columns) lines.push_back({keys, 170, 170, 170});
@@ -162,7 +162,7 @@ void drawPreviewOverlay(Overlay& pOverlay, LiveEffect& pEffect, const PreviewSta
     const std::size_t errorLines =
         pEffect.failure() ? drawFailure(pOverlay, *pEffect.failure(), pWidth, pHeight) : 0;
     if (errorLines == 0 && !pEffect.parameters().empty())
-        drawParameters(pOverlay, pEffect.parameters(), pStatus.selected, pWidth, pHeight);
+        drawParameters(pOverlay, pEffect.parameters(), pStatus.mSelected, pWidth, pHeight);
     drawStatus(pOverlay, pStatus, pWidth, pHeight);
 }
 

@@ -12,11 +12,11 @@
 namespace ffgl_host_tool {
 
 struct PreviewStatus {
-    double fps = 0;
-    double pluginMs = 0;  // code 17 until glFinish
-    double time = 0;      // code 20's
-    bool paused = false;
-    std::size_t selected = 0;  // the parameter the arrow keys change
+    double mFps = 0;
+    double mPluginMs = 0;  // code 17 until glFinish
+    double mTime = 0;      // code 20's
+    bool mPaused = false;
+    std::size_t mSelected = 0;  // the parameter the arrow keys change
 };
 
 // Needs the window's context current, after PreviewWindow::showPicture.

@@ -25,7 +25,7 @@ public:
     PreviewWindow& operator=(const PreviewWindow&) = delete;
 
     // This window's context as a GLContext, for the host's own drawing and
-    // for sessions (SessionOptions::sharedContext); the window owns the
+    // for sessions (SessionOptions::mSharedContext); the window owns the
     // context itself, and must outlive what this returns.
     std::unique_ptr<ffglhost::GLContext> sessionContext();
     void makeCurrent();
@@ -47,8 +47,8 @@ public:
     // events give them) lies in the picture, from 0 to 1 with the origin at
     // the bottom left, as FreeFrame gives positions; clamped to the picture.
     struct PicturePoint {
-        float x;
-        float y;
+        float mX;
+        float mY;
     };
     PicturePoint pictureAt(int pWindowX, int pWindowY) const;
 

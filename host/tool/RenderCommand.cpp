@@ -35,10 +35,10 @@ using ffglhost::HostError;
 ffglhost::InputOptions inputOptionsFor(const RenderOptions& pOptions)
 {
     ffglhost::InputOptions inputOptions;
-    if (pOptions.rawInputSize) {
-        inputOptions.rawWidth = pOptions.rawInputSize->width;
-        inputOptions.rawHeight = pOptions.rawInputSize->height;
-        if (pOptions.fps) inputOptions.rawRate = *pOptions.fps;
+    if (pOptions.mRawInputSize) {
+        inputOptions.mRawWidth = pOptions.mRawInputSize->mWidth;
+        inputOptions.mRawHeight = pOptions.mRawInputSize->mHeight;
+        if (pOptions.mFps) inputOptions.mRawRate = *pOptions.mFps;
     }
     return inputOptions;
 }
@@ -48,7 +48,7 @@ ffglhost::InputOptions inputOptionsFor(const RenderOptions& pOptions)
 std::vector<std::unique_ptr<ffglhost::MediaInput>> openInputs(const RenderOptions& pOptions)
 {
     std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs;
-    for (const std::string& name : pOptions.inputs)
+    for (const std::string& name : pOptions.mInputs)
         inputs.push_back(ffglhost::openInput(name, inputOptionsFor(pOptions)));
     return inputs;
 }
@@ -60,9 +60,9 @@ std::unique_ptr<ffglhost::InputPlaylist> openSecondInput(const RenderOptions& pO
                                                          const ffglhost::InputPlaylist& pFirst,
                                                          ffglhost::FrameRate pRate)
 {
-    if (pOptions.secondInput.empty()) return nullptr;
+    if (pOptions.mSecondInput.empty()) return nullptr;
     std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs;
-    inputs.push_back(ffglhost::openInput(pOptions.secondInput, inputOptionsFor(pOptions)));
+    inputs.push_back(ffglhost::openInput(pOptions.mSecondInput, inputOptionsFor(pOptions)));
     return std::make_unique<ffglhost::InputPlaylist>(
         std::move(inputs), pFirst.total().value_or(std::numeric_limits<std::uint64_t>::max()), pRate, false);
 }
@@ -81,9 +81,9 @@ std::vector<std::unique_ptr<ffglhost::HostSession>> loadChain(const RenderOption
                                                               bool pHaveInput)
 {
     std::vector<std::unique_ptr<ffglhost::HostSession>> sessions;
-    for (const std::string& path : pOptions.plugins) {
+    for (const std::string& path : pOptions.mPlugins) {
         ffglhost::SessionOptions session = pHost.sessionOptions(path);
-        if (!sessions.empty()) session.sharedContext = sessions.front()->sharedContext();
+        if (!sessions.empty()) session.mSharedContext = sessions.front()->sharedContext();
         sessions.push_back(std::make_unique<ffglhost::HostSession>(path, session));
         if (!pHaveInput && sessions.size() == 1 && sessions.back()->info().PluginType != ffgl::FF_SOURCE)
             throw HostError(ErrorKind::Usage, sessions.back()->pluginLabel() + " is an effect: give it an image with --input");
@@ -108,9 +108,9 @@ std::vector<ffglhost::ChainLink> instantiateChain(std::vector<std::unique_ptr<ff
     std::vector<ffglhost::ChainLink> links;
     for (std::size_t i = 0; i < pSessions.size(); ++i) {
         ffglhost::HostSession& session = *pSessions[i];
-        const ffgl::Word handle = session.instantiate(pSize.width, pSize.height);
+        const ffgl::Word handle = session.instantiate(pSize.mWidth, pSize.mHeight);
         for (const ParameterRamp& ramp : applyParametersWithRamps(session.plugin(), handle,
-                                                                  parametersForLink(pOptions.parameters, i, labels, names)))
+                                                                  parametersForLink(pOptions.mParameters, i, labels, names)))
             pRamps.push_back(ramp);
         links.push_back(ffglhost::ChainLink{&session.plugin(), handle, session.pluginLabel()});
     }
@@ -121,21 +121,21 @@ ffglhost::OutputOptions outputOptionsFor(const RenderOptions& pOptions, const ff
                                          std::optional<std::uint64_t> pFrames, Size pSize, ffglhost::FrameRate pRate)
 {
     ffglhost::OutputOptions output;
-    output.name = pOptions.output;
-    output.format = pOptions.format;
-    output.width = pSize.width;
-    output.height = pSize.height;
-    output.rate = pRate;
-    output.frames = pPlaylist ? pFrames : pOptions.frames.value_or(1);
-    output.codec = pOptions.codec;
-    output.crf = pOptions.crf;
-    output.quality = pOptions.quality;
-    output.threads = pOptions.threads;
-    output.codecOptions = pOptions.codecOptions;
+    output.mName = pOptions.mOutput;
+    output.mFormat = pOptions.mFormat;
+    output.mWidth = pSize.mWidth;
+    output.mHeight = pSize.mHeight;
+    output.mRate = pRate;
+    output.mFrames = pPlaylist ? pFrames : pOptions.mFrames.value_or(1);
+    output.mCodec = pOptions.mCodec;
+    output.mCrf = pOptions.mCrf;
+    output.mQuality = pOptions.mQuality;
+    output.mThreads = pOptions.mThreads;
+    output.mCodecOptions = pOptions.mCodecOptions;
     // The first input's audio, once, when it is a file that has some.
     if (pPlaylist && !pPlaylist->inputs().empty()) {
         const ffglhost::InputInfo& first = pPlaylist->inputs().front()->info();
-        if (first.hasAudio && first.rewindable) output.audioFrom = first.name;
+        if (first.mHasAudio && first.mRewindable) output.mAudioFrom = first.mName;
     }
     return output;
 }
@@ -157,26 +157,26 @@ int runRender(const Arguments& pArguments)
     RenderOptions options;
     HostOptions host(std::cerr);
     if (!parseRenderOptions(pArguments, options, host)) return 0;
-    return options.watch ? renderOnEverySave(options, host) : renderOnce(options, host);
+    return options.mWatch ? renderOnEverySave(options, host) : renderOnce(options, host);
 }
 
 int renderOnce(const RenderOptions& pOptions, HostOptions& pHost)
 {
     // Encoders report their settings and statistics; only errors matter here.
     av_log_set_level(AV_LOG_ERROR);
-    if (pOptions.output == "-") std::signal(SIGPIPE, SIG_IGN);  // a reader that stops is an error, not a kill
+    if (pOptions.mOutput == "-") std::signal(SIGPIPE, SIG_IGN);  // a reader that stops is an error, not a kill
 
     std::vector<std::unique_ptr<ffglhost::MediaInput>> inputs = openInputs(pOptions);
     const ffglhost::InputInfo* first = inputs.empty() ? nullptr : &inputs.front()->info();
     // A source without an input draws at the preview's default size.
-    const Size size = pOptions.size ? *pOptions.size : first ? Size{first->width, first->height} : Size{640, 360};
-    const ffglhost::FrameRate rate = pOptions.fps                       ? *pOptions.fps
-                                     : first && first->rate.known() ? first->rate
+    const Size size = pOptions.mSize ? *pOptions.mSize : first ? Size{first->mWidth, first->mHeight} : Size{640, 360};
+    const ffglhost::FrameRate rate = pOptions.mFps                       ? *pOptions.mFps
+                                     : first && first->mRate.known() ? first->mRate
                                                                      : ffglhost::FrameRate{30, 1};
     std::unique_ptr<ffglhost::InputPlaylist> playlist;
     std::unique_ptr<ffglhost::InputPlaylist> second;
     if (!inputs.empty()) {
-        playlist = std::make_unique<ffglhost::InputPlaylist>(std::move(inputs), pOptions.frames, rate, pOptions.fps.has_value());
+        playlist = std::make_unique<ffglhost::InputPlaylist>(std::move(inputs), pOptions.mFrames, rate, pOptions.mFps.has_value());
         second = openSecondInput(pOptions, *playlist, rate);
     }
     const std::optional<std::uint64_t> frames = playlist ? framesInStep(*playlist, second.get()) : std::nullopt;
@@ -188,22 +188,22 @@ int renderOnce(const RenderOptions& pOptions, HostOptions& pHost)
     std::vector<ParameterRamp> ramps;
     std::vector<ffglhost::ChainLink> links = instantiateChain(sessions, pOptions, size, ramps);
     ffglhost::GLContext& context = sessions.front()->context();
-    ffglhost::EffectChain chain(context, std::move(links), size.width, size.height);
+    ffglhost::EffectChain chain(context, std::move(links), size.mWidth, size.mHeight);
     chain.leaveErrorBeforeFrames(pHost.leaveGLError());
 
     const std::unique_ptr<ffglhost::MediaOutput> output = ffglhost::openOutput(outputOptions);
     ffglhost::PipelineSettings settings;
-    settings.powerOfTwoTextures = pOptions.pot;
-    settings.sourceFrames = pOptions.frames.value_or(1);
-    settings.sourceRate = rate;
+    settings.mPowerOfTwoTextures = pOptions.mPot;
+    settings.mSourceFrames = pOptions.mFrames.value_or(1);
+    settings.mSourceRate = rate;
     if (!ramps.empty()) {
-        const std::optional<std::uint64_t> total = playlist ? frames : settings.sourceFrames;
+        const std::optional<std::uint64_t> total = playlist ? frames : settings.mSourceFrames;
         if (!total)
             throw HostError(ErrorKind::Usage, "--param FROM:TO moves a parameter from the first frame to the last, "
                                               "and how many frames this input holds is not known: give --frames N");
-        settings.beforeFrame = [&ramps, total](std::uint64_t pNumber) { setRampsAt(ramps, pNumber, *total); };
+        settings.mBeforeFrame = [&ramps, total](std::uint64_t pNumber) { setRampsAt(ramps, pNumber, *total); };
     }
-    RenderProgress progress(playlist ? frames : settings.sourceFrames, pOptions.quiet);
+    RenderProgress progress(playlist ? frames : settings.mSourceFrames, pOptions.mQuiet);
     std::vector<ffglhost::InputPlaylist*> streams;
     if (playlist) streams.push_back(playlist.get());
     if (second) streams.push_back(second.get());
@@ -211,7 +211,7 @@ int renderOnce(const RenderOptions& pOptions, HostOptions& pHost)
                                                              [&](std::uint64_t pDone) { progress.frameDone(pDone); });
     progress.finish(written);
     // Standard output may be the frames themselves.
-    (pOptions.output == "-" ? std::cerr : std::cout) << output->summary() << "\n";
+    (pOptions.mOutput == "-" ? std::cerr : std::cout) << output->summary() << "\n";
     return 0;
 }
 

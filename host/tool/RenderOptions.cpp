@@ -74,13 +74,13 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
     int crf = -1, quality = -1;
     std::uint64_t frames = 0;
     options.add_options()
-        ("input,i", po::value(&pOptions.inputs)->value_name("IN"),
+        ("input,i", po::value(&pOptions.mInputs)->value_name("IN"),
          "an image, a numbered sequence ('frames/%04d.png') or folder, a video, or - for standard input; "
          "repeat to play several one after the other")
-        ("input2", po::value(&pOptions.secondInput)->value_name("IN2"),
+        ("input2", po::value(&pOptions.mSecondInput)->value_name("IN2"),
          "the first plugin's second input (a transition's endImage), of the same kinds: its frame i goes with "
          "frame i of --input, and it starts again while --input has more")
-        ("output,o", po::value(&pOptions.output)->value_name("OUT"), "where to write; its name chooses the format")
+        ("output,o", po::value(&pOptions.mOutput)->value_name("OUT"), "where to write; its name chooses the format")
         ("format", po::value(&formatText)->value_name("NAME"), "png, jpg, mp4, mkv, mov, y4m or rgba, whatever the name")
         ("size", po::value(&sizeText)->value_name("WxH"), "viewport and output size (default: the first input's, or 640x360 for a source without one)")
         ("input-size", po::value(&inputSizeText)->value_name("WxH"),
@@ -90,49 +90,49 @@ bool parseRenderOptions(const Arguments& pArguments, RenderOptions& pOptions, Ho
         ("fps", po::value(&fpsText)->value_name("RATE"),
          "frame rate of the output and of the time given to the plugin (code 20); default: the first "
          "input's, or 30 for images. Given, frames are retimed to it")
-        ("pot", po::bool_switch(&pOptions.pot), "allocate input textures at power-of-two sizes, as many hosts do")
-        ("param", po::value(&pOptions.parameters)->value_name("NAME=VALUE"),
+        ("pot", po::bool_switch(&pOptions.mPot), "allocate input textures at power-of-two sizes, as many hosts do")
+        ("param", po::value(&pOptions.mParameters)->value_name("NAME=VALUE"),
          "set a parameter (by name or number) before the first frame, in the units the plugin shows it in and "
          "within the range it shows (a switch: on, off, true, false, 1 or 0); NAME=FROM:TO moves it in a straight "
          "line from FROM at the first frame to TO at the last; N:NAME=VALUE sets it on the chain's Nth plugin, "
          "counted from 1")
-        ("codec", po::value(&pOptions.codec)->value_name("NAME"), "FFmpeg video encoder (default: libx264)")
+        ("codec", po::value(&pOptions.mCodec)->value_name("NAME"), "FFmpeg video encoder (default: libx264)")
         ("crf", po::value(&crf)->value_name("N"), "the video encoder's constant rate factor (libx264: 0..51, 23)")
         ("quality", po::value(&quality)->value_name("N"), "JPEG quality 1..100 (90); for video, a fixed quantiser")
-        ("threads", po::value(&pOptions.threads)->value_name("N"),
+        ("threads", po::value(&pOptions.mThreads)->value_name("N"),
          "image writers (default: every core, at most 8; fewer for large frames), or the video encoder's threads "
          "(default: its own choice)")
-        ("codec-option", po::value(&pOptions.codecOptions)->value_name("NAME=VALUE"),
+        ("codec-option", po::value(&pOptions.mCodecOptions)->value_name("NAME=VALUE"),
          "an option of the video encoder, as ffmpeg takes it (libx264: rc-lookahead=10, preset=faster, "
          "x264-params=...); repeat for several")
-        ("quiet,q", po::bool_switch(&pOptions.quiet), "no progress line")
-        ("watch", po::bool_switch(&pOptions.watch),
+        ("quiet,q", po::bool_switch(&pOptions.mQuiet), "no progress line")
+        ("watch", po::bool_switch(&pOptions.mWatch),
          "render again after every save of the plugin's INI, of a shader it lists or of its ISF file");
     pHost.addTo(options);
     po::variables_map values;
-    if (!parseArguments("render", kSummary, rewritePluginShortOption(pArguments), options, pOptions.plugins, values))
+    if (!parseArguments("render", kSummary, rewritePluginShortOption(pArguments), options, pOptions.mPlugins, values))
         return false;
 
-    if (pOptions.output.empty())
+    if (pOptions.mOutput.empty())
         throw HostError(ErrorKind::Usage, "no --output given: ffgl-host render PLUGIN -i in.png -o out.png");
-    pOptions.format = ffglhost::chooseOutputFormat(pOptions.output, formatText);
-    if (pOptions.output == "-" && ffglhost::isImageFormat(pOptions.format))
+    pOptions.mFormat = ffglhost::chooseOutputFormat(pOptions.mOutput, formatText);
+    if (pOptions.mOutput == "-" && ffglhost::isImageFormat(pOptions.mFormat))
         throw HostError(ErrorKind::Usage, "standard output takes y4m or rgba frames, not image files: give -o out.png");
-    if (!sizeText.empty()) pOptions.size = parseSize(sizeText, "size");
-    if (!inputSizeText.empty()) pOptions.rawInputSize = parseSize(inputSizeText, "input-size");
-    if (!fpsText.empty()) pOptions.fps = parseFrameRate(fpsText);
+    if (!sizeText.empty()) pOptions.mSize = parseSize(sizeText, "size");
+    if (!inputSizeText.empty()) pOptions.mRawInputSize = parseSize(inputSizeText, "input-size");
+    if (!fpsText.empty()) pOptions.mFps = parseFrameRate(fpsText);
     if (values.count("frames")) {
         if (frames == 0) throw HostError(ErrorKind::Usage, "--frames must be at least 1");
-        pOptions.frames = frames;
+        pOptions.mFrames = frames;
     }
-    for (const std::string& setting : pOptions.codecOptions)
+    for (const std::string& setting : pOptions.mCodecOptions)
         if (setting.find('=') == std::string::npos || setting.front() == '=')
             throw HostError(ErrorKind::Usage, "--codec-option '" + setting + "' is not NAME=VALUE: give rc-lookahead=10");
-    if (crf >= 0) pOptions.crf = crf;
-    if (quality >= 0) pOptions.quality = quality;
-    if (std::count(pOptions.inputs.begin(), pOptions.inputs.end(), "-") + (pOptions.secondInput == "-" ? 1 : 0) > 1)
+    if (crf >= 0) pOptions.mCrf = crf;
+    if (quality >= 0) pOptions.mQuality = quality;
+    if (std::count(pOptions.mInputs.begin(), pOptions.mInputs.end(), "-") + (pOptions.mSecondInput == "-" ? 1 : 0) > 1)
         throw HostError(ErrorKind::Usage, "standard input can be read once: give - only once, to -i or to --input2");
-    if (!pOptions.secondInput.empty() && pOptions.inputs.empty())
+    if (!pOptions.mSecondInput.empty() && pOptions.mInputs.empty())
         throw HostError(ErrorKind::Usage, "--input2 is a second input beside the first: give the first with --input");
     return true;
 }

@@ -14,24 +14,24 @@
 namespace ffgl_host_tool {
 
 struct RenderOptions {
-    std::vector<std::string> plugins;     // in chain order
-    std::vector<std::string> inputs;
-    std::string secondInput;  // the first plugin's second input, in step with the first; empty for none
-    std::vector<std::string> parameters;  // NAME=VALUE, or LINK:NAME=VALUE for a link of a chain
-    std::string output;
-    ffglhost::OutputFormat format = ffglhost::OutputFormat::Png;
-    std::optional<Size> size;
-    std::optional<Size> rawInputSize;
-    std::optional<std::uint64_t> frames;
-    std::optional<ffglhost::FrameRate> fps;
-    bool pot = false;
-    bool quiet = false;
-    bool watch = false;  // render again after every save of a plugin's files
-    std::string codec;
-    std::optional<int> crf;
-    std::optional<int> quality;
-    unsigned threads = 0;
-    std::vector<std::string> codecOptions;  // NAME=VALUE, for the video encoder
+    std::vector<std::string> mPlugins;     // in chain order
+    std::vector<std::string> mInputs;
+    std::string mSecondInput;  // the first plugin's second input, in step with the first; empty for none
+    std::vector<std::string> mParameters;  // NAME=VALUE, or LINK:NAME=VALUE for a link of a chain
+    std::string mOutput;
+    ffglhost::OutputFormat mFormat = ffglhost::OutputFormat::Png;
+    std::optional<Size> mSize;
+    std::optional<Size> mRawInputSize;
+    std::optional<std::uint64_t> mFrames;
+    std::optional<ffglhost::FrameRate> mFps;
+    bool mPot = false;
+    bool mQuiet = false;
+    bool mWatch = false;  // render again after every save of a plugin's files
+    std::string mCodec;
+    std::optional<int> mCrf;
+    std::optional<int> mQuality;
+    unsigned mThreads = 0;
+    std::vector<std::string> mCodecOptions;  // NAME=VALUE, for the video encoder
 };
 
 // Parses render's arguments into pOptions and the host options into pHost;

@@ -168,47 +168,47 @@ std::string runMark()
 // One shader to compile again: its text as the plugin compiles it, and for
 // an ISF file the map from that text's lines back to the file's.
 struct Stage {
-    std::string path;  // what the compiler's messages are about
-    GLenum type;
-    std::string kind;  // as the report names it
-    std::string text;
-    const isf::LineMap* lines = nullptr;
+    std::string mPath;  // what the compiler's messages are about
+    GLenum mType;
+    std::string mKind;  // as the report names it
+    std::string mText;
+    const isf::LineMap* mLines = nullptr;
 };
 
 struct StagesToCheck {
-    std::vector<Stage> stages;
-    bool complete = false;  // every file read (and translated): the plugin has alerted what was not
-    ParameterUniforms fromParameters;
-    ParameterUniforms fromImages;
-    isf::Translation translation;  // what an ISF file's stages point into
-    std::optional<isf::RunPlan> plan;  // an ISF file's, when it can be run
-    std::deque<isf::DialectSource> prepared;  // what the INI's own stages point into
-    std::map<std::string, DeclaredUniform> declared;  // the INI's parameters, by uniform
-    bool dialect = false;  // a Shadertoy or glslViewer shader, whose samplers the plugin sets
-    std::set<std::string> fedSamplers;  // of a dialect's: those an input or an image feeds
+    std::vector<Stage> mStages;
+    bool mComplete = false;  // every file read (and translated): the plugin has alerted what was not
+    ParameterUniforms mFromParameters;
+    ParameterUniforms mFromImages;
+    isf::Translation mTranslation;  // what an ISF file's stages point into
+    std::optional<isf::RunPlan> mPlan;  // an ISF file's, when it can be run
+    std::deque<isf::DialectSource> mPrepared;  // what the INI's own stages point into
+    std::map<std::string, DeclaredUniform> mDeclared;  // the INI's parameters, by uniform
+    bool mDialect = false;  // a Shadertoy or glslViewer shader, whose samplers the plugin sets
+    std::set<std::string> mFedSamplers;  // of a dialect's: those an input or an image feeds
 };
 
 // The samplers of a Shadertoy or glslViewer shader's channels, fed or not.
 void addChannelImages(const PluginSources& pSources, StagesToCheck& pProgram)
 {
     for (const char* input : {"iChannel0", "u_tex0"}) {
-        pProgram.fromImages.emplace(input, "the plugin, with the host's input (unit 0; copied to the image's size "
+        pProgram.mFromImages.emplace(input, "the plugin, with the host's input (unit 0; copied to the image's size "
                                            "when the host's texture is larger)");
-        pProgram.fedSamplers.insert(input);
+        pProgram.mFedSamplers.insert(input);
     }
-    for (std::size_t i = 0; i < pSources.channels.size(); ++i) {
+    for (std::size_t i = 0; i < pSources.mChannels.size(); ++i) {
         const std::string channel = "iChannel" + std::to_string(i + 1);
-        if (pSources.channels[i].empty()) {
-            pProgram.fromImages.emplace(channel, "nothing: no image is named for it, and it samples transparent black");
+        if (pSources.mChannels[i].empty()) {
+            pProgram.mFromImages.emplace(channel, "nothing: no image is named for it, and it samples transparent black");
             continue;
         }
-        pProgram.fromImages.emplace(channel, "the plugin, with the image " + pSources.channels[i] + " (shader.channel" +
+        pProgram.mFromImages.emplace(channel, "the plugin, with the image " + pSources.mChannels[i] + " (shader.channel" +
                                                  std::to_string(i + 1) + ")");
-        pProgram.fedSamplers.insert(channel);
+        pProgram.mFedSamplers.insert(channel);
     }
     for (const pack::BuiltInName& size : pack::builtInNames())
         if (size.mSource == pack::BuiltInSource::ChannelImages)
-            pProgram.fromImages.emplace(std::string(size.mName), "the plugin, every frame (built-in)");
+            pProgram.mFromImages.emplace(std::string(size.mName), "the plugin, every frame (built-in)");
 }
 
 // The INI's own shaders get the host's input in every sampler; one named
@@ -216,56 +216,56 @@ void addChannelImages(const PluginSources& pSources, StagesToCheck& pProgram)
 void addUnfedChannels(StagesToCheck& pProgram)
 {
     for (const char* channel : {"iChannel1", "iChannel2", "iChannel3"})
-        pProgram.fromImages.emplace(channel, "nothing of its own: as every sampler of the INI's own shaders, it reads "
+        pProgram.mFromImages.emplace(channel, "nothing of its own: as every sampler of the INI's own shaders, it reads "
                                              "unit 0, the host's input");
 }
 
 void readListedShaders(const PluginSources& pSources, const std::vector<std::string>& pParameters,
                        StagesToCheck& pProgram)
 {
-    pProgram.complete = !pSources.shaders.empty();
+    pProgram.mComplete = !pSources.mShaders.empty();
     std::vector<std::string> shadertoy;  // the texts, in order
     const ShaderSource* shadertoyImage = nullptr;
-    for (const ShaderSource& source : pSources.shaders) {
-        Stage stage{source.path, shaderType(source.kind), source.kind, {}, nullptr};
-        if (!readWholeText(source.path, stage.text)) {
-            pProgram.complete = false;
+    for (const ShaderSource& source : pSources.mShaders) {
+        Stage stage{source.mPath, shaderType(source.mKind), source.mKind, {}, nullptr};
+        if (!readWholeText(source.mPath, stage.mText)) {
+            pProgram.mComplete = false;
             continue;
         }
-        if (source.kind == "shadertoy") {
-            shadertoy.push_back(std::move(stage.text));
+        if (source.mKind == "shadertoy") {
+            shadertoy.push_back(std::move(stage.mText));
             shadertoyImage = &source;
             continue;
         }
         // As the plugin compiles them: the glslViewer shader translated,
         // the INI's own with the built-ins they use declared.
-        isf::DialectSource& prepared = pProgram.prepared.emplace_back(
-            source.kind == "glslviewer" ? isf::translateGlslViewer(stage.text) : isf::declareBuiltIns(stage.text));
+        isf::DialectSource& prepared = pProgram.mPrepared.emplace_back(
+            source.mKind == "glslviewer" ? isf::translateGlslViewer(stage.mText) : isf::declareBuiltIns(stage.mText));
         if (!prepared.mLines.mFileLine.empty()) {
-            stage.text = prepared.mText;
-            stage.lines = &prepared.mLines;
+            stage.mText = prepared.mText;
+            stage.mLines = &prepared.mLines;
         }
-        if (source.kind == "glslviewer") pProgram.dialect = true;
-        pProgram.stages.push_back(std::move(stage));
+        if (source.mKind == "glslviewer") pProgram.mDialect = true;
+        pProgram.mStages.push_back(std::move(stage));
     }
-    if (shadertoyImage != nullptr && pProgram.complete) {
+    if (shadertoyImage != nullptr && pProgram.mComplete) {
         // Several files are one stage; its messages are shown under the
         // image code's name.
-        isf::DialectSource& prepared = pProgram.prepared.emplace_back(
+        isf::DialectSource& prepared = pProgram.mPrepared.emplace_back(
             isf::translateShadertoy(std::vector<std::string_view>(shadertoy.begin(), shadertoy.end())));
-        pProgram.stages.push_back(
-            Stage{shadertoyImage->path, GL_FRAGMENT_SHADER, "shadertoy", prepared.mText, &prepared.mLines});
-        pProgram.dialect = true;
+        pProgram.mStages.push_back(
+            Stage{shadertoyImage->mPath, GL_FRAGMENT_SHADER, "shadertoy", prepared.mText, &prepared.mLines});
+        pProgram.mDialect = true;
     }
-    pProgram.fromParameters = iniParameterUniforms(pParameters);
-    pProgram.declared = declaredUniforms(pSources.parameters);
-    for (const auto& [name, declared] : pProgram.declared)
-        if (declared.parameterCount > 1)
-            pProgram.fromParameters.emplace(name, "the plugin, from parameters " +
-                                                      std::to_string(declared.firstParameter) + " to " +
-                                                      std::to_string(declared.firstParameter + declared.parameterCount - 1) +
-                                                      " (plugin.parameter, " + declared.kind + ")");
-    if (pProgram.dialect) addChannelImages(pSources, pProgram);
+    pProgram.mFromParameters = iniParameterUniforms(pParameters);
+    pProgram.mDeclared = declaredUniforms(pSources.mParameters);
+    for (const auto& [name, declared] : pProgram.mDeclared)
+        if (declared.mParameterCount > 1)
+            pProgram.mFromParameters.emplace(name, "the plugin, from parameters " +
+                                                      std::to_string(declared.mFirstParameter) + " to " +
+                                                      std::to_string(declared.mFirstParameter + declared.mParameterCount - 1) +
+                                                      " (plugin.parameter, " + declared.mKind + ")");
+    if (pProgram.mDialect) addChannelImages(pSources, pProgram);
     else addUnfedChannels(pProgram);
 }
 
@@ -274,24 +274,24 @@ void readListedShaders(const PluginSources& pSources, const std::vector<std::str
 void readIsfShaders(const PluginSources& pSources, StagesToCheck& pProgram)
 {
     std::string fragment;
-    const IsfHeader header = readIsfHeader(pSources.isf, &fragment);
-    if (!header.document) return;
-    const std::string vertexPath = findIsfVertexShader(pSources.isf);
+    const IsfHeader header = readIsfHeader(pSources.mIsf, &fragment);
+    if (!header.mDocument) return;
+    const std::string vertexPath = findIsfVertexShader(pSources.mIsf);
     std::optional<std::string> vertex;
     if (!vertexPath.empty() && !readWholeText(vertexPath, vertex.emplace())) return;
-    if (isf::translate(*header.document, fragment, vertex, pProgram.translation)) return;
-    const isf::TranslatedStage& vertexStage = pProgram.translation.mVertex;
-    pProgram.stages.push_back(Stage{vertexStage.mFromFile ? vertexPath : pSources.isf, GL_VERTEX_SHADER,
+    if (isf::translate(*header.mDocument, fragment, vertex, pProgram.mTranslation)) return;
+    const isf::TranslatedStage& vertexStage = pProgram.mTranslation.mVertex;
+    pProgram.mStages.push_back(Stage{vertexStage.mFromFile ? vertexPath : pSources.mIsf, GL_VERTEX_SHADER,
                                     vertexStage.mFromFile ? "vertex" : "the ISF default vertex shader",
                                     vertexStage.mText, &vertexStage.mLines});
-    const isf::TranslatedStage& fragmentStage = pProgram.translation.mFragment;
-    pProgram.stages.push_back(
-        Stage{pSources.isf, GL_FRAGMENT_SHADER, "fragment", fragmentStage.mText, &fragmentStage.mLines});
-    pProgram.complete = true;
-    pProgram.fromParameters = isfParameterUniforms(*header.document);
-    if (isf::RunPlan plan; !isf::planRun(*header.document, plan)) {
-        pProgram.fromImages = isfImageUniforms(*header.document, plan);
-        pProgram.plan = std::move(plan);
+    const isf::TranslatedStage& fragmentStage = pProgram.mTranslation.mFragment;
+    pProgram.mStages.push_back(
+        Stage{pSources.mIsf, GL_FRAGMENT_SHADER, "fragment", fragmentStage.mText, &fragmentStage.mLines});
+    pProgram.mComplete = true;
+    pProgram.mFromParameters = isfParameterUniforms(*header.mDocument);
+    if (isf::RunPlan plan; !isf::planRun(*header.mDocument, plan)) {
+        pProgram.mFromImages = isfImageUniforms(*header.mDocument, plan);
+        pProgram.mPlan = std::move(plan);
     }
 }
 
@@ -325,8 +325,8 @@ int reportUniformFault(std::ostream& pOut, const std::string& pName, GLenum pTyp
         const bool channel = pName.size() == 9 && pName.starts_with("iChannel") && pName[8] >= '1' && pName[8] <= '3';
         const bool texture = pName.starts_with("u_tex") && pName != "u_tex0" &&
                              pName.find_first_not_of("0123456789", 5) == std::string::npos && pName.size() > 5;
-        if (!(channel || texture) || pProgram.fedSamplers.contains(pName)) return 0;
-        if (channel && pProgram.dialect)
+        if (!(channel || texture) || pProgram.mFedSamplers.contains(pName)) return 0;
+        if (channel && pProgram.mDialect)
             pOut << "warning: " << pName << " reads nothing: name an image for it (shader.channel" << pName[8]
                  << " = FILE, a PNG or JPEG)\n";
         else if (channel)
@@ -337,19 +337,19 @@ int reportUniformFault(std::ostream& pOut, const std::string& pName, GLenum pTyp
                  << "input, alone\n";
         return 1;
     }
-    const auto declared = pProgram.declared.find(pName);
-    if (declared == pProgram.declared.end()) return 0;
+    const auto declared = pProgram.mDeclared.find(pName);
+    if (declared == pProgram.mDeclared.end()) return 0;
     std::string wanted;
-    if (kindSetsType(declared->second.kind, pType, wanted)) return 0;
+    if (kindSetsType(declared->second.mKind, pType, wanted)) return 0;
     std::string where;
-    for (const Stage& stage : pProgram.stages)
-        if (const int line = uniformDeclarationLine(stage.text, pName); line > 0) {
-            const int fileLine = stage.lines != nullptr ? stage.lines->fileLineOf(line) : line;
-            where = " (" + stage.path + " line " + std::to_string(fileLine) + ")";
+    for (const Stage& stage : pProgram.mStages)
+        if (const int line = uniformDeclarationLine(stage.mText, pName); line > 0) {
+            const int fileLine = stage.mLines != nullptr ? stage.mLines->fileLineOf(line) : line;
+            where = " (" + stage.mPath + " line " + std::to_string(fileLine) + ")";
             break;
         }
     pOut << "warning: uniform " << pName << where << " is not a " << wanted << ", which plugin.parameter ("
-         << pSources.ini << " line " << declared->second.iniLine << ") declares it as a " << declared->second.kind
+         << pSources.mIni << " line " << declared->second.mIniLine << ") declares it as a " << declared->second.mKind
          << ": the plugin leaves it alone\n";
     return 1;
 }
@@ -361,19 +361,19 @@ ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl,
 {
     ShaderReport report;
     StagesToCheck checked;
-    if (pSources.isf.empty())
+    if (pSources.mIsf.empty())
         readListedShaders(pSources, pParameters, checked);
     else
         readIsfShaders(pSources, checked);
     std::vector<GLuint> shaders;
-    bool allCompiled = checked.complete;
-    for (const Stage& stage : checked.stages) {
+    bool allCompiled = checked.mComplete;
+    for (const Stage& stage : checked.mStages) {
         // Mesa gives a source it has compiled before (the plugin's, a moment
         // ago, or any run's: the cache is on disk) from its cache, without a
         // log. A line of this run's own at the end makes it a new source and
         // moves no line number.
-        const std::string text = stage.text + "\n// compiled again by ffgl-host check " + runMark() + "\n";
-        const GLuint shader = pGl.CreateShader(stage.type);
+        const std::string text = stage.mText + "\n// compiled again by ffgl-host check " + runMark() + "\n";
+        const GLuint shader = pGl.CreateShader(stage.mType);
         const char* pointer = text.c_str();
         pGl.ShaderSource(shader, 1, &pointer, nullptr);
         pGl.CompileShader(shader);
@@ -383,14 +383,14 @@ ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl,
         std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
         pGl.GetShaderInfoLog(shader, length, nullptr, log.data());
         log.resize(log.find('\0'));
-        if (stage.lines != nullptr) log = isf::mapLogLines(withoutTranslationLines(log, *stage.lines), *stage.lines);
+        if (stage.mLines != nullptr) log = isf::mapLogLines(withoutTranslationLines(log, *stage.mLines), *stage.mLines);
         // A failed compile is the plugin's alert already; warnings of a
         // successful one are what the plugin never shows.
         if (compiled == GL_TRUE && log.find_first_not_of(" \n") != std::string::npos) {
-            pOut << "compiler warnings for " << stage.path << " (" << stage.kind << "):\n";
-            for (const std::string& line : explainedAlertLines(ffglhost::Alert{stage.path, log}, pSources)) {
+            pOut << "compiler warnings for " << stage.mPath << " (" << stage.mKind << "):\n";
+            for (const std::string& line : explainedAlertLines(ffglhost::Alert{stage.mPath, log}, pSources)) {
                 pOut << "    " << line << "\n";
-                if (line.find("warning") != std::string::npos) ++report.warnings;
+                if (line.find("warning") != std::string::npos) ++report.mWarnings;
             }
         }
         if (compiled == GL_TRUE)
@@ -418,11 +418,11 @@ ShaderReport reportShaders(std::ostream& pOut, const ffglhost::GLFunctions& pGl,
                 std::string shown = name;
                 if (shown.ends_with("[0]")) shown.resize(shown.size() - 3);
                 pOut << "  " << shown << "  set by "
-                     << whoSets(shown, type, checked.fromParameters, checked.fromImages) << "\n";
+                     << whoSets(shown, type, checked.mFromParameters, checked.mFromImages) << "\n";
                 active.insert(shown);
-                report.uniformWarnings += reportUniformFault(pOut, shown, type, checked, pSources);
+                report.mUniformWarnings += reportUniformFault(pOut, shown, type, checked, pSources);
             }
-            if (checked.plan) report.unreadBuffers = reportUnreadBuffers(pOut, *checked.plan, active);
+            if (checked.mPlan) report.mUnreadBuffers = reportUnreadBuffers(pOut, *checked.mPlan, active);
         }
         pGl.DeleteProgram(program);
     }

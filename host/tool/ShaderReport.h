@@ -17,11 +17,11 @@
 namespace ffgl_host_tool {
 
 struct ShaderReport {
-    int warnings = 0;       // lines of compiler warnings printed
-    int unreadBuffers = 0;  // an ISF file's buffers that no pass samples, each warned about
+    int mWarnings = 0;       // lines of compiler warnings printed
+    int mUnreadBuffers = 0;  // an ISF file's buffers that no pass samples, each warned about
     // Uniforms warned about: a sampler nothing feeds, a parameter's uniform
     // of a type its plugin.parameter line cannot set.
-    int uniformWarnings = 0;
+    int mUniformWarnings = 0;
 };
 
 // pParameters: the names of the plugin's parameters, in order (an ISF

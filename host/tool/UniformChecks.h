@@ -14,10 +14,10 @@ namespace ffgl_host_tool {
 
 // A plugin.parameter line's uniform, as the plugin reads it.
 struct DeclaredUniform {
-    std::string kind;  // the line's first word
-    int iniLine = 0;
-    std::size_t firstParameter = 0;
-    std::size_t parameterCount = 1;  // a color four, a point two
+    std::string mKind;  // the line's first word
+    int mIniLine = 0;
+    std::size_t mFirstParameter = 0;
+    std::size_t mParameterCount = 1;  // a color four, a point two
 };
 
 // By uniform name, from the INI's plugin.parameter lines (value, line).

@@ -30,7 +30,7 @@ int renderOnEverySave(const RenderOptions& pOptions, HostOptions& pHost)
         }
         // Read again every time: a saved INI may list other shaders.
         std::vector<std::string> files;
-        for (const std::string& plugin : pOptions.plugins)
+        for (const std::string& plugin : pOptions.mPlugins)
             for (const std::string& file : findPluginSources(plugin).allFiles()) files.push_back(file);
         watcher.watch(files);
         std::cout << "render --watch: " << (status == 0 ? "done" : "failed (status " + std::to_string(status) + ")")

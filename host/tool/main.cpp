@@ -13,9 +13,9 @@ namespace {
 using namespace ffgl_host_tool;
 
 struct Command {
-    const char* name;
-    int (*run)(const Arguments&);
-    const char* summary;
+    const char* mName;
+    int (*mRun)(const Arguments&);
+    const char* mSummary;
 };
 
 const Command kCommands[] = {
@@ -35,8 +35,8 @@ void printUsage(std::ostream& pOut)
             "  or:  ffgl-host import-isf PATH... [options]\n"
             "  or:  ffgl-host --version | --help | --help-all\n\nCommands:\n";
     for (const Command& command : kCommands) {
-        const std::string name = command.name;
-        pOut << "  " << name << std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') << command.summary << "\n";
+        const std::string name = command.mName;
+        pOut << "  " << name << std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') << command.mSummary << "\n";
     }
     pOut << "\nffgl-host COMMAND --help shows a command's options, ffgl-host --help-all every\n"
             "command's, ffgl-host --version the version. A PLUGIN given by name alone\n"
@@ -69,7 +69,7 @@ int printEveryHelp()
         std::ostringstream help;
         {
             const CapturedOutput captured(help);
-            command.run({"--help"});
+            command.mRun({"--help"});
         }
 
         std::istringstream lines(help.str());
@@ -81,7 +81,7 @@ int printEveryHelp()
                 continue;
             }
             if (line.empty()) inText = false;
-            if (line == "Options:") line = std::string("Options of ") + command.name + ":";
+            if (line == "Options:") line = std::string("Options of ") + command.mName + ":";
             std::cout << (inText ? "  " : "") << line << "\n";
         }
     }
@@ -107,9 +107,9 @@ int main(int pArgc, char** pArgv)
         return 0;
     }
     for (const Command& command : kCommands) {
-        if (name != command.name) continue;
+        if (name != command.mName) continue;
         try {
-            return command.run(Arguments(pArgv + 2, pArgv + pArgc));
+            return command.mRun(Arguments(pArgv + 2, pArgv + pArgc));
         } catch (const ffglhost::HostError& error) {
             std::cerr << "ffgl-host " << name << ": " << error.what() << "\n";
             return ffglhost::exitStatusFor(error.kind());

@@ -18,19 +18,19 @@ SharedRecord* takeSharedRecord(SharedSlot& pOwn, SharedRecord* pFound, void* (*p
             return nullptr;
         }
     }
-    record->copies.fetch_add(1, std::memory_order_acq_rel);
-    pOwn.release.store(pRelease, std::memory_order_relaxed);
-    pOwn.record.store(record, std::memory_order_release);
+    record->mCopies.fetch_add(1, std::memory_order_acq_rel);
+    pOwn.mRelease.store(pRelease, std::memory_order_relaxed);
+    pOwn.mRecord.store(record, std::memory_order_release);
     return record;
 }
 
 void letGoOfSharedRecords() noexcept
 {
     for (SharedSlot& slot : gSharedSlots) {
-        SharedRecord* record = slot.record.exchange(nullptr, std::memory_order_acq_rel);
-        if (record == nullptr || record->copies.fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
+        SharedRecord* record = slot.mRecord.exchange(nullptr, std::memory_order_acq_rel);
+        if (record == nullptr || record->mCopies.fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
         // The last copy: its own code, still mapped, releases the object.
-        slot.release.load(std::memory_order_relaxed)(record->object);
+        slot.mRelease.load(std::memory_order_relaxed)(record->mObject);
         delete record;
     }
 }

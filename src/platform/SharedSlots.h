@@ -11,14 +11,14 @@ namespace platform {
 
 // What the copies holding one object share: its address and their number.
 struct SharedRecord {
-    explicit SharedRecord(void* pObject) : object(pObject) {}
-    void* const object;
-    std::atomic<int> copies{0};
+    explicit SharedRecord(void* pObject) : mObject(pObject) {}
+    void* const mObject;
+    std::atomic<int> mCopies{0};
 };
 
 struct SharedSlot {
-    std::atomic<SharedRecord*> record{nullptr};
-    std::atomic<void (*)(void*)> release{nullptr};  // this copy's own, for when it is the last
+    std::atomic<SharedRecord*> mRecord{nullptr};
+    std::atomic<void (*)(void*)> mRelease{nullptr};  // this copy's own, for when it is the last
 };
 
 // This copy's slots, one per kind: zero in a copy the loader has just

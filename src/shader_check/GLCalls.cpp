@@ -15,20 +15,20 @@ bool take(TProc& pProc, void* (*pLookUp)(const char*), const char* pName)
 bool GLCalls::load(void* (*pLookUp)(const char*))
 {
     bool all = true;
-    all &= take(createShader, pLookUp, "glCreateShader");
-    all &= take(shaderSource, pLookUp, "glShaderSource");
-    all &= take(compileShader, pLookUp, "glCompileShader");
-    all &= take(getShaderiv, pLookUp, "glGetShaderiv");
-    all &= take(deleteShader, pLookUp, "glDeleteShader");
-    all &= take(createProgram, pLookUp, "glCreateProgram");
-    all &= take(attachShader, pLookUp, "glAttachShader");
-    all &= take(linkProgram, pLookUp, "glLinkProgram");
-    all &= take(getProgramiv, pLookUp, "glGetProgramiv");
-    all &= take(deleteProgram, pLookUp, "glDeleteProgram");
-    all &= take(useProgram, pLookUp, "glUseProgram");
-    all &= take(genFramebuffers, pLookUp, "glGenFramebuffers");
-    all &= take(bindFramebuffer, pLookUp, "glBindFramebuffer");
-    all &= take(framebufferTexture2D, pLookUp, "glFramebufferTexture2D");
+    all &= take(CreateShader, pLookUp, "glCreateShader");
+    all &= take(ShaderSource, pLookUp, "glShaderSource");
+    all &= take(CompileShader, pLookUp, "glCompileShader");
+    all &= take(GetShaderiv, pLookUp, "glGetShaderiv");
+    all &= take(DeleteShader, pLookUp, "glDeleteShader");
+    all &= take(CreateProgram, pLookUp, "glCreateProgram");
+    all &= take(AttachShader, pLookUp, "glAttachShader");
+    all &= take(LinkProgram, pLookUp, "glLinkProgram");
+    all &= take(GetProgramiv, pLookUp, "glGetProgramiv");
+    all &= take(DeleteProgram, pLookUp, "glDeleteProgram");
+    all &= take(UseProgram, pLookUp, "glUseProgram");
+    all &= take(GenFramebuffers, pLookUp, "glGenFramebuffers");
+    all &= take(BindFramebuffer, pLookUp, "glBindFramebuffer");
+    all &= take(FramebufferTexture2D, pLookUp, "glFramebufferTexture2D");
     return all;
 }
 

@@ -30,19 +30,19 @@ RequestRead readRequest(const ReadBytes& pRead, std::uint64_t pLimit, std::vecto
 {
     pShaders.clear();
     RequestHeader header;
-    if (!pRead(&header, sizeof header) || header.magic != kRequestMagic || header.stage > kDraw)
+    if (!pRead(&header, sizeof header) || header.mMagic != kRequestMagic || header.mStage > kDraw)
         return RequestRead::Ended;
-    pStage = static_cast<Stage>(header.stage);
+    pStage = static_cast<Stage>(header.mStage);
     std::uint64_t left = pLimit;
-    if (header.shaderCount > left / sizeof(ShaderHeader)) return RequestRead::TooLarge;
-    left -= std::uint64_t{header.shaderCount} * sizeof(ShaderHeader);
-    for (std::uint32_t i = 0; i < header.shaderCount; ++i) {
+    if (header.mShaderCount > left / sizeof(ShaderHeader)) return RequestRead::TooLarge;
+    left -= std::uint64_t{header.mShaderCount} * sizeof(ShaderHeader);
+    for (std::uint32_t i = 0; i < header.mShaderCount; ++i) {
         ShaderHeader part;
         if (!pRead(&part, sizeof part)) return RequestRead::Ended;
-        if (part.length > left) return RequestRead::TooLarge;
-        left -= part.length;
-        pShaders.push_back({part.type, {}});
-        if (!readText(pRead, part.length, pShaders.back().text)) return RequestRead::Ended;
+        if (part.mLength > left) return RequestRead::TooLarge;
+        left -= part.mLength;
+        pShaders.push_back({part.mType, {}});
+        if (!readText(pRead, part.mLength, pShaders.back().mText)) return RequestRead::Ended;
     }
     return RequestRead::Taken;
 }

@@ -11,10 +11,10 @@ namespace {
 // fan while a geometry shader takes triangles).
 void drawOnce(const GLCalls& pGl, GLuint pProgram, bool pGeometry)
 {
-    pGl.useProgram(pProgram);
+    pGl.UseProgram(pProgram);
     ffgl::drawFrameQuad(pGeometry ? GL_TRIANGLE_FAN : GL_QUADS, 1.0, 1.0);
     glFinish();
-    pGl.useProgram(0);
+    pGl.UseProgram(0);
 }
 
 }  // namespace
@@ -30,9 +30,9 @@ bool makeDrawTarget(const GLCalls& pGl)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
     }
     GLuint framebuffer = 0;
-    pGl.genFramebuffers(1, &framebuffer);
-    pGl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    pGl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[0], 0);
+    pGl.GenFramebuffers(1, &framebuffer);
+    pGl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    pGl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[0], 0);
     glBindTexture(GL_TEXTURE_2D, textures[1]);
     glEnable(GL_TEXTURE_2D);
     glViewport(0, 0, 1, 1);
@@ -44,7 +44,7 @@ namespace {
 std::size_t textBytes(const std::vector<ShaderText>& pShaders)
 {
     std::size_t bytes = 0;
-    for (const ShaderText& shader : pShaders) bytes += shader.text.size();
+    for (const ShaderText& shader : pShaders) bytes += shader.mText.size();
     return bytes;
 }
 
@@ -52,14 +52,14 @@ bool sameSet(const std::vector<ShaderText>& pA, const std::vector<ShaderText>& p
 {
     if (pA.size() != pB.size()) return false;
     for (std::size_t i = 0; i < pA.size(); ++i)
-        if (pA[i].type != pB[i].type || pA[i].text != pB[i].text) return false;
+        if (pA[i].mType != pB[i].mType || pA[i].mText != pB[i].mText) return false;
     return true;
 }
 
 bool hasGeometry(const std::vector<ShaderText>& pShaders)
 {
     for (const ShaderText& shader : pShaders)
-        if (shader.type == GL_GEOMETRY_SHADER) return true;
+        if (shader.mType == GL_GEOMETRY_SHADER) return true;
     return false;
 }
 
@@ -73,9 +73,9 @@ LinkedSets::~LinkedSets()
 GLuint LinkedSets::take(const std::vector<ShaderText>& pShaders)
 {
     for (auto linked = mLinked.begin(); linked != mLinked.end(); ++linked) {
-        if (!sameSet(linked->shaders, pShaders)) continue;
-        const GLuint program = linked->program;
-        mBytes -= textBytes(linked->shaders);
+        if (!sameSet(linked->mShaders, pShaders)) continue;
+        const GLuint program = linked->mProgram;
+        mBytes -= textBytes(linked->mShaders);
         mLinked.erase(linked);
         return program;
     }
@@ -85,7 +85,7 @@ GLuint LinkedSets::take(const std::vector<ShaderText>& pShaders)
 bool LinkedSets::holds(const std::vector<ShaderText>& pShaders) const
 {
     for (const Linked& linked : mLinked)
-        if (sameSet(linked.shaders, pShaders)) return true;
+        if (sameSet(linked.mShaders, pShaders)) return true;
     return false;
 }
 
@@ -93,7 +93,7 @@ void LinkedSets::keep(std::vector<ShaderText> pShaders, GLuint pProgram)
 {
     const std::size_t bytes = textBytes(pShaders);
     if (bytes > kKeptBytes) {
-        mGl.deleteProgram(pProgram);
+        mGl.DeleteProgram(pProgram);
         return;
     }
     while (!mLinked.empty() && (mLinked.size() >= kKept || mBytes + bytes > kKeptBytes)) dropOldest();
@@ -103,8 +103,8 @@ void LinkedSets::keep(std::vector<ShaderText> pShaders, GLuint pProgram)
 
 void LinkedSets::dropOldest()
 {
-    mGl.deleteProgram(mLinked.front().program);
-    mBytes -= textBytes(mLinked.front().shaders);
+    mGl.DeleteProgram(mLinked.front().mProgram);
+    mBytes -= textBytes(mLinked.front().mShaders);
     mLinked.erase(mLinked.begin());
 }
 
@@ -121,7 +121,7 @@ void compileSourceSet(const GLCalls& pGl, std::vector<ShaderText>& pShaders, Sta
                 drawOnce(pGl, program, hasGeometry(pShaders));
                 pStepDone(true);
             }
-            pGl.deleteProgram(program);
+            pGl.DeleteProgram(program);
             return;
         }
     }
@@ -130,23 +130,23 @@ void compileSourceSet(const GLCalls& pGl, std::vector<ShaderText>& pShaders, Sta
     bool keepProgram = false;
     auto steps = [&] {
         for (const ShaderText& shader : pShaders) {
-            const GLuint name = pGl.createShader(shader.type);
+            const GLuint name = pGl.CreateShader(shader.mType);
             if (name == 0) return pStepDone(false);
             // The text up to its first NUL, as the plugin passes it.
-            const GLchar* text = shader.text.c_str();
-            pGl.shaderSource(name, 1, &text, nullptr);
-            pGl.compileShader(name);
+            const GLchar* text = shader.mText.c_str();
+            pGl.ShaderSource(name, 1, &text, nullptr);
+            pGl.CompileShader(name);
             GLint status = GL_FALSE;
-            pGl.getShaderiv(name, GL_COMPILE_STATUS, &status);
+            pGl.GetShaderiv(name, GL_COMPILE_STATUS, &status);
             compiled.push_back(name);
             if (!pStepDone(status == GL_TRUE) || status != GL_TRUE) return false;
         }
         if (pStage == kCompile || compiled.empty()) return true;
-        program = pGl.createProgram();
-        for (GLuint name : compiled) pGl.attachShader(program, name);
-        pGl.linkProgram(program);
+        program = pGl.CreateProgram();
+        for (GLuint name : compiled) pGl.AttachShader(program, name);
+        pGl.LinkProgram(program);
         GLint status = GL_FALSE;
-        pGl.getProgramiv(program, GL_LINK_STATUS, &status);
+        pGl.GetProgramiv(program, GL_LINK_STATUS, &status);
         const bool going = pStepDone(status == GL_TRUE);
         if (status == GL_TRUE && pStage == kLink) keepProgram = going;
         if (!going || status != GL_TRUE || pStage != kDraw) return status == GL_TRUE;
@@ -155,11 +155,11 @@ void compileSourceSet(const GLCalls& pGl, std::vector<ShaderText>& pShaders, Sta
     };
     steps();
     // A program outlives its shaders, which are deleted either way.
-    for (GLuint name : compiled) pGl.deleteShader(name);
+    for (GLuint name : compiled) pGl.DeleteShader(name);
     if (keepProgram)
         pLinked.keep(std::move(pShaders), program);
     else if (program != 0)
-        pGl.deleteProgram(program);
+        pGl.DeleteProgram(program);
 }
 
 }  // namespace shader_check

@@ -15,8 +15,8 @@
 namespace shader_check {
 
 struct ShaderText {
-    GLenum type = 0;
-    std::string text;
+    GLenum mType = 0;
+    std::string mText;
 };
 
 // A framebuffer of one pixel to draw into (a surfaceless context has none)
@@ -43,8 +43,8 @@ public:
 
 private:
     struct Linked {
-        std::vector<ShaderText> shaders;
-        GLuint program;
+        std::vector<ShaderText> mShaders;
+        GLuint mProgram;
     };
     static constexpr std::size_t kKept = 8;
     static constexpr std::size_t kKeptBytes = 16u << 20;  // of text, all kept sets together

@@ -48,7 +48,7 @@ const char* nameOf(ffgl::Code pCall)
 // the one that notes it. A host that unloads every copy and loads one again
 // is told again.
 struct HostErrorNotes {
-    std::atomic<bool> noted[2][kKinds] = {};
+    std::atomic<bool> mNoted[2][kKinds] = {};
 };
 
 void* makeHostErrorNotes() { return new (std::nothrow) HostErrorNotes; }
@@ -80,7 +80,7 @@ void noteHostGLErrors(ffgl::Code pCall, const char* pPluginName, GLenum pFirst)
     const int call = pCall == ffgl::Code::ProcessOpenGL ? 0 : 1;
     HostErrorNotes& notes = hostErrorNotes();
     for (GLenum error = pFirst; error != GL_NO_ERROR; error = glGetError()) {
-        if (notes.noted[call][kindOf(error)].exchange(true)) continue;
+        if (notes.mNoted[call][kindOf(error)].exchange(true)) continue;
         char line[400];
         std::snprintf(line, sizeof line,
                       "%s: OpenGL error \"%s\" (0x%04X) was already queued when the host's code %u (%s) "

@@ -124,19 +124,19 @@ bool Instance::build()
     // The INI's own files may use the built-ins without declaring them.
     std::vector<isf::DialectSource> declared(sources.size() - listed);
     for (std::size_t i = listed; i < sources.size(); ++i) {
-        std::optional<isf::DialectSource> prepared = isf::declareMissingBuiltIns(sources[i].text);
+        std::optional<isf::DialectSource> prepared = isf::declareMissingBuiltIns(sources[i].mText);
         if (!prepared) continue;
         isf::DialectSource& kept = declared[i - listed];
         kept = std::move(*prepared);
-        sources[i].text = std::move(kept.mText);
-        sources[i].lines = &kept.mLines;
+        sources[i].mText = std::move(kept.mText);
+        sources[i].mLines = &kept.mLines;
     }
-    const bool complete = unreadable.path == nullptr;
+    const bool complete = unreadable.mPath == nullptr;
     ShaderSetCheck check(sources, complete, mFrameErrors.pluginName(), mDrawCheck);
     for (std::size_t i = 0; i < sources.size(); ++i)
         if (!check.mayCompile(i) || !compileShader(sources[i])) return false;
     if (!complete) {
-        alertUnreadableShader(*unreadable.path, unreadable.status);
+        alertUnreadableShader(*unreadable.mPath, unreadable.mStatus);
         return false;
     }
     if (mShaders.empty()) return false;  // nothing configured: no alert
@@ -157,7 +157,7 @@ bool Instance::readShaderList(const pack::ShaderList& pList, GLenum pType, std::
         // the host until something writes to it, and a device such as
         // /dev/zero never ends.
         SourceFile source{&path, pType, {}};
-        const platform::FileReadStatus read = platform::readRegularFile(path, pack::kShaderFileLimit, source.text);
+        const platform::FileReadStatus read = platform::readRegularFile(path, pack::kShaderFileLimit, source.mText);
         if (read != platform::FileReadStatus::Read) {
             pUnreadable = UnreadableFile{&path, read};
             return false;
@@ -169,11 +169,11 @@ bool Instance::readShaderList(const pack::ShaderList& pList, GLenum pType, std::
 
 bool Instance::compileShader(const SourceFile& pSource)
 {
-    const GLuint shader = glCreateShader(pSource.type);
+    const GLuint shader = glCreateShader(pSource.mType);
     if (shader == 0) return false;
 
     // One string, ending at its first NUL, as the file's text would in C.
-    const GLchar* text = pSource.text.c_str();
+    const GLchar* text = pSource.mText.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
 
@@ -183,12 +183,12 @@ bool Instance::compileShader(const SourceFile& pSource)
         std::string log = shaderInfoLog(shader);
         // A translated source's log names the lines of the user's file, and
         // of several files the one its first message is about.
-        const std::string* caption = pSource.path;
-        if (pSource.parts != nullptr && pSource.lines != nullptr) {
-            const auto part = static_cast<std::size_t>(isf::firstLoggedPart(log, *pSource.lines));
-            if (part < pSource.parts->size()) caption = &(*pSource.parts)[part];
+        const std::string* caption = pSource.mPath;
+        if (pSource.mParts != nullptr && pSource.mLines != nullptr) {
+            const auto part = static_cast<std::size_t>(isf::firstLoggedPart(log, *pSource.mLines));
+            if (part < pSource.mParts->size()) caption = &(*pSource.mParts)[part];
         }
-        if (pSource.lines != nullptr) log = isf::mapLogLines(log, *pSource.lines);
+        if (pSource.mLines != nullptr) log = isf::mapLogLines(log, *pSource.mLines);
         glDeleteShader(shader);
         platform::alert(log.c_str(), caption->c_str());
         return false;

@@ -55,7 +55,7 @@ ShaderCheckRequest requestFor(const std::vector<SourceFile>& pSources)
 {
     std::vector<RequestShader> shaders;
     shaders.reserve(pSources.size());
-    for (const SourceFile& source : pSources) shaders.push_back({source.type, source.text});
+    for (const SourceFile& source : pSources) shaders.push_back({source.mType, source.mText});
     return ShaderCheckRequest(std::move(shaders));
 }
 
@@ -63,7 +63,7 @@ ShaderCheckRequest requestFor(const std::vector<DrawCheck::Shader>& pShaders)
 {
     std::vector<RequestShader> shaders;
     shaders.reserve(pShaders.size());
-    for (const DrawCheck::Shader& shader : pShaders) shaders.push_back({shader.type, shader.text});
+    for (const DrawCheck::Shader& shader : pShaders) shaders.push_back({shader.mType, shader.mText});
     return ShaderCheckRequest(std::move(shaders));
 }
 
@@ -77,7 +77,7 @@ void noteUnavailable(const char* pPluginName, const std::string& pWhy)
 
 std::chrono::steady_clock::time_point deadlineFor(const ShaderCheckState& pState)
 {
-    return std::chrono::steady_clock::now() + std::chrono::seconds(pState.limits.seconds);
+    return std::chrono::steady_clock::now() + std::chrono::seconds(pState.mLimits.mSeconds);
 }
 
 // Whether a set can be sent: the helper runs, none can run in this process
@@ -87,41 +87,41 @@ enum class Helper { Running, Absent, NotStarted };
 
 Helper startHelper(ShaderCheckState& pState, const char* pPluginName, std::string& pWhy)
 {
-    if (pState.running) return Helper::Running;
-    if (pState.unavailable) return Helper::Absent;
-    // pState.limits: read by sendToHelper, which sizes the request by them.
+    if (pState.mRunning) return Helper::Running;
+    if (pState.mUnavailable) return Helper::Absent;
+    // pState.mLimits: read by sendToHelper, which sizes the request by them.
     // This copy's image and folder, which live as long as the call: the
     // copy that started the helper before may have been unloaded since.
-    pState.program.image = shader_check::helperImage();
-    pState.program.installed = installedHelperPath();
+    pState.mProgram.mImage = shader_check::helperImage();
+    pState.mProgram.mInstalled = installedHelperPath();
     // The memory limit for the helper to watch too: Wine enforces no job
     // object's.
-    std::vector<std::string> arguments{"--memory-mib", std::to_string(pState.limits.memoryMiB),
-                                       std::to_string(pState.limits.seconds)};
-    if (!pState.limits.log.empty()) arguments.push_back(pState.limits.log);
+    std::vector<std::string> arguments{"--memory-mib", std::to_string(pState.mLimits.mMemoryMiB),
+                                       std::to_string(pState.mLimits.mSeconds)};
+    if (!pState.mLimits.mLog.empty()) arguments.push_back(pState.mLimits.mLog);
     platform::StartFailure failure;
-    if (platform::startHelper(pState.program, kShaderCheckProgram, arguments, pState.limits.memoryMiB << 20,
-                              pState.helper, failure)) {
+    if (platform::startHelper(pState.mProgram, kShaderCheckProgram, arguments, pState.mLimits.mMemoryMiB << 20,
+                              pState.mHelper, failure)) {
         std::uint8_t ready = 0;
-        const platform::HelperRead read = platform::receiveFromHelper(pState.helper, &ready, 1, deadlineFor(pState));
+        const platform::HelperRead read = platform::receiveFromHelper(pState.mHelper, &ready, 1, deadlineFor(pState));
         if (read == platform::HelperRead::Read && ready == shader_check::kReady) {
-            pState.running = true;
+            pState.mRunning = true;
             return Helper::Running;
         }
         // A helper without a context of its own, or one that cannot even
         // start (a library it needs is missing), will not do better later;
         // one the machine was too busy to start in time may.
-        failure.lasting = read != platform::HelperRead::TimedOut;
-        failure.why = read == platform::HelperRead::TimedOut ? "it did not answer within its time limit"
+        failure.mLasting = read != platform::HelperRead::TimedOut;
+        failure.mWhy = read == platform::HelperRead::TimedOut ? "it did not answer within its time limit"
                       : read == platform::HelperRead::Read   ? "it could not make an OpenGL context of its own"
                                                              : "it ended as it started";
-        platform::stopHelper(pState.helper, true);
+        platform::stopHelper(pState.mHelper, true);
     }
-    pWhy = failure.why;
-    if (!failure.lasting) return Helper::NotStarted;
-    pState.unavailable = true;
-    platform::releaseHelperProgram(pState.program);
-    noteUnavailable(pPluginName, failure.why);
+    pWhy = failure.mWhy;
+    if (!failure.mLasting) return Helper::NotStarted;
+    pState.mUnavailable = true;
+    platform::releaseHelperProgram(pState.mProgram);
+    noteUnavailable(pPluginName, failure.mWhy);
     return Helper::Absent;
 }
 
@@ -129,25 +129,25 @@ Helper startHelper(ShaderCheckState& pState, const char* pPluginName, std::strin
 std::string refusalReason(ShaderCheckState& pState, platform::HelperRead pRead, std::uint8_t pVerdict)
 {
     const std::string memory = "made it run out of memory: it needed more than the " +
-                               memoryLimitText(pState.limits.memoryMiB) + " the check allows";
-    const std::string time = "took longer than the " + std::to_string(pState.limits.seconds) + " s the check allows";
+                               memoryLimitText(pState.mLimits.mMemoryMiB) + " the check allows";
+    const std::string time = "took longer than the " + std::to_string(pState.mLimits.mSeconds) + " s the check allows";
     if (pRead == platform::HelperRead::TimedOut) {
-        platform::stopHelper(pState.helper, true);
+        platform::stopHelper(pState.mHelper, true);
         return time;
     }
     if (pRead == platform::HelperRead::Read && pVerdict == shader_check::kOutOfMemory) {
-        platform::stopHelper(pState.helper, true);
+        platform::stopHelper(pState.mHelper, true);
         return memory;
     }
     // Its pipe closed as it ended: its status is settled by then, and killing
     // it spares the host a wait on a helper that closed its output and lived.
-    const platform::HelperEnd end = platform::stopHelper(pState.helper, true);
+    const platform::HelperEnd end = platform::stopHelper(pState.mHelper, true);
     using Kind = platform::HelperEnd::Kind;
-    if (end.kind == Kind::OutOfMemory || (end.kind == Kind::Exited && end.code == shader_check::kExitOutOfMemory))
+    if (end.mKind == Kind::OutOfMemory || (end.mKind == Kind::Exited && end.mCode == shader_check::kExitOutOfMemory))
         return memory;
-    if (end.kind == Kind::Exited && end.code == shader_check::kExitOutOfTime) return time;
-    if (end.kind == Kind::Crashed) return "crashed it (" + end.description + ")";
-    if (end.kind == Kind::Exited) return "ended it unexpectedly (exit status " + std::to_string(end.code) + ")";
+    if (end.mKind == Kind::Exited && end.mCode == shader_check::kExitOutOfTime) return time;
+    if (end.mKind == Kind::Crashed) return "crashed it (" + end.mDescription + ")";
+    if (end.mKind == Kind::Exited) return "ended it unexpectedly (exit status " + std::to_string(end.mCode) + ")";
     return "ended it unexpectedly";
 }
 
@@ -156,7 +156,7 @@ std::string refusalReason(ShaderCheckState& pState, platform::HelperRead pRead, 
 // that memory, is refused before it is sent.
 std::size_t requestLimit(const ShaderCheckLimits& pLimits)
 {
-    return static_cast<std::size_t>(std::min<std::uint64_t>(4 * std::uint64_t{pack::kShaderFileLimit}, (pLimits.memoryMiB << 20) / 2));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(4 * std::uint64_t{pack::kShaderFileLimit}, (pLimits.mMemoryMiB << 20) / 2));
 }
 
 // How a request went: sent, left to the host (no helper can run here), or
@@ -166,8 +166,8 @@ enum class Sent { Sent, NoHelper, Refused };
 Sent sendToHelper(ShaderCheckState& pState, const ShaderCheckRequest& pRequest, shader_check::Stage pStage,
                   const char* pPluginName, std::string& pReason)
 {
-    if (!pState.running) pState.limits = ShaderCheckLimits::fromEnvironment();
-    const std::size_t limit = requestLimit(pState.limits);
+    if (!pState.mRunning) pState.mLimits = ShaderCheckLimits::fromEnvironment();
+    const std::size_t limit = requestLimit(pState.mLimits);
     if (pRequest.size() > limit) {
         pReason = "together they are larger than the " + memoryLimitText(limit >> 20) +
                   " the check takes in one set (four files at the file limit, or half its memory limit)";
@@ -184,12 +184,12 @@ Sent sendToHelper(ShaderCheckState& pState, const ShaderCheckRequest& pRequest, 
             pReason = "the check could not be started (" + why + ")";
             return Sent::Refused;
         }
-        const platform::HelperRead sent = pRequest.send(pState.helper, pStage, deadlineFor(pState));
+        const platform::HelperRead sent = pRequest.send(pState.mHelper, pStage, deadlineFor(pState));
         if (sent == platform::HelperRead::Read) return Sent::Sent;
-        platform::stopHelper(pState.helper, true);
-        pState.running = false;
+        platform::stopHelper(pState.mHelper, true);
+        pState.mRunning = false;
         if (sent == platform::HelperRead::TimedOut) {
-            pReason = "the check did not take them within its " + std::to_string(pState.limits.seconds) + " s";
+            pReason = "the check did not take them within its " + std::to_string(pState.mLimits.mSeconds) + " s";
             return Sent::Refused;
         }
     }
@@ -203,11 +203,11 @@ Sent sendToHelper(ShaderCheckState& pState, const ShaderCheckRequest& pRequest, 
 std::optional<shader_check::Reply> awaitVerdict(ShaderCheckState& pState, std::string& pReason)
 {
     std::uint8_t verdict = 0;
-    const platform::HelperRead read = platform::receiveFromHelper(pState.helper, &verdict, 1, deadlineFor(pState));
+    const platform::HelperRead read = platform::receiveFromHelper(pState.mHelper, &verdict, 1, deadlineFor(pState));
     if (read == platform::HelperRead::Read && (verdict == shader_check::kPassed || verdict == shader_check::kFailed))
         return static_cast<shader_check::Reply>(verdict);
     pReason = refusalReason(pState, read, verdict);
-    pState.running = false;
+    pState.mRunning = false;
     return std::nullopt;
 }
 
@@ -247,10 +247,10 @@ ShaderSetCheck::ShaderSetCheck(std::vector<SourceFile>& pSources, bool pLink, co
     const ShaderCheckRequest request = requestFor(pSources);
     // A linked set is known by its hash whether it was taken to its link or
     // drawn with too; an incomplete one apart from it.
-    mHash = request.hash(mState->key) ^ (pLink ? 0 : 0x9E3779B97F4A7C15ull);
-    mTurn = std::unique_lock<std::mutex>(mState->turn);
-    const auto known = mState->checked.find(mHash);
-    if (known != mState->checked.end()) {
+    mHash = request.hash(mState->mKey) ^ (pLink ? 0 : 0x9E3779B97F4A7C15ull);
+    mTurn = std::unique_lock<std::mutex>(mState->mTurn);
+    const auto known = mState->mChecked.find(mHash);
+    if (known != mState->mChecked.end()) {
         if (known->second != shader_check::kDraw) mDrawPending = mLink;
         releaseTurn();
         return;
@@ -288,7 +288,7 @@ ShaderSetCheck::~ShaderSetCheck()
 
 bool ShaderSetCheck::mayCompile(std::size_t pIndex)
 {
-    return awaitStep("compiling " + *mSources[pIndex].path);
+    return awaitStep("compiling " + *mSources[pIndex].mPath);
 }
 
 bool ShaderSetCheck::mayLink() { return !mLink || awaitStep("linking them"); }
@@ -324,7 +324,7 @@ void ShaderSetCheck::handOverToDraw()
     std::vector<DrawCheck::Shader> shaders;
     shaders.reserve(mSources.size());
     std::vector<const std::string*> paths = sourcePaths();
-    for (SourceFile& source : mSources) shaders.push_back({source.type, std::move(source.text)});
+    for (SourceFile& source : mSources) shaders.push_back({source.mType, std::move(source.mText)});
     mDraw.mPaths = std::move(paths);
     mDraw.mShaders = std::move(shaders);
     mDraw.mHash = mHash;
@@ -334,14 +334,14 @@ void ShaderSetCheck::handOverToDraw()
 // The helper answered the build's last step, or stopped at a log.
 void ShaderSetCheck::recordFinished()
 {
-    mState->checked.emplace(mHash, mLink ? shader_check::kLink : shader_check::kCompile);
+    mState->mChecked.emplace(mHash, mLink ? shader_check::kLink : shader_check::kCompile);
 }
 
 std::vector<const std::string*> ShaderSetCheck::sourcePaths() const
 {
     std::vector<const std::string*> paths;
     paths.reserve(mSources.size());
-    for (const SourceFile& source : mSources) paths.push_back(source.path);
+    for (const SourceFile& source : mSources) paths.push_back(source.mPath);
     return paths;
 }
 
@@ -356,10 +356,10 @@ bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName)
     ShaderCheckState* state = shaderCheckState();
     std::string alertText;
     if (state != nullptr) {
-        const std::lock_guard<std::mutex> turn(state->turn);
-        const auto known = state->checked.find(pDraw.mHash);
+        const std::lock_guard<std::mutex> turn(state->mTurn);
+        const auto known = state->mChecked.find(pDraw.mHash);
         std::string reason;
-        const Sent sent = known == state->checked.end() || known->second != shader_check::kDraw
+        const Sent sent = known == state->mChecked.end() || known->second != shader_check::kDraw
                               ? sendToHelper(*state, requestFor(pDraw.mShaders), shader_check::kDraw, pPluginName, reason)
                               : Sent::NoHelper;
         if (sent == Sent::Refused) alertText = refusalText(pDraw.mPaths, true, reason, false);
@@ -377,7 +377,7 @@ bool shaderSetMayBeDrawn(DrawCheck& pDraw, const char* pPluginName)
                 // thinks otherwise, the host's own draw shows it.
                 if (*verdict == shader_check::kFailed) break;
             }
-            if (answered == steps) state->checked[pDraw.mHash] = shader_check::kDraw;
+            if (answered == steps) state->mChecked[pDraw.mHash] = shader_check::kDraw;
         }
     }
     pDraw.mState = alertText.empty() ? DrawCheck::State::Cleared : DrawCheck::State::Refused;

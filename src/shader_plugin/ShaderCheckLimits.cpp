@@ -20,9 +20,9 @@ std::uint64_t positiveNumber(const char* pName, std::uint64_t pDefault, std::uin
 ShaderCheckLimits ShaderCheckLimits::fromEnvironment()
 {
     ShaderCheckLimits limits;
-    limits.memoryMiB = positiveNumber("SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", limits.memoryMiB, 1u << 20);
-    limits.seconds = static_cast<unsigned>(positiveNumber("SHADEWEAVERGL_SHADER_CHECK_SECONDS", limits.seconds, 3600));
-    if (const char* log = std::getenv("SHADEWEAVERGL_SHADER_CHECK_LOG")) limits.log = log;
+    limits.mMemoryMiB = positiveNumber("SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", limits.mMemoryMiB, 1u << 20);
+    limits.mSeconds = static_cast<unsigned>(positiveNumber("SHADEWEAVERGL_SHADER_CHECK_SECONDS", limits.mSeconds, 3600));
+    if (const char* log = std::getenv("SHADEWEAVERGL_SHADER_CHECK_LOG")) limits.mLog = log;
     return limits;
 }
 

@@ -5,7 +5,7 @@ namespace shader_plugin {
 std::size_t ShaderCheckRequest::size() const
 {
     std::size_t size = sizeof(shader_check::RequestHeader);
-    for (const RequestShader& shader : mShaders) size += sizeof(shader_check::ShaderHeader) + shader.text.size();
+    for (const RequestShader& shader : mShaders) size += sizeof(shader_check::ShaderHeader) + shader.mText.size();
     return size;
 }
 
@@ -17,9 +17,9 @@ std::uint64_t ShaderCheckRequest::hash(const SipKey& pKey) const
     summary.reserve(1 + 3 * mShaders.size());
     summary.push_back(mShaders.size());
     for (const RequestShader& shader : mShaders) {
-        summary.push_back(shader.type);
-        summary.push_back(shader.text.size());
-        summary.push_back(sipHash24(pKey, shader.text.data(), shader.text.size()));
+        summary.push_back(shader.mType);
+        summary.push_back(shader.mText.size());
+        summary.push_back(sipHash24(pKey, shader.mText.data(), shader.mText.size()));
     }
     return sipHash24(pKey, summary.data(), summary.size() * sizeof summary[0]);
 }
@@ -28,17 +28,17 @@ platform::HelperRead ShaderCheckRequest::send(platform::HelperProcess& pHelper, 
                                               std::chrono::steady_clock::time_point pDeadline) const noexcept
 {
     shader_check::RequestHeader header;
-    header.shaderCount = static_cast<std::uint32_t>(mShaders.size());
-    header.stage = pStage;
+    header.mShaderCount = static_cast<std::uint32_t>(mShaders.size());
+    header.mStage = pStage;
     platform::HelperRead sent = platform::sendToHelper(pHelper, &header, sizeof header, pDeadline);
     for (const RequestShader& shader : mShaders) {
         if (sent != platform::HelperRead::Read) break;
         shader_check::ShaderHeader part;
-        part.type = shader.type;
-        part.length = shader.text.size();
+        part.mType = shader.mType;
+        part.mLength = shader.mText.size();
         sent = platform::sendToHelper(pHelper, &part, sizeof part, pDeadline);
-        if (sent == platform::HelperRead::Read && !shader.text.empty())
-            sent = platform::sendToHelper(pHelper, shader.text.data(), shader.text.size(), pDeadline);
+        if (sent == platform::HelperRead::Read && !shader.mText.empty())
+            sent = platform::sendToHelper(pHelper, shader.mText.data(), shader.mText.size(), pDeadline);
     }
     return sent;
 }

@@ -16,8 +16,8 @@
 namespace shader_plugin {
 
 struct RequestShader {
-    std::uint32_t type;  // GL_FRAGMENT_SHADER and the others
-    std::string_view text;
+    std::uint32_t mType;  // GL_FRAGMENT_SHADER and the others
+    std::string_view mText;
 };
 
 class ShaderCheckRequest {

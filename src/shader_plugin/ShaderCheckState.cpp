@@ -16,7 +16,7 @@ void* makeShaderCheckState()
     try {
         auto* state = new ShaderCheckState;
         std::random_device random;
-        state->key = SipKey{(std::uint64_t{random()} << 32) ^ random(), (std::uint64_t{random()} << 32) ^ random()};
+        state->mKey = SipKey{(std::uint64_t{random()} << 32) ^ random(), (std::uint64_t{random()} << 32) ^ random()};
         return state;
     } catch (...) {
         return nullptr;
@@ -29,8 +29,8 @@ void* makeShaderCheckState()
 void releaseShaderCheckState(void* pState)
 {
     auto* state = static_cast<ShaderCheckState*>(pState);
-    platform::stopHelper(state->helper, true);
-    platform::releaseHelperProgram(state->program);
+    platform::stopHelper(state->mHelper, true);
+    platform::releaseHelperProgram(state->mProgram);
     delete state;
 }
 

@@ -16,15 +16,15 @@ namespace shader_plugin {
 struct ShaderCheckState {
     // Copies called from different threads take turns with the helper; a
     // turn lasts as long as a set's check, pipe reads included.
-    std::mutex turn;
-    SipKey key;
-    platform::HelperProgram program;  // what the helper is started from
-    platform::HelperProcess helper;
-    bool running = false;
-    bool unavailable = false;  // no helper can run in this process: said once, not tried again
-    ShaderCheckLimits limits;
+    std::mutex mTurn;
+    SipKey mKey;
+    platform::HelperProgram mProgram;  // what the helper is started from
+    platform::HelperProcess mHelper;
+    bool mRunning = false;
+    bool mUnavailable = false;  // no helper can run in this process: said once, not tried again
+    ShaderCheckLimits mLimits;
     // Hashes of the sets the helper finished, with how far it took them.
-    std::unordered_map<std::uint64_t, shader_check::Stage> checked;
+    std::unordered_map<std::uint64_t, shader_check::Stage> mChecked;
 };
 
 // The process's state, made by the first copy that asks; null when there is

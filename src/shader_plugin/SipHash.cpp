@@ -8,32 +8,32 @@ namespace {
 constexpr std::uint64_t rotate(std::uint64_t pValue, int pBits) { return (pValue << pBits) | (pValue >> (64 - pBits)); }
 
 struct State {
-    std::uint64_t v0, v1, v2, v3;
+    std::uint64_t mV0, mV1, mV2, mV3;
 
     void round()
     {
-        v0 += v1;
-        v1 = rotate(v1, 13);
-        v1 ^= v0;
-        v0 = rotate(v0, 32);
-        v2 += v3;
-        v3 = rotate(v3, 16);
-        v3 ^= v2;
-        v0 += v3;
-        v3 = rotate(v3, 21);
-        v3 ^= v0;
-        v2 += v1;
-        v1 = rotate(v1, 17);
-        v1 ^= v2;
-        v2 = rotate(v2, 32);
+        mV0 += mV1;
+        mV1 = rotate(mV1, 13);
+        mV1 ^= mV0;
+        mV0 = rotate(mV0, 32);
+        mV2 += mV3;
+        mV3 = rotate(mV3, 16);
+        mV3 ^= mV2;
+        mV0 += mV3;
+        mV3 = rotate(mV3, 21);
+        mV3 ^= mV0;
+        mV2 += mV1;
+        mV1 = rotate(mV1, 17);
+        mV1 ^= mV2;
+        mV2 = rotate(mV2, 32);
     }
 
     void absorb(std::uint64_t pWord)
     {
-        v3 ^= pWord;
+        mV3 ^= pWord;
         round();
         round();
-        v0 ^= pWord;
+        mV0 ^= pWord;
     }
 };
 
@@ -49,8 +49,8 @@ std::uint64_t wordAt(const unsigned char* pBytes, std::size_t pCount)
 
 std::uint64_t sipHash24(const SipKey& pKey, const void* pData, std::size_t pSize) noexcept
 {
-    State state{pKey.k0 ^ 0x736f6d6570736575ull, pKey.k1 ^ 0x646f72616e646f6dull, pKey.k0 ^ 0x6c7967656e657261ull,
-                pKey.k1 ^ 0x7465646279746573ull};
+    State state{pKey.mK0 ^ 0x736f6d6570736575ull, pKey.mK1 ^ 0x646f72616e646f6dull, pKey.mK0 ^ 0x6c7967656e657261ull,
+                pKey.mK1 ^ 0x7465646279746573ull};
     const auto* bytes = static_cast<const unsigned char*>(pData);
     const std::size_t whole = pSize - pSize % 8;
     for (std::size_t at = 0; at < whole; at += 8) {
@@ -62,9 +62,9 @@ std::uint64_t sipHash24(const SipKey& pKey, const void* pData, std::size_t pSize
         state.absorb(word);
     }
     state.absorb(wordAt(bytes + whole, pSize % 8) | (std::uint64_t{pSize & 0xff} << 56));
-    state.v2 ^= 0xff;
+    state.mV2 ^= 0xff;
     for (int i = 0; i < 4; ++i) state.round();
-    return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
+    return state.mV0 ^ state.mV1 ^ state.mV2 ^ state.mV3;
 }
 
 }  // namespace shader_plugin

@@ -99,8 +99,8 @@ TEST_F(CheckGLErrorsTest, ShowsEveryQueuedErrorInTheOrderReported)
 TEST_F(CheckGLErrorsTest, NamesEveryErrorInGlusWords)
 {
     struct Case {
-        GLenum error;
-        const char* text;
+        GLenum mError;
+        const char* mText;
     };
     const Case cases[] = {
         {GL_INVALID_ENUM, "invalid enumerant"},
@@ -115,8 +115,8 @@ TEST_F(CheckGLErrorsTest, NamesEveryErrorInGlusWords)
     };
     std::vector<Alert> expected;
     for (const Case& c : cases) {
-        sScriptedErrors.push_back(c.error);
-        expected.push_back({"OpenGL Error", c.text});
+        sScriptedErrors.push_back(c.mError);
+        expected.push_back({"OpenGL Error", c.mText});
     }
     EXPECT_EQ(checkCapturingAlerts(), expected);
 }

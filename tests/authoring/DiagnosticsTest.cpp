@@ -52,10 +52,10 @@ TEST_P(DiagnosticsTest, CheckPointsIntoTheFiles)
     std::ofstream(mFolder / "shaders/Live.ini") << GetParam().mIni;
     for (const auto& [name, text] : GetParam().mFiles) std::ofstream(mFolder / "shaders/glsl" / name) << text;
     const auto run = test_support::runCommand({FFGL_HOST_PATH, "check", "./Live.so"}, mFolder);
-    EXPECT_EQ(run.status, GetParam().mStatus) << run.out << run.err;
+    EXPECT_EQ(run.mStatus, GetParam().mStatus) << run.mOut << run.mErr;
     std::string expected;
     for (const std::string& line : GetParam().mExpected) expected += line + "\n";
-    EXPECT_THAT(run.out, HasSubstr(expected)) << run.err;
+    EXPECT_THAT(run.mOut, HasSubstr(expected)) << run.mErr;
 }
 
 // An INI without plugin.name: the host shows no name, so the alert and the
@@ -66,12 +66,12 @@ TEST_F(DiagnosticsTest, ACopyWithoutANameIsCalledByItsFileName)
     std::ofstream(mFolder / "shaders/glsl/a.frag")
         << "#version 120\nuniform float forgotten;\nvoid main()\n{\n    gl_FragColor = vec4(forgotten);\n}\n";
     const auto run = test_support::runCommand({FFGL_HOST_PATH, "check", "./Live.so"}, mFolder);
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_THAT(run.out, HasSubstr("alert 1 from Live.so: Assertion failed\n"));
-    EXPECT_THAT(run.out, HasSubstr("\n    Live runs with this file's shaders; correct the file, then load the plugin "
+    EXPECT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+    EXPECT_THAT(run.mOut, HasSubstr("alert 1 from Live.so: Assertion failed\n"));
+    EXPECT_THAT(run.mOut, HasSubstr("\n    Live runs with this file's shaders; correct the file, then load the plugin "
                                    "again.\n"));
-    EXPECT_THAT(run.err, HasSubstr("Live: uniform forgotten (float) is set by nothing")) << run.err;
-    EXPECT_THAT(run.err, testing::Not(HasSubstr("ShadeWeaverGL"))) << run.err;
+    EXPECT_THAT(run.mErr, HasSubstr("Live: uniform forgotten (float) is set by nothing")) << run.mErr;
+    EXPECT_THAT(run.mErr, testing::Not(HasSubstr("ShadeWeaverGL"))) << run.mErr;
 }
 
 // The plugin's notes about uniforms: a pack that declares hundreds of
@@ -124,9 +124,9 @@ TEST_P(UniformNotesTest, AreOneLinePerBuildHoweverManyNamesTheyConcern)
         << "[plugin]\nid = SWLv\nname = Live\n" + note.mParameters + "[shader]\nfragment = shaders/glsl/a.frag\n";
     std::ofstream(mFolder / "shaders/glsl/a.frag") << note.mShader;
     const auto run = test_support::runCommand({FFGL_HOST_PATH, "check", "./Live.so"}, mFolder);
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    const std::vector<std::string> lines = linesHolding(run.err, note.mKind);
-    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+    const std::vector<std::string> lines = linesHolding(run.mErr, note.mKind);
+    ASSERT_EQ(lines.size(), 1u) << run.mErr;
     EXPECT_EQ(lines[0], note.mLine);
     EXPECT_LT(lines[0].size(), 400u);
 }

@@ -86,17 +86,17 @@ TEST_P(IniAgreementTest, TheToolReadsWhatThePluginReads)
     const auto check = test_support::runCommand({FFGL_HOST_PATH, "check", library}, where);
     if (given.mRefused) {
         const std::string& reason = plugin.mResult.mRefusal.mReason;
-        EXPECT_THAT(info.out, Not(HasSubstr("format "))) << info.out;
-        EXPECT_THAT(check.out, HasSubstr(reason)) << check.out;
+        EXPECT_THAT(info.mOut, Not(HasSubstr("format "))) << info.mOut;
+        EXPECT_THAT(check.mOut, HasSubstr(reason)) << check.mOut;
         // Nothing of a refused file is compiled by the tool either.
-        EXPECT_THAT(check.out, Not(HasSubstr("a.glsl"))) << check.out;
+        EXPECT_THAT(check.mOut, Not(HasSubstr("a.glsl"))) << check.mOut;
     } else {
         const std::string expected = formatLines(plugin.mResult.mValues);
-        EXPECT_THAT(info.out, HasSubstr(expected)) << info.out << info.err;
+        EXPECT_THAT(info.mOut, HasSubstr(expected)) << info.mOut << info.mErr;
         if (expected.find("channels") == std::string::npos) {
-            EXPECT_THAT(info.out, Not(HasSubstr("channels "))) << info.out;
+            EXPECT_THAT(info.mOut, Not(HasSubstr("channels "))) << info.mOut;
         }
-        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_EQ(check.mStatus, 0) << check.mOut << check.mErr;
     }
 }
 

@@ -215,20 +215,20 @@ TEST(PreviewFirstFrameTest, ShowsWhatRenderWritesForTheSameInput)
     const auto rendered = test_support::runCommand(
         {FFGL_HOST_PATH, "render", plugin, "-i", input, "-o", (folder / "render.png").string(), "-p", "amount=0.7"},
         SOURCE_DIR);
-    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    ASSERT_EQ(rendered.mStatus, 0) << rendered.mErr;
     const ffglhost::Image expected = ffglhost::loadImage((folder / "render.png").string());
 
     Preview preview(SOURCE_DIR, {plugin, "-i", input, "-p", "amount=0.7"}, folder);
     ASSERT_TRUE(preview.start()) << preview.out() << preview.err();
     const ffglhost::Image shown = preview.screenshot();
-    ASSERT_EQ(shown.width, expected.width);
-    ASSERT_EQ(shown.height, expected.height);
+    ASSERT_EQ(shown.mWidth, expected.mWidth);
+    ASSERT_EQ(shown.mHeight, expected.mHeight);
     // Rows between the parameter panel and the status line hold no overlay.
     int differing = 0;
-    for (std::uint32_t y = shown.height / 5; y < shown.height * 4 / 5; ++y)
-        for (std::uint32_t x = 0; x < shown.width; ++x) {
+    for (std::uint32_t y = shown.mHeight / 5; y < shown.mHeight * 4 / 5; ++y)
+        for (std::uint32_t x = 0; x < shown.mWidth; ++x) {
             const Rgba a = shown.at(x, y), b = expected.at(x, y);
-            if (!near(a.r, b.r, 2) || !near(a.g, b.g, 2) || !near(a.b, b.b, 2)) ++differing;
+            if (!near(a.mR, b.mR, 2) || !near(a.mG, b.mG, 2) || !near(a.mB, b.mB, 2)) ++differing;
         }
     EXPECT_EQ(differing, 0);
     fs::remove_all(folder);
@@ -240,27 +240,27 @@ TEST_F(PreviewTest, FramesEndsThePreviewAfterThatManyFrames)
 {
     const auto run = test_support::runCommand(
         {FFGL_HOST_PATH, "preview", "./Live.so", "--size", "64x32", "--fps", "4", "--frames", "3", "--verbose"}, mFolder);
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("preview: first frame shown\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("preview: frame 1 shown, time 0.000 s\npreview: frame 2 shown, time 0.250 s\n"
+    ASSERT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+    EXPECT_NE(run.mOut.find("preview: first frame shown\n"), std::string::npos) << run.mOut;
+    EXPECT_NE(run.mOut.find("preview: frame 1 shown, time 0.000 s\npreview: frame 2 shown, time 0.250 s\n"
                            "preview: frame 3 shown, time 0.500 s\n"),
               std::string::npos)
-        << run.out;
-    EXPECT_EQ(run.out.find("preview: frame 4 "), std::string::npos) << run.out;
+        << run.mOut;
+    EXPECT_EQ(run.mOut.find("preview: frame 4 "), std::string::npos) << run.mOut;
 
     const auto none = test_support::runCommand({FFGL_HOST_PATH, "preview", "./Live.so", "--frames", "0"}, mFolder);
-    EXPECT_EQ(none.status, 2) << none.err;
-    EXPECT_NE(none.err.find("--frames must be above 0"), std::string::npos) << none.err;
+    EXPECT_EQ(none.mStatus, 2) << none.mErr;
+    EXPECT_NE(none.mErr.find("--frames must be above 0"), std::string::npos) << none.mErr;
 }
 
 TEST_F(PreviewTest, ShaderSaveChangesTheWindowWithinTheBound)
 {
     Preview preview(mFolder, arguments());
     ASSERT_TRUE(preview.start()) << preview.err();
-    ASSERT_TRUE(near(preview.pixel(kProbeX, kProbeY).g, 0));
+    ASSERT_TRUE(near(preview.pixel(kProbeX, kProbeY).mG, 0));
     const Clock::time_point saved = Clock::now();
     saveFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
-    const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, saved);
+    const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.mG > 250; }, saved);
     std::cout << "[ measured ] save to changed window pixels: " << milliseconds << " ms\n";
     RecordProperty("save_to_pixels_ms", std::to_string(milliseconds));
     ASSERT_GE(milliseconds, 0) << preview.out() << preview.err();
@@ -274,14 +274,14 @@ TEST_F(PreviewTest, BrokenSaveKeepsThePictureShowsTheErrorAndAFixRecovers)
     Preview preview(mFolder, arguments());
     ASSERT_TRUE(preview.start()) << preview.err();
     const Rgba good = preview.pixel(kProbeX, kProbeY);
-    ASSERT_TRUE(near(good.r, 128) && near(good.g, 0)) << int(good.r) << " " << int(good.g);
+    ASSERT_TRUE(near(good.mR, 128) && near(good.mG, 0)) << int(good.mR) << " " << int(good.mG);
 
     saveFile(mFolder / "shaders/glsl/live.frag", fragment("brightness"));
     ASSERT_TRUE(preview.waitForOutput("failed; still showing the last good one")) << preview.out();
     // Frames drawn after the failure, on screen.
     ASSERT_TRUE(preview.waitForMoreFrames(5)) << preview.out();
     const Rgba kept = preview.pixel(kProbeX, kProbeY);
-    EXPECT_TRUE(near(kept.r, good.r) && near(kept.g, good.g));
+    EXPECT_TRUE(near(kept.mR, good.mR) && near(kept.mG, good.mG));
     // On the terminal: the log, the line it points at and a caret under it.
     const std::string err = preview.err();
     EXPECT_NE(err.find("0:5(29): error: `brightness' undeclared"), std::string::npos) << err;
@@ -300,12 +300,12 @@ TEST_F(PreviewTest, BrokenSaveKeepsThePictureShowsTheErrorAndAFixRecovers)
     ffglhost::savePng(preview.screenshot(), shot.string());
     if (const char* keep = std::getenv("PREVIEW_SCREENSHOT")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
     const auto ocr = test_support::runCommand({"tesseract", shot.string(), "stdout"});
-    EXPECT_NE(ocr.out.find("brightness"), std::string::npos) << ocr.out << ocr.err;
-    EXPECT_NE(ocr.out.find("live.frag"), std::string::npos) << ocr.out;
+    EXPECT_NE(ocr.mOut.find("brightness"), std::string::npos) << ocr.mOut << ocr.mErr;
+    EXPECT_NE(ocr.mOut.find("live.frag"), std::string::npos) << ocr.mOut;
 
     const Clock::time_point fixed = Clock::now();
     saveFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
-    const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, fixed);
+    const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.mG > 250; }, fixed);
     std::cout << "[ measured ] fixing save to recovered window pixels: " << milliseconds << " ms\n";
     EXPECT_GE(milliseconds, 0);
     EXPECT_LT(milliseconds, 2000);
@@ -317,16 +317,16 @@ TEST_F(PreviewTest, IniSaveLoadsTheLibraryAfreshAndKeepsParameterValuesByName)
     Preview preview(mFolder, arguments({"-p", "level=0.8"}));
     ASSERT_TRUE(preview.start()) << preview.err();
     const Rgba before = preview.pixel(kProbeX, kProbeY);
-    ASSERT_TRUE(near(before.r, 204) && near(before.g, 0)) << int(before.r);
+    ASSERT_TRUE(near(before.mR, 204) && near(before.mG, 0)) << int(before.mR);
 
     // Another shader and another default: the shader shows, the value set stays.
     const Clock::time_point saved = Clock::now();
     saveFile(mFolder / "shaders/Live.ini", ini("green.frag", "0.1"));
-    const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, saved);
+    const double milliseconds = preview.millisecondsUntil([](Rgba pPixel) { return pPixel.mG > 250; }, saved);
     std::cout << "[ measured ] INI save to changed window pixels: " << milliseconds << " ms\n";
     ASSERT_GE(milliseconds, 0) << preview.out() << preview.err();
     EXPECT_LT(milliseconds, 2000);
-    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 204)) << int(preview.pixel(kProbeX, kProbeY).r);
+    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).mR, 204)) << int(preview.pixel(kProbeX, kProbeY).mR);
     EXPECT_NE(preview.out().find("preview: reloaded Live after ./shaders/Live.ini"), std::string::npos);
 }
 
@@ -350,17 +350,17 @@ TEST_F(PreviewTest, KeysSaveTheFrameChangeAParameterAndQuit)
     typeKeys(preview.window(), {"s"});
     ASSERT_TRUE(preview.waitForOutput("preview: saved shot-0001.png")) << preview.out() << preview.err();
     const ffglhost::Image saved = ffglhost::loadImage((mFolder / "shot-0001.png").string());
-    ASSERT_EQ(saved.width, static_cast<std::uint32_t>(kWidth));
+    ASSERT_EQ(saved.mWidth, static_cast<std::uint32_t>(kWidth));
     // The file holds the plugin's picture only, overlay-free, at the new level.
-    EXPECT_TRUE(near(saved.at(kWidth - 2, 2).r, 255)) << int(saved.at(kWidth - 2, 2).r) << preview.out();
-    EXPECT_TRUE(near(saved.at(2, kHeight - 2).r, 255));
+    EXPECT_TRUE(near(saved.at(kWidth - 2, 2).mR, 255)) << int(saved.at(kWidth - 2, 2).mR) << preview.out();
+    EXPECT_TRUE(near(saved.at(2, kHeight - 2).mR, 255));
     // The window shows it too, once the frame saved has reached the screen:
     // on a loaded machine the X server may still hold the one before.
-    EXPECT_GE(preview.millisecondsUntil([](Rgba pPixel) { return near(pPixel.r, 255); }, Clock::now()), 0);
+    EXPECT_GE(preview.millisecondsUntil([](Rgba pPixel) { return near(pPixel.mR, 255); }, Clock::now()), 0);
     // A value set with the keys survives a shader's rebuild too.
     saveFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
-    EXPECT_GE(preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, Clock::now()), 0);
-    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 255));
+    EXPECT_GE(preview.millisecondsUntil([](Rgba pPixel) { return pPixel.mG > 250; }, Clock::now()), 0);
+    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).mR, 255));
     typeKeys(preview.window(), {"q"});
     EXPECT_EQ(preview.process().wait(), 0);
 }
@@ -372,11 +372,11 @@ TEST_F(PreviewTest, SpacePausesTheTimeAndRReloads)
              "#version 120\nuniform float TIME;\nvoid main()\n{\n    gl_FragColor = vec4(fract(TIME / 10.0), 0.0, 0.0, 1.0);\n}\n");
     Preview preview(mFolder, arguments());
     ASSERT_TRUE(preview.start()) << preview.err();
-    const auto red = [&preview] { return static_cast<int>(preview.pixel(kProbeX, kProbeY).r); };
+    const auto red = [&preview] { return static_cast<int>(preview.pixel(kProbeX, kProbeY).mR); };
     // The time advances a frame's worth per frame drawn, so on a loaded
     // machine it moves slower: it is waited for, not timed.
     const auto climbsAbove = [&preview](int pLevel) {
-        return preview.millisecondsUntil([pLevel](Rgba pPixel) { return pPixel.r > pLevel; }, Clock::now()) >= 0;
+        return preview.millisecondsUntil([pLevel](Rgba pPixel) { return pPixel.mR > pLevel; }, Clock::now()) >= 0;
     };
     EXPECT_TRUE(climbsAbove(red() + 3));  // a tenth a second is 25 levels
 
@@ -414,11 +414,11 @@ TEST_F(PreviewTest, IniBesideTheLibraryReloadsFromAnyFolder)
     saveFile(library / "shaders/Near.ini", ini("live.frag", "0.5"));
     Preview preview(mFolder / "elsewhere", {(library / "Near.so").string(), "--size", "480x320"}, mFolder);
     ASSERT_TRUE(preview.start()) << preview.err();
-    ASSERT_TRUE(near(preview.pixel(kProbeX, kProbeY).g, 0));
+    ASSERT_TRUE(near(preview.pixel(kProbeX, kProbeY).mG, 0));
 
     saveFile(library / "shaders/Near.ini", ini("green.frag", "0.5"));
     const double milliseconds =
-        preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, Clock::now());
+        preview.millisecondsUntil([](Rgba pPixel) { return pPixel.mG > 250; }, Clock::now());
     ASSERT_GE(milliseconds, 0) << preview.out() << preview.err();
     // A broken shader after the reload is named by the library's path, not the copy's.
     saveFile(library / "shaders/glsl/green.frag", fragment("brightness"));
@@ -451,8 +451,8 @@ TEST(PreviewInputTest, FolderAndPatternOfImagesPlayInALoop)
         for (const auto end = Clock::now() + std::chrono::seconds(20);
              Clock::now() < end && !(red && blue) && preview.framesShown() < first + 15;) {
             const Rgba shown = preview.pixel(kProbeX, kProbeY);
-            red = red || (shown.r > 250 && shown.b < 5);
-            blue = blue || (shown.b > 250 && shown.r < 5);
+            red = red || (shown.mR > 250 && shown.mB < 5);
+            blue = blue || (shown.mB > 250 && shown.mR < 5);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_TRUE(red && blue) << input << ": red " << red << ", blue " << blue;
@@ -474,14 +474,14 @@ TEST(PreviewInputTest, SecondInputReachesATransitionThatCannotGoWithoutIt)
         Preview preview(folder, {"./Live.so", "-i", "red.png", "--input2", "blue.png", "-p", "progress=0.5"});
         ASSERT_TRUE(preview.start()) << preview.out() << preview.err();
         const Rgba shown = preview.pixel(kProbeX, kProbeY);
-        EXPECT_TRUE(near(shown.r, 128) && near(shown.g, 0) && near(shown.b, 128))
-            << int(shown.r) << " " << int(shown.g) << " " << int(shown.b) << preview.err();
+        EXPECT_TRUE(near(shown.mR, 128) && near(shown.mG, 0) && near(shown.mB, 128))
+            << int(shown.mR) << " " << int(shown.mG) << " " << int(shown.mB) << preview.err();
     }
     const auto alone = test_support::runCommand({FFGL_HOST_PATH, "preview", "./Live.so", "-i", "red.png"}, folder);
-    EXPECT_EQ(alone.status, 2) << alone.err;
-    EXPECT_NE(alone.err.find("Live (./Live.so) takes two inputs: give the second with --input2 FILE"),
+    EXPECT_EQ(alone.mStatus, 2) << alone.mErr;
+    EXPECT_NE(alone.mErr.find("Live (./Live.so) takes two inputs: give the second with --input2 FILE"),
               std::string::npos)
-        << alone.err;
+        << alone.mErr;
     fs::remove_all(folder);
 }
 
@@ -492,13 +492,13 @@ TEST_F(PreviewTest, StartsWithABrokenShaderAndDrawsOnceASaveFixesIt)
     ASSERT_TRUE(preview.start()) << preview.err();
     EXPECT_NE(preview.err().find("Live: the first build failed"), std::string::npos) << preview.err();
     const Rgba empty = preview.pixel(kProbeX, kProbeY);
-    EXPECT_TRUE(near(empty.r, 40) && near(empty.g, 40) && near(empty.b, 40));  // the host's clear colour
+    EXPECT_TRUE(near(empty.mR, 40) && near(empty.mG, 40) && near(empty.mB, 40));  // the host's clear colour
 
     saveFile(mFolder / "shaders/glsl/live.frag", fragment("1.0"));
-    ASSERT_GE(preview.millisecondsUntil([](Rgba pPixel) { return pPixel.g > 250; }, Clock::now()), 0)
+    ASSERT_GE(preview.millisecondsUntil([](Rgba pPixel) { return pPixel.mG > 250; }, Clock::now()), 0)
         << preview.out() << preview.err();
     // --param waited for the first instance that built.
-    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 204)) << int(preview.pixel(kProbeX, kProbeY).r);
+    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).mR, 204)) << int(preview.pixel(kProbeX, kProbeY).mR);
 }
 
 // Frames of pColours.size() x pEach at pRate, made by FFmpeg's own encoder,
@@ -511,14 +511,14 @@ void makeVideo(const fs::path& pFile, const std::vector<Rgba>& pColours, int pEa
         for (const Rgba& colour : pColours) {
             const ffglhost::Image frame = ffglhost::Image::filled(kWidth, kHeight, colour);
             for (int i = 0; i < pEach; ++i)
-                out.write(reinterpret_cast<const char*>(frame.pixels.data()), static_cast<std::streamsize>(frame.pixels.size()));
+                out.write(reinterpret_cast<const char*>(frame.mPixels.data()), static_cast<std::streamsize>(frame.mPixels.size()));
         }
     }
     const auto made = test_support::runCommand(
         {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
          std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", std::to_string(pRate), "-i", raw.string(),
          "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv444p", pFile.string()});
-    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(made.mStatus, 0) << made.mErr;
     fs::remove(raw);
 }
 
@@ -540,7 +540,7 @@ TEST(PreviewInputTest, VideoPlaysAtTheTimeOfItsFramesAndLoops)
     makeVideo(folder / "clip.mp4", colours, 4, 10);
     const auto colourShown = [](Rgba pPixel) {
         for (int i = 0; i < 3; ++i) {
-            const int value[3] = {pPixel.r, pPixel.g, pPixel.b};
+            const int value[3] = {pPixel.mR, pPixel.mG, pPixel.mB};
             if (value[i] > 200 && value[(i + 1) % 3] < 50 && value[(i + 2) % 3] < 50) return i;
         }
         return -1;
@@ -561,7 +561,7 @@ TEST(PreviewInputTest, VideoPlaysAtTheTimeOfItsFramesAndLoops)
         for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && time < 2.6;) {
             const ffglhost::Image shot = preview.screenshot();
             const Rgba clock = shot.at(kWidth * 3 / 4, kHeight / 2);
-            time = std::round(clock.b / 16.0) + clock.g / 255.0;
+            time = std::round(clock.mB / 16.0) + clock.mG / 255.0;
             const double inLoop = std::fmod(time + 1e-3, 1.2);
             const int expected = static_cast<int>(inLoop / 0.4);
             const int shown = colourShown(shot.at(kWidth / 4, kHeight / 2));
@@ -591,7 +591,7 @@ TEST(PreviewInputTest, VideoPlaysAtTheTimeOfItsFramesAndLoops)
     fs::remove_all(folder);
 }
 
-bool grey(Rgba pPixel) { return near(pPixel.r, pPixel.g) && near(pPixel.g, pPixel.b); }
+bool grey(Rgba pPixel) { return near(pPixel.mR, pPixel.mG) && near(pPixel.mG, pPixel.mB); }
 
 TEST_F(PreviewTest, AlphaLetsTheCheckerboardThroughUntilBTurnsItOff)
 {
@@ -605,15 +605,15 @@ TEST_F(PreviewTest, AlphaLetsTheCheckerboardThroughUntilBTurnsItOff)
     const int first = kProbeX + 8, second = kProbeX + 24;
     // Half the red over each square: red above green by half of 255, and
     // the squares apart.
-    const auto halfRed = [](Rgba pPixel) { return near(pPixel.r - pPixel.g, 128, 4) && near(pPixel.g, pPixel.b); };
-    EXPECT_TRUE(preview.shows(first, y, halfRed)) << int(preview.pixel(first, y).r) << " " << int(preview.pixel(first, y).g);
-    EXPECT_TRUE(halfRed(preview.pixel(second, y))) << int(preview.pixel(second, y).r);
-    EXPECT_GE(std::abs(preview.pixel(first, y).g - preview.pixel(second, y).g), 15);
+    const auto halfRed = [](Rgba pPixel) { return near(pPixel.mR - pPixel.mG, 128, 4) && near(pPixel.mG, pPixel.mB); };
+    EXPECT_TRUE(preview.shows(first, y, halfRed)) << int(preview.pixel(first, y).mR) << " " << int(preview.pixel(first, y).mG);
+    EXPECT_TRUE(halfRed(preview.pixel(second, y))) << int(preview.pixel(second, y).mR);
+    EXPECT_GE(std::abs(preview.pixel(first, y).mG - preview.pixel(second, y).mG), 15);
 
     // B: the colour as written, alpha left out, as before the checkerboard.
-    const auto red = [](Rgba pPixel) { return near(pPixel.r, 255) && near(pPixel.g, 0) && near(pPixel.b, 0); };
+    const auto red = [](Rgba pPixel) { return near(pPixel.mR, 255) && near(pPixel.mG, 0) && near(pPixel.mB, 0); };
     typeKeys(preview.window(), {"b"});
-    EXPECT_TRUE(preview.shows(first, y, red)) << int(preview.pixel(first, y).g);
+    EXPECT_TRUE(preview.shows(first, y, red)) << int(preview.pixel(first, y).mG);
     EXPECT_TRUE(red(preview.pixel(second, y)));
     typeKeys(preview.window(), {"b"});
     EXPECT_TRUE(preview.shows(first, y, halfRed));
@@ -621,9 +621,9 @@ TEST_F(PreviewTest, AlphaLetsTheCheckerboardThroughUntilBTurnsItOff)
     // Alpha 0: the checkerboard alone.
     typeKeys(preview.window(), {"shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left"});
     ASSERT_TRUE(preview.waitForOutput("preview: level 0\n")) << preview.out();
-    EXPECT_TRUE(preview.shows(first, y, grey)) << int(preview.pixel(first, y).r);
+    EXPECT_TRUE(preview.shows(first, y, grey)) << int(preview.pixel(first, y).mR);
     EXPECT_TRUE(grey(preview.pixel(second, y)));
-    EXPECT_GE(std::abs(preview.pixel(first, y).g - preview.pixel(second, y).g), 30);
+    EXPECT_GE(std::abs(preview.pixel(first, y).mG - preview.pixel(second, y).mG), 30);
 }
 
 TEST_F(PreviewTest, HHidesTheOverlayAndShowsItAgain)
@@ -631,7 +631,7 @@ TEST_F(PreviewTest, HHidesTheOverlayAndShowsItAgain)
     Preview preview(mFolder, arguments());
     ASSERT_TRUE(preview.start()) << preview.err();
     // level 0.5: red 128 wherever nothing covers the picture.
-    const auto picture = [](Rgba pPixel) { return near(pPixel.r, 128) && near(pPixel.g, 0) && near(pPixel.b, 0); };
+    const auto picture = [](Rgba pPixel) { return near(pPixel.mR, 128) && near(pPixel.mG, 0) && near(pPixel.mB, 0); };
     // The parameter at the top right, the status line at the bottom left.
     EXPECT_FALSE(picture(preview.pixel(kWidth - 3, 3)));
     EXPECT_FALSE(picture(preview.pixel(3, kHeight - 3)));
@@ -640,8 +640,8 @@ TEST_F(PreviewTest, HHidesTheOverlayAndShowsItAgain)
     EXPECT_TRUE(preview.shows(3, kHeight - 3, picture));
     const ffglhost::Image shown = preview.screenshot();
     int covered = 0;
-    for (std::uint32_t y = 0; y < shown.height; ++y)
-        for (std::uint32_t x = 0; x < shown.width; ++x) covered += picture(shown.at(x, y)) ? 0 : 1;
+    for (std::uint32_t y = 0; y < shown.mHeight; ++y)
+        for (std::uint32_t x = 0; x < shown.mWidth; ++x) covered += picture(shown.at(x, y)) ? 0 : 1;
     EXPECT_EQ(covered, 0);
     typeKeys(preview.window(), {"h"});
     EXPECT_TRUE(preview.shows(kWidth - 3, 3, [&](Rgba pPixel) { return !picture(pPixel); }));
@@ -656,7 +656,7 @@ TEST_F(PreviewTest, ASmallWindowListsOnlyTheSelectedParameter)
     for (const char* name : {"level", "gain", "bias", "warp", "tint", "glow"})
         six += std::string("parameter = float ") + name + " 0.5 0 1\n";
     saveFile(mFolder / "shaders/Live.ini", six + "[shader]\nfragment = shaders/glsl/live.frag\n");
-    const auto picture = [](Rgba pPixel) { return near(pPixel.r, 128) && near(pPixel.g, 0) && near(pPixel.b, 0); };
+    const auto picture = [](Rgba pPixel) { return near(pPixel.mR, 128) && near(pPixel.mG, 0) && near(pPixel.mB, 0); };
     {
         // Six lines would cover the top right down to the middle.
         Preview preview(mFolder, arguments());
@@ -669,18 +669,18 @@ TEST_F(PreviewTest, ASmallWindowListsOnlyTheSelectedParameter)
         // be on the screen.
         test_support::CommandRun ocr;
         for (const auto end = Clock::now() + std::chrono::seconds(10);
-             Clock::now() < end && ocr.out.find("bias") == std::string::npos;) {
+             Clock::now() < end && ocr.mOut.find("bias") == std::string::npos;) {
             // The top quarter alone: OCR takes a line of text on a wide field of one colour for none.
             const ffglhost::Image shown = preview.screenshot();
             ffglhost::Image top = ffglhost::Image::filled(kWidth, kHeight / 4, Rgba{0, 0, 0, 255});
-            for (std::uint32_t y = 0; y < top.height; ++y)
-                for (std::uint32_t x = 0; x < top.width; ++x) top.set(x, y, shown.at(x, y));
+            for (std::uint32_t y = 0; y < top.mHeight; ++y)
+                for (std::uint32_t x = 0; x < top.mWidth; ++x) top.set(x, y, shown.at(x, y));
             const fs::path shot = mFolder / "panel.png";
             ffglhost::savePng(top, shot.string());
             ocr = test_support::runCommand({"tesseract", shot.string(), "stdout"});
         }
-        EXPECT_NE(ocr.out.find("bias"), std::string::npos) << ocr.out << ocr.err;
-        EXPECT_EQ(ocr.out.find("glow"), std::string::npos) << ocr.out;
+        EXPECT_NE(ocr.mOut.find("bias"), std::string::npos) << ocr.mOut << ocr.mErr;
+        EXPECT_EQ(ocr.mOut.find("glow"), std::string::npos) << ocr.mOut;
     }
     // A window with room for them lists them all.
     Preview preview(mFolder, {"./Live.so", "--size", "960x720"});
@@ -700,11 +700,11 @@ TEST_F(PreviewTest, ALongErrorIsWrappedAtTheWidthOfASmallWindow)
     // The error's box spans the window from the top, dark red over the empty
     // picture's grey; light text in its last columns is text cut off.
     int rows = 0, cut = 0;
-    for (std::uint32_t y = 0; y < shot.height; ++y) {
-        const Rgba edge = shot.at(shot.width - 1, y);
-        if (edge.r < edge.g + 20) break;
+    for (std::uint32_t y = 0; y < shot.mHeight; ++y) {
+        const Rgba edge = shot.at(shot.mWidth - 1, y);
+        if (edge.mR < edge.mG + 20) break;
         ++rows;
-        for (std::uint32_t x = shot.width - 4; x < shot.width; ++x) cut += shot.at(x, y).r > 150 ? 1 : 0;
+        for (std::uint32_t x = shot.mWidth - 4; x < shot.mWidth; ++x) cut += shot.at(x, y).mR > 150 ? 1 : 0;
     }
     EXPECT_GT(rows, 4 * 24);
     EXPECT_EQ(cut, 0);
@@ -713,10 +713,10 @@ TEST_F(PreviewTest, ALongErrorIsWrappedAtTheWidthOfASmallWindow)
     if (const char* keep = std::getenv("PREVIEW_SCREENSHOT")) fs::copy_file(file, keep, fs::copy_options::overwrite_existing);
     const auto ocr = test_support::runCommand({"tesseract", file.string(), "stdout"});
     // OCR reads "shader.fragment" as "shader. fragment" at times.
-    std::string read = ocr.out;
+    std::string read = ocr.mOut;
     std::erase(read, ' ');
-    EXPECT_NE(read.find("didyoumean"), std::string::npos) << ocr.out << ocr.err;
-    EXPECT_NE(read.find("shader.fragment?"), std::string::npos) << ocr.out;
+    EXPECT_NE(read.find("didyoumean"), std::string::npos) << ocr.mOut << ocr.mErr;
+    EXPECT_NE(read.find("shader.fragment?"), std::string::npos) << ocr.mOut;
 }
 
 // A drag as a user makes it (XTEST, through xdotool), in the window's coordinates.
@@ -748,7 +748,7 @@ TEST_F(PreviewTest, DraggingSetsThePointWithItsOriginAtTheBottomLeft)
              "parameter = ypos centre_y 0.5\n[shader]\nfragment = shaders/glsl/live.frag\n");
     Preview preview(mFolder, arguments());
     ASSERT_TRUE(preview.start()) << preview.err();
-    const auto green = [](Rgba pPixel) { return pPixel.g > 250 && pPixel.r < 5; };
+    const auto green = [](Rgba pPixel) { return pPixel.mG > 250 && pPixel.mR < 5; };
     ASSERT_TRUE(green(preview.pixel(kWidth / 2, kHeight / 2)));
 
     // Left and up: a quarter across, three quarters up.
@@ -759,12 +759,12 @@ TEST_F(PreviewTest, DraggingSetsThePointWithItsOriginAtTheBottomLeft)
     ASSERT_TRUE(std::regex_search(out, told, std::regex("preview: centre_x ([0-9.]+), centre_y ([0-9.]+)\n"))) << out;
     EXPECT_NEAR(std::stod(told[1]), 120.5 / kWidth, 0.01) << out;
     EXPECT_NEAR(std::stod(told[2]), 1.0 - 80.5 / kHeight, 0.01) << out;
-    EXPECT_TRUE(preview.shows(120, 80, green)) << int(preview.pixel(120, 80).g);
+    EXPECT_TRUE(preview.shows(120, 80, green)) << int(preview.pixel(120, 80).mG);
     EXPECT_FALSE(green(preview.pixel(120, kHeight - 80)));  // not upside down
     EXPECT_FALSE(green(preview.pixel(kWidth - 120, 80)));   // nor mirrored
     EXPECT_FALSE(green(preview.pixel(kWidth / 2, kHeight / 2)));
     // The level, before the pair, is left as it was.
-    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).r, 128));
+    EXPECT_TRUE(near(preview.pixel(kProbeX, kProbeY).mR, 128));
 }
 
 }  // namespace

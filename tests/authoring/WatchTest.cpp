@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(mFolder); }
 
-    int red() { return ffglhost::loadImage((mFolder / "out.png").string()).at(8, 8).r; }
+    int red() { return ffglhost::loadImage((mFolder / "out.png").string()).at(8, 8).mR; }
 
     fs::path mFolder;
 };
@@ -80,9 +80,9 @@ TEST(PreviewWithoutDisplayTest, SaysWhatToDoInstead)
 {
     const auto run = test_support::runCommand({FFGL_HOST_PATH, "preview", PLUGIN_PATH}, {},
                                               {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
-    EXPECT_EQ(run.status, 5);  // no OpenGL context
-    EXPECT_NE(run.err.find("cannot open the preview window"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("render --watch"), std::string::npos) << run.err;
+    EXPECT_EQ(run.mStatus, 5);  // no OpenGL context
+    EXPECT_NE(run.mErr.find("cannot open the preview window"), std::string::npos) << run.mErr;
+    EXPECT_NE(run.mErr.find("render --watch"), std::string::npos) << run.mErr;
 }
 
 }  // namespace

@@ -207,18 +207,18 @@ TEST_P(PluginConfigTest, ShowsWhatTheFileSaysOrTheBuiltInIdentity)
     // with the copy's own name, which tells the user which copy it is.
     const std::string copy = std::filesystem::path(example.mLibrary).stem().string();
     for (const ffglhost::Alert& alert : seen.mAlerts) {
-        if (alert.caption == "Invalid ini file") {
-            EXPECT_THAT(alert.text, HasSubstr(": " + copy + " shows hosts the built-in name ShadeWeaverGL"));
-        } else if (alert.caption == "Assertion failed") {
-            EXPECT_THAT(alert.text, HasSubstr("\n" + copy + " runs with this file's shaders"));
+        if (alert.mCaption == "Invalid ini file") {
+            EXPECT_THAT(alert.mText, HasSubstr(": " + copy + " shows hosts the built-in name ShadeWeaverGL"));
+        } else if (alert.mCaption == "Assertion failed") {
+            EXPECT_THAT(alert.mText, HasSubstr("\n" + copy + " runs with this file's shaders"));
         }
     }
 
     // Exactly these alerts, in this order, and none from the later calls.
     ASSERT_EQ(seen.mAlerts.size(), example.mAlerts.size()) << testing::PrintToString(seen.mAlerts.size());
     for (std::size_t i = 0; i < seen.mAlerts.size(); ++i) {
-        EXPECT_EQ(seen.mAlerts[i].caption, example.mAlerts[i].mCaption) << "alert " << i;
-        EXPECT_THAT(seen.mAlerts[i].text, example.mAlerts[i].mText) << "alert " << i;
+        EXPECT_EQ(seen.mAlerts[i].mCaption, example.mAlerts[i].mCaption) << "alert " << i;
+        EXPECT_THAT(seen.mAlerts[i].mText, example.mAlerts[i].mText) << "alert " << i;
     }
 }
 

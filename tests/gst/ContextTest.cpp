@@ -33,18 +33,18 @@ protected:
 TEST_F(ContextTest, GetsACompatibilityContextWithoutBeingTold)
 {
     const PipelineRun run = runPipeline(kPipeline);
-    EXPECT_FALSE(run.error.any()) << run.error.source << ": " << run.error.message;
-    EXPECT_EQ(run.frames.size(), 2u);
+    EXPECT_FALSE(run.mError.any()) << run.mError.mSource << ": " << run.mError.mMessage;
+    EXPECT_EQ(run.mFrames.size(), 2u);
 }
 
 TEST_F(ContextTest, RefusesACoreContextNamingTheFix)
 {
     setenv("GST_GL_API", "opengl3", 1);
     const PipelineRun run = runPipeline(kPipeline);
-    EXPECT_EQ(run.error.source, "fx");
-    EXPECT_NE(run.error.message.find("set GST_GL_API=opengl"), std::string::npos) << run.error.message;
-    EXPECT_NE(run.error.message.find("compatibility-profile"), std::string::npos) << run.error.message;
-    EXPECT_TRUE(run.frames.empty()) << "nothing may be drawn in a core context";
+    EXPECT_EQ(run.mError.mSource, "fx");
+    EXPECT_NE(run.mError.mMessage.find("set GST_GL_API=opengl"), std::string::npos) << run.mError.mMessage;
+    EXPECT_NE(run.mError.mMessage.find("compatibility-profile"), std::string::npos) << run.mError.mMessage;
+    EXPECT_TRUE(run.mFrames.empty()) << "nothing may be drawn in a core context";
 }
 
 }  // namespace

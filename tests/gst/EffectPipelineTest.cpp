@@ -21,11 +21,11 @@ TEST(EffectPipelineTest, InvertsEveryPixelOfATestPattern)
     const std::string source = "videotestsrc num-buffers=3 pattern=smpte ! video/x-raw,format=RGBA,width=320,height=240";
     const PipelineRun plain = runPipeline(source + " ! appsink name=out sync=false");
     const PipelineRun through = runPipeline(source + " ! glupload ! ffgl-invert" + kOut);
-    ASSERT_FALSE(through.error.any()) << through.error.source << ": " << through.error.message;
-    ASSERT_EQ(plain.frames.size(), 3u);
-    ASSERT_EQ(through.frames.size(), 3u);
-    for (std::size_t i = 0; i < through.frames.size(); ++i)
-        EXPECT_LE(maxDifference(through.frames[i], inverted(plain.frames[i])), 1) << "frame " << i;
+    ASSERT_FALSE(through.mError.any()) << through.mError.mSource << ": " << through.mError.mMessage;
+    ASSERT_EQ(plain.mFrames.size(), 3u);
+    ASSERT_EQ(through.mFrames.size(), 3u);
+    for (std::size_t i = 0; i < through.mFrames.size(); ++i)
+        EXPECT_LE(maxDifference(through.mFrames[i], inverted(plain.mFrames[i])), 1) << "frame " << i;
 }
 
 // The element draws what ffgl-host draws with the same plugins and
@@ -34,13 +34,13 @@ TEST(EffectPipelineTest, InvertsEveryPixelOfATestPattern)
 // start at the bottom), property values in the plugin's units as ffgl-host
 // takes them, and chains as hosts chain them.
 struct HostCase {
-    const char* name;
-    const char* elements;
-    std::vector<std::string> plugins;
-    std::vector<std::string> parameters;
+    const char* mName;
+    const char* mElements;
+    std::vector<std::string> mPlugins;
+    std::vector<std::string> mParameters;
 };
 
-void PrintTo(const HostCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const HostCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class DrawsWhatTheHostDraws : public testing::TestWithParam<HostCase> {};
 
@@ -48,10 +48,10 @@ TEST_P(DrawsWhatTheHostDraws, FromAnAsymmetricFrame)
 {
     const HostCase& c = GetParam();
     const Image frame = asymmetricFrame(192, 128);
-    SteppedPipeline pipeline(std::string(kIn) + c.elements + kOut);
+    SteppedPipeline pipeline(std::string(kIn) + c.mElements + kOut);
     const Image drawn = pipeline.process(frame, 0);
-    ASSERT_FALSE(pipeline.error().any()) << pipeline.error().source << ": " << pipeline.error().message;
-    const Image expected = renderWithHost(c.plugins, c.parameters, &frame);
+    ASSERT_FALSE(pipeline.error().any()) << pipeline.error().mSource << ": " << pipeline.error().mMessage;
+    const Image expected = renderWithHost(c.mPlugins, c.mParameters, &frame);
     // Three levels allow for rounding; a turned or mirrored picture is off
     // by hundreds over a quarter of it.
     EXPECT_LE(maxDifference(drawn, expected), 3);
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {"amount=0.5"}},
                     HostCase{"ChainOfThree", "ffgl-invert ! ffgl-mirror ! ffgl-invert",
                              {"Invert.so", "Mirror.so", "Invert.so"}, {}}),
-    [](const testing::TestParamInfo<HostCase>& pInfo) { return std::string(pInfo.param.name); });
+    [](const testing::TestParamInfo<HostCase>& pInfo) { return std::string(pInfo.param.mName); });
 
 // Where framebuffers cannot store their rows the other way up (drivers
 // without GL_MESA_framebuffer_flip_y), the plugin draws into a texture
@@ -81,7 +81,7 @@ TEST(EffectPipelineTest, TurnsTheOutputBackWithoutFlippingFramebuffers)
     SteppedPipeline pipeline(std::string(kIn) + "ffgl-keystone ! ffgl-mirror" + kOut);
     const Image drawn = pipeline.process(frame, 0);
     unsetenv("SHADEWEAVERGL_GST_FLIP_FRAMEBUFFERS");
-    ASSERT_FALSE(pipeline.error().any()) << pipeline.error().source << ": " << pipeline.error().message;
+    ASSERT_FALSE(pipeline.error().any()) << pipeline.error().mSource << ": " << pipeline.error().mMessage;
     EXPECT_LE(maxDifference(drawn, renderWithHost({"Keystone.so", "Mirror.so"}, {}, &frame)), 3);
 }
 
@@ -94,21 +94,21 @@ TEST(EffectPipelineTest, TwoInvertsGiveTheInputBack)
 
 Rgba sepia(Rgba pIn, double pAmount)
 {
-    const double r = pIn.r / 255.0, g = pIn.g / 255.0, b = pIn.b / 255.0;
+    const double r = pIn.mR / 255.0, g = pIn.mG / 255.0, b = pIn.mB / 255.0;
     const double tone[3] = {0.393 * r + 0.769 * g + 0.189 * b, 0.349 * r + 0.686 * g + 0.168 * b,
                             0.272 * r + 0.534 * g + 0.131 * b};
     const double in[3] = {r, g, b};
     std::uint8_t out[3];
     for (int i = 0; i < 3; ++i)
         out[i] = static_cast<std::uint8_t>(std::lround((in[i] + (std::min(tone[i], 1.0) - in[i]) * pAmount) * 255.0));
-    return Rgba{out[0], out[1], out[2], pIn.a};
+    return Rgba{out[0], out[1], out[2], pIn.mA};
 }
 
 Image sepiaOf(const Image& pImage, double pAmount)
 {
     Image result = pImage;
-    for (std::uint32_t y = 0; y < pImage.height; ++y)
-        for (std::uint32_t x = 0; x < pImage.width; ++x) result.set(x, y, sepia(pImage.at(x, y), pAmount));
+    for (std::uint32_t y = 0; y < pImage.mHeight; ++y)
+        for (std::uint32_t x = 0; x < pImage.mWidth; ++x) result.set(x, y, sepia(pImage.at(x, y), pAmount));
     return result;
 }
 
@@ -126,7 +126,7 @@ TEST(EffectPropertyTest, ChangesWhilePlayingFromTheNextFrameOn)
         EXPECT_LE(maxDifference(pipeline.process(frame, 1), sepiaOf(frame, amount)), 2) << "amount=" << amount;
     }
     gst_object_unref(effect);
-    EXPECT_FALSE(pipeline.error().any()) << pipeline.error().message;
+    EXPECT_FALSE(pipeline.error().any()) << pipeline.error().mMessage;
 }
 
 // A GstController moves the property with the buffers' stream time.
@@ -142,12 +142,12 @@ TEST(EffectPropertyTest, FollowsAControlSource)
     gst_timed_value_control_source_set(GST_TIMED_VALUE_CONTROL_SOURCE(control), GST_SECOND, 1.0);
     gst_object_add_control_binding(GST_OBJECT(effect), gst_direct_control_binding_new(GST_OBJECT(effect), "amount", control));
     struct Step {
-        int frame;  // at 30 frames a second
-        double amount;
+        int mFrame;  // at 30 frames a second
+        double mAmount;
     };
     for (const Step step : {Step{0, 0.0}, Step{15, 0.5}, Step{30, 1.0}})
-        EXPECT_LE(maxDifference(pipeline.process(frame, step.frame), sepiaOf(frame, step.amount)), 2)
-            << "frame " << step.frame;
+        EXPECT_LE(maxDifference(pipeline.process(frame, step.mFrame), sepiaOf(frame, step.mAmount)), 2)
+            << "frame " << step.mFrame;
     gst_object_unref(control);
     gst_object_unref(effect);
 }
@@ -159,9 +159,9 @@ TEST(EffectPipelineTest, FollowsASizeChangeMidStream)
     for (const auto& [width, height] : {std::pair{320u, 240u}, {200u, 120u}, {320u, 240u}}) {
         const Image frame = asymmetricFrame(width, height);
         const Image drawn = pipeline.process(frame, index++);
-        ASSERT_FALSE(pipeline.error().any()) << pipeline.error().message;
-        EXPECT_EQ(drawn.width, width);
-        EXPECT_EQ(drawn.height, height);
+        ASSERT_FALSE(pipeline.error().any()) << pipeline.error().mMessage;
+        EXPECT_EQ(drawn.mWidth, width);
+        EXPECT_EQ(drawn.mHeight, height);
         EXPECT_LE(maxDifference(drawn, inverted(frame)), 1) << width << "x" << height;
     }
 }

@@ -16,9 +16,9 @@ namespace {
 using ffgl_gst::ElementKind;
 
 struct NameCase {
-    const char* plugin;
-    const char* id;
-    const char* element;
+    const char* mPlugin;
+    const char* mId;
+    const char* mElement;
 };
 
 TEST(ElementNamesTest, ReducesPluginNamesToGStreamersCharacters)
@@ -33,23 +33,23 @@ TEST(ElementNamesTest, ReducesPluginNamesToGStreamersCharacters)
         {"!!!", "$$$$", ""},
     };
     for (const NameCase& pCase : cases)
-        EXPECT_EQ(ffgl_gst::elementNameFor(pCase.plugin, pCase.id), pCase.element) << pCase.plugin;
+        EXPECT_EQ(ffgl_gst::elementNameFor(pCase.mPlugin, pCase.mId), pCase.mElement) << pCase.mPlugin;
 }
 
 TEST(ElementNamesTest, GivesEveryParameterAValidPropertyName)
 {
     const std::vector<std::string> taken = {"name", "parent", "qos", "upright"};
     struct Case {
-        const char* parameter;
-        const char* property;
+        const char* mParameter;
+        const char* mProperty;
     };
     const Case cases[] = {
         {"Tint r", "tint-r"}, {"amount", "amount"}, {"2nd pass", "p-2nd-pass"},
         {"***", "parameter-7"}, {"Name", "name-7"}, {"Upright", "upright-7"},
     };
     for (const Case& pCase : cases) {
-        const std::string property = ffgl_gst::propertyNameFor(pCase.parameter, 7, taken);
-        EXPECT_EQ(property, pCase.property) << pCase.parameter;
+        const std::string property = ffgl_gst::propertyNameFor(pCase.mParameter, 7, taken);
+        EXPECT_EQ(property, pCase.mProperty) << pCase.mParameter;
         EXPECT_TRUE(g_param_spec_is_valid_name(property.c_str())) << property;
     }
 }
@@ -57,17 +57,17 @@ TEST(ElementNamesTest, GivesEveryParameterAValidPropertyName)
 TEST(ElementNamesTest, MakesFiltersOfOneInputEffectsAndSourcesOfSources)
 {
     struct Case {
-        std::uint32_t type, openGL, inputs;
-        ElementKind kind;
+        std::uint32_t mType, mOpenGL, mInputs;
+        ElementKind mKind;
     };
     const Case cases[] = {
         {0, 1, 1, ElementKind::Effect}, {0, 1, 0, ElementKind::Effect}, {1, 1, 0, ElementKind::Source},
         {0, 1, 2, ElementKind::None},   {0, 0, 1, ElementKind::None},   {2, 1, 1, ElementKind::None},
     };
     for (const Case& pCase : cases) {
-        const ffgl_gst::ElementChoice choice = ffgl_gst::elementKindFor(pCase.type, pCase.openGL, pCase.inputs);
-        EXPECT_EQ(choice.kind, pCase.kind) << pCase.type << " " << pCase.openGL << " " << pCase.inputs;
-        EXPECT_EQ(choice.reason.empty(), pCase.kind != ElementKind::None) << choice.reason;
+        const ffgl_gst::ElementChoice choice = ffgl_gst::elementKindFor(pCase.mType, pCase.mOpenGL, pCase.mInputs);
+        EXPECT_EQ(choice.mKind, pCase.mKind) << pCase.mType << " " << pCase.mOpenGL << " " << pCase.mInputs;
+        EXPECT_EQ(choice.mReason.empty(), pCase.mKind != ElementKind::None) << choice.mReason;
     }
 }
 

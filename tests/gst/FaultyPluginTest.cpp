@@ -48,11 +48,11 @@ TEST(FaultyPluginTest, StartsWithAnErrorOnTheBusNamingTheShader)
 {
     const PipelineRun run = runPipeline("videotestsrc num-buffers=2 ! glupload ! ffgl-broken name=fx ! gldownload ! "
                                         "video/x-raw,format=RGBA ! appsink name=out sync=false");
-    EXPECT_EQ(run.error.source, "fx");
-    EXPECT_NE(run.error.message.find("instantiate GL (code 18)"), std::string::npos) << run.error.message;
-    EXPECT_NE(run.error.message.find("broken.frag"), std::string::npos) << "the alert's caption: " << run.error.message;
-    EXPECT_NE(run.error.message.find("brightness"), std::string::npos) << "the compiler's log: " << run.error.message;
-    EXPECT_TRUE(run.frames.empty());
+    EXPECT_EQ(run.mError.mSource, "fx");
+    EXPECT_NE(run.mError.mMessage.find("instantiate GL (code 18)"), std::string::npos) << run.mError.mMessage;
+    EXPECT_NE(run.mError.mMessage.find("broken.frag"), std::string::npos) << "the alert's caption: " << run.mError.mMessage;
+    EXPECT_NE(run.mError.mMessage.find("brightness"), std::string::npos) << "the compiler's log: " << run.mError.mMessage;
+    EXPECT_TRUE(run.mFrames.empty());
 }
 
 TEST(FaultyPluginTest, LeavesTheOthersRegisteredAndWorking)

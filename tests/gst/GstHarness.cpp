@@ -24,13 +24,13 @@ Image imageOf(GstSample* pSample)
     if (!gst_video_info_from_caps(&info, gst_sample_get_caps(pSample))) return image;
     GstVideoFrame frame;
     if (!gst_video_frame_map(&frame, &info, gst_sample_get_buffer(pSample), GST_MAP_READ)) return image;
-    image.width = static_cast<std::uint32_t>(GST_VIDEO_INFO_WIDTH(&info));
-    image.height = static_cast<std::uint32_t>(GST_VIDEO_INFO_HEIGHT(&info));
-    image.pixels.resize(std::size_t{image.width} * image.height * 4);
+    image.mWidth = static_cast<std::uint32_t>(GST_VIDEO_INFO_WIDTH(&info));
+    image.mHeight = static_cast<std::uint32_t>(GST_VIDEO_INFO_HEIGHT(&info));
+    image.mPixels.resize(std::size_t{image.mWidth} * image.mHeight * 4);
     const auto* data = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
     const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-    for (std::uint32_t y = 0; y < image.height; ++y)
-        std::memcpy(&image.pixels[std::size_t{y} * image.width * 4], data + std::size_t(y) * stride, image.width * 4);
+    for (std::uint32_t y = 0; y < image.mHeight; ++y)
+        std::memcpy(&image.mPixels[std::size_t{y} * image.mWidth * 4], data + std::size_t(y) * stride, image.mWidth * 4);
     gst_video_frame_unmap(&frame);
     return image;
 }
@@ -59,8 +59,8 @@ GstElement* parse(const std::string& pDescription)
 }
 
 struct Collected {
-    std::mutex lock;
-    std::vector<Image> frames;
+    std::mutex mLock;
+    std::vector<Image> mFrames;
 };
 
 GstFlowReturn onSample(GstAppSink* pSink, gpointer pCollected)
@@ -70,8 +70,8 @@ GstFlowReturn onSample(GstAppSink* pSink, gpointer pCollected)
     if (sample == nullptr) return GST_FLOW_EOS;
     Image image = imageOf(sample);
     gst_sample_unref(sample);
-    const std::lock_guard<std::mutex> lock(collected->lock);
-    collected->frames.push_back(std::move(image));
+    const std::lock_guard<std::mutex> lock(collected->mLock);
+    collected->mFrames.push_back(std::move(image));
     return GST_FLOW_OK;
 }
 
@@ -84,7 +84,7 @@ PipelineRun runPipeline(const std::string& pDescription, const std::function<voi
     PipelineRun run;
     GstElement* pipeline = parse(pDescription);
     if (pipeline == nullptr) {
-        run.error = BusError{"(the test)", "the pipeline does not parse", pDescription};
+        run.mError = BusError{"(the test)", "the pipeline does not parse", pDescription};
         return run;
     }
     Collected collected;
@@ -100,14 +100,14 @@ PipelineRun runPipeline(const std::string& pDescription, const std::function<voi
     GstMessage* message =
         gst_bus_timed_pop_filtered(bus, kPatience, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     if (message == nullptr)
-        run.error = BusError{"(the test)", "no end of stream or error within the time allowed", pDescription};
+        run.mError = BusError{"(the test)", "no end of stream or error within the time allowed", pDescription};
     else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-        run.error = errorOf(message);
+        run.mError = errorOf(message);
     if (message != nullptr) gst_message_unref(message);
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
-    run.frames = std::move(collected.frames);
+    run.mFrames = std::move(collected.mFrames);
     return run;
 }
 
@@ -141,17 +141,17 @@ GstElement* SteppedPipeline::element(const char* pName) const
 Image SteppedPipeline::process(const Image& pFrame, int pIndex)
 {
     if (mSource == nullptr || mSink == nullptr || mError.any()) return {};
-    if (pFrame.width != mWidth || pFrame.height != mHeight) {
+    if (pFrame.mWidth != mWidth || pFrame.mHeight != mHeight) {
         GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBA", "width", G_TYPE_INT,
-                                            static_cast<int>(pFrame.width), "height", G_TYPE_INT,
-                                            static_cast<int>(pFrame.height), "framerate", GST_TYPE_FRACTION, 30, 1,
+                                            static_cast<int>(pFrame.mWidth), "height", G_TYPE_INT,
+                                            static_cast<int>(pFrame.mHeight), "framerate", GST_TYPE_FRACTION, 30, 1,
                                             nullptr);
         gst_app_src_set_caps(GST_APP_SRC(mSource), caps);
         gst_caps_unref(caps);
-        mWidth = pFrame.width;
-        mHeight = pFrame.height;
+        mWidth = pFrame.mWidth;
+        mHeight = pFrame.mHeight;
     }
-    GstBuffer* buffer = gst_buffer_new_memdup(pFrame.pixels.data(), pFrame.pixels.size());
+    GstBuffer* buffer = gst_buffer_new_memdup(pFrame.mPixels.data(), pFrame.mPixels.size());
     GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(static_cast<guint64>(pIndex), GST_SECOND, 30);
     GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, 30);
     gst_app_src_push_buffer(GST_APP_SRC(mSource), buffer);
@@ -159,7 +159,7 @@ Image SteppedPipeline::process(const Image& pFrame, int pIndex)
     // A sample, or an error on the bus, whichever comes first.
     GstBus* bus = gst_element_get_bus(mPipeline);
     Image result;
-    for (GstClockTime waited = 0; waited < kPatience && result.pixels.empty(); waited += GST_SECOND / 10) {
+    for (GstClockTime waited = 0; waited < kPatience && result.mPixels.empty(); waited += GST_SECOND / 10) {
         if (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(mSink), GST_SECOND / 10)) {
             result = imageOf(sample);
             gst_sample_unref(sample);
@@ -170,7 +170,7 @@ Image SteppedPipeline::process(const Image& pFrame, int pIndex)
         }
     }
     gst_object_unref(bus);
-    if (result.pixels.empty() && !mError.any()) mError = BusError{"(the test)", "no frame came out in time", ""};
+    if (result.mPixels.empty() && !mError.any()) mError = BusError{"(the test)", "no frame came out in time", ""};
     return result;
 }
 
@@ -190,18 +190,18 @@ Image asymmetricFrame(std::uint32_t pWidth, std::uint32_t pHeight)
 
 int maxDifference(const Image& pA, const Image& pB)
 {
-    if (pA.width != pB.width || pA.height != pB.height) return 256;
+    if (pA.mWidth != pB.mWidth || pA.mHeight != pB.mHeight) return 256;
     int largest = 0;
-    for (std::size_t i = 0; i < pA.pixels.size(); ++i)
-        largest = std::max(largest, std::abs(int(pA.pixels[i]) - int(pB.pixels[i])));
+    for (std::size_t i = 0; i < pA.mPixels.size(); ++i)
+        largest = std::max(largest, std::abs(int(pA.mPixels[i]) - int(pB.mPixels[i])));
     return largest;
 }
 
 Image inverted(const Image& pImage)
 {
     Image result = pImage;
-    for (std::size_t i = 0; i < result.pixels.size(); ++i)
-        if (i % 4 != 3) result.pixels[i] = inverse(result.pixels[i]);
+    for (std::size_t i = 0; i < result.mPixels.size(); ++i)
+        if (i % 4 != 3) result.mPixels[i] = inverse(result.mPixels[i]);
     return result;
 }
 

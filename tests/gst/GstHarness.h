@@ -19,15 +19,15 @@ using ffglhost::Rgba;
 
 // The first error message on a bus: who posted it and what it says.
 struct BusError {
-    std::string source;   // the element's name
-    std::string message;  // the error's text
-    std::string debug;    // its debug text
-    bool any() const { return !message.empty(); }
+    std::string mSource;   // the element's name
+    std::string mMessage;  // the error's text
+    std::string mDebug;    // its debug text
+    bool any() const { return !mMessage.empty(); }
 };
 
 struct PipelineRun {
-    std::vector<Image> frames;  // what appsink "out" received, in order
-    BusError error;             // empty when the pipeline reached end of stream
+    std::vector<Image> mFrames;  // what appsink "out" received, in order
+    BusError mError;             // empty when the pipeline reached end of stream
 };
 
 // Plays pDescription to the end (a source with num-buffers, or appsrc).

@@ -22,8 +22,8 @@ Image renderWithHost(const std::vector<std::string>& pPlugins, const std::vector
     for (const std::string& parameter : pParameters) command.insert(command.end(), {"-p", parameter});
     command.insert(command.end(), {"-o", folder.file("out.png"), "--frames", "1", "--quiet"});
     const test_support::CommandRun run = test_support::runCommand(command, SOURCE_DIR);
-    EXPECT_EQ(run.status, 0) << test_support::describe(run);
-    if (run.status != 0) return {};
+    EXPECT_EQ(run.mStatus, 0) << test_support::describe(run);
+    if (run.mStatus != 0) return {};
     return ffglhost::loadImage(folder.file("out.png"));
 }
 

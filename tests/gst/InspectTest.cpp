@@ -29,35 +29,35 @@ test_support::CommandRun inspect(const std::vector<std::string>& pArguments, Env
 TEST(InspectTest, ListsEveryEffectOfThePack)
 {
     const test_support::CommandRun run = inspect({"ffgl"});
-    ASSERT_EQ(run.status, 0) << test_support::describe(run);
+    ASSERT_EQ(run.mStatus, 0) << test_support::describe(run);
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SOURCE_DIR) / "shaders")) {
         if (entry.path().extension() != ".ini") continue;
         std::string element = "ffgl-" + entry.path().stem().string();
         for (char& c : element) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        EXPECT_NE(run.out.find("  " + element + ": "), std::string::npos) << element << " is not listed:\n" << run.out;
+        EXPECT_NE(run.mOut.find("  " + element + ": "), std::string::npos) << element << " is not listed:\n" << run.mOut;
         ++count;
     }
     EXPECT_GE(count, 14);
 }
 
 struct PropertyCase {
-    const char* element;
-    std::vector<std::string> expected;  // lines, in order, of its listing
+    const char* mElement;
+    std::vector<std::string> mExpected;  // lines, in order, of its listing
 };
 
-void PrintTo(const PropertyCase& pCase, std::ostream* pOut) { *pOut << pCase.element; }
+void PrintTo(const PropertyCase& pCase, std::ostream* pOut) { *pOut << pCase.mElement; }
 
 class InspectProperties : public testing::TestWithParam<PropertyCase> {};
 
 TEST_P(InspectProperties, ShowsEachParameterWithItsDescriptionAndRange)
 {
-    const test_support::CommandRun run = inspect({GetParam().element});
-    ASSERT_EQ(run.status, 0) << test_support::describe(run);
+    const test_support::CommandRun run = inspect({GetParam().mElement});
+    ASSERT_EQ(run.mStatus, 0) << test_support::describe(run);
     std::size_t at = 0;
-    for (const std::string& line : GetParam().expected) {
-        const std::size_t found = run.out.find(line, at);
-        EXPECT_NE(found, std::string::npos) << "'" << line << "' (in this order) is missing:\n" << run.out;
+    for (const std::string& line : GetParam().mExpected) {
+        const std::size_t found = run.mOut.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "'" << line << "' (in this order) is missing:\n" << run.mOut;
         if (found != std::string::npos) at = found + line.size();
     }
 }
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "tint-r              : FreeFrame parameter 1, \"Tint r\" (red)"}},
         PropertyCase{"ffgl-plasma", {"Klass                    Source/Video", "video/x-raw(memory:GLMemory)"}}),
     [](const testing::TestParamInfo<PropertyCase>& pInfo) {
-        std::string name = pInfo.param.element + 5;
+        std::string name = pInfo.param.mElement + 5;
         return name;
     });
 
@@ -93,17 +93,17 @@ TEST(InspectTest, RegistersAgainWhenAPluginsIniChanges)
     const Environment environment = {{"FFGL_PATH", folder.path().string()},
                                      {"GST_REGISTRY", folder.file("registry.bin")}};
     struct Step {
-        const char* name;
-        const char* listed;
-        const char* gone;
+        const char* mName;
+        const char* mListed;
+        const char* mGone;
     };
     for (const Step step : {Step{"Alpha", "ffgl-alpha", nullptr}, Step{"Betamax", "ffgl-betamax", "ffgl-alpha"}}) {
-        folder.write("shaders/Renamed.ini", std::string("[plugin]\nid = SWRn\nname = ") + step.name + "\n");
+        folder.write("shaders/Renamed.ini", std::string("[plugin]\nid = SWRn\nname = ") + step.mName + "\n");
         const test_support::CommandRun run = inspect({"ffgl"}, environment);
-        ASSERT_EQ(run.status, 0) << test_support::describe(run);
-        EXPECT_NE(run.out.find(std::string("  ") + step.listed + ": "), std::string::npos) << run.out;
-        if (step.gone != nullptr) {
-            EXPECT_EQ(run.out.find(step.gone), std::string::npos) << run.out;
+        ASSERT_EQ(run.mStatus, 0) << test_support::describe(run);
+        EXPECT_NE(run.mOut.find(std::string("  ") + step.mListed + ": "), std::string::npos) << run.mOut;
+        if (step.mGone != nullptr) {
+            EXPECT_EQ(run.mOut.find(step.mGone), std::string::npos) << run.mOut;
         }
     }
 }
@@ -112,15 +112,15 @@ TEST(InspectTest, RegistersAgainWhenAPluginsIniChanges)
 TEST(InspectTest, FfglHostInfoNamesTheElement)
 {
     struct Case {
-        const char* plugin;
-        const char* line;
+        const char* mPlugin;
+        const char* mLine;
     };
     for (const Case c : {Case{"Sepia.so", "\ngstreamer    ffgl-sepia\n"}, Case{"SobelEdges.so", "\ngstreamer    ffgl-sobeledges\n"},
                          Case{"Plasma.so", "\ngstreamer    ffgl-plasma\n"}}) {
         const test_support::CommandRun run =
-            test_support::runCommand({FFGL_HOST_PATH, "info", std::string(PLUGIN_DIR) + "/" + c.plugin}, SOURCE_DIR);
-        ASSERT_EQ(run.status, 0) << test_support::describe(run);
-        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.plugin << ":\n" << run.out;
+            test_support::runCommand({FFGL_HOST_PATH, "info", std::string(PLUGIN_DIR) + "/" + c.mPlugin}, SOURCE_DIR);
+        ASSERT_EQ(run.mStatus, 0) << test_support::describe(run);
+        EXPECT_NE(run.mOut.find(c.mLine), std::string::npos) << c.mPlugin << ":\n" << run.mOut;
     }
 }
 

@@ -16,7 +16,7 @@ using ffgl_gst::PropertyKind;
 PluginDescription plugin()
 {
     PluginDescription description;
-    description.parameters = {
+    description.mParameters = {
         ParameterDescription{0, "waves", 10, PropertyKind::Number, 0.5, "", true, 0.0, 20.0},
         ParameterDescription{1, "vertical", 0, PropertyKind::Boolean, 1.0, "", false, 0.0, 1.0},
         ParameterDescription{2, "flash", 1, PropertyKind::Event, 0.0, "", false, 0.0, 1.0},
@@ -46,8 +46,8 @@ std::string listed(const std::vector<ParameterChange>& pChanges)
     std::string text;
     for (const ParameterChange& change : pChanges) {
         char number[32];
-        std::snprintf(number, sizeof number, "%g", change.value);
-        text += (text.empty() ? "" : " ") + std::to_string(change.index) + "=" + (change.isText ? change.text : number);
+        std::snprintf(number, sizeof number, "%g", change.mValue);
+        text += (text.empty() ? "" : " ") + std::to_string(change.mIndex) + "=" + (change.mIsText ? change.mText : number);
     }
     return text;
 }

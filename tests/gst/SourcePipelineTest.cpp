@@ -14,10 +14,10 @@ TEST(SourcePipelineTest, DrawsItsFirstFrameAsTheHostDoes)
 {
     const PipelineRun run =
         runPipeline(std::string("ffgl-plasma num-buffers=1 ! video/x-raw(memory:GLMemory),width=240,height=160") + kOut);
-    ASSERT_FALSE(run.error.any()) << run.error.source << ": " << run.error.message;
-    ASSERT_EQ(run.frames.size(), 1u);
+    ASSERT_FALSE(run.mError.any()) << run.mError.mSource << ": " << run.mError.mMessage;
+    ASSERT_EQ(run.mFrames.size(), 1u);
     // The right way up: a generator's picture is as the host draws it at time 0.
-    EXPECT_LE(maxDifference(run.frames[0], renderWithHost({"Plasma.so"}, {}, nullptr, 240, 160)), 3);
+    EXPECT_LE(maxDifference(run.mFrames[0], renderWithHost({"Plasma.so"}, {}, nullptr, 240, 160)), 3);
 }
 
 TEST(SourcePipelineTest, DrawsTheRightWayUpWithoutFlippingFramebuffers)
@@ -26,21 +26,21 @@ TEST(SourcePipelineTest, DrawsTheRightWayUpWithoutFlippingFramebuffers)
     const PipelineRun run =
         runPipeline(std::string("ffgl-plasma num-buffers=1 ! video/x-raw(memory:GLMemory),width=240,height=160") + kOut);
     unsetenv("SHADEWEAVERGL_GST_FLIP_FRAMEBUFFERS");
-    ASSERT_FALSE(run.error.any()) << run.error.source << ": " << run.error.message;
-    ASSERT_EQ(run.frames.size(), 1u);
-    EXPECT_LE(maxDifference(run.frames[0], renderWithHost({"Plasma.so"}, {}, nullptr, 240, 160)), 3);
+    ASSERT_FALSE(run.mError.any()) << run.mError.mSource << ": " << run.mError.mMessage;
+    ASSERT_EQ(run.mFrames.size(), 1u);
+    EXPECT_LE(maxDifference(run.mFrames[0], renderWithHost({"Plasma.so"}, {}, nullptr, 240, 160)), 3);
 }
 
 TEST(SourcePipelineTest, MovesWithTheRunningTimeAtItsDefaultSize)
 {
     const PipelineRun run = runPipeline(std::string("ffgl-plasma num-buffers=16") + kOut);
-    ASSERT_FALSE(run.error.any()) << run.error.source << ": " << run.error.message;
-    ASSERT_EQ(run.frames.size(), 16u);
-    EXPECT_EQ(run.frames[0].width, 640u);
-    EXPECT_EQ(run.frames[0].height, 360u);
+    ASSERT_FALSE(run.mError.any()) << run.mError.mSource << ": " << run.mError.mMessage;
+    ASSERT_EQ(run.mFrames.size(), 16u);
+    EXPECT_EQ(run.mFrames[0].mWidth, 640u);
+    EXPECT_EQ(run.mFrames[0].mHeight, 360u);
     // Half a second apart at 30 frames a second: the plasma has moved.
-    EXPECT_GT(maxDifference(run.frames[0], run.frames[15]), 32);
-    EXPECT_GT(maxDifference(run.frames[14], run.frames[15]), 0);
+    EXPECT_GT(maxDifference(run.mFrames[0], run.mFrames[15]), 32);
+    EXPECT_GT(maxDifference(run.mFrames[14], run.mFrames[15]), 0);
 }
 
 }  // namespace

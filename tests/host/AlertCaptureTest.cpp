@@ -92,7 +92,7 @@ TEST_F(AlertCaptureTest, TakesOutputLargerThanAPipeHolds)
 TEST_F(AlertCaptureTest, HandsEachAlertToTheHandlerInOrderAndTakeEmptiesTheList)
 {
     std::vector<std::string> seen;
-    mCapture.setAlertHandler([&](const Alert& pAlert) { seen.push_back(pAlert.caption); });
+    mCapture.setAlertHandler([&](const Alert& pAlert) { seen.push_back(pAlert.mCaption); });
     mCapture.capture([] { std::fputs("==== alert: 1 ====\n\n==== end alert ====\n", stderr); });
     mCapture.capture([] { std::fputs("==== alert: 2 ====\n\n==== end alert ====\n", stderr); });
 

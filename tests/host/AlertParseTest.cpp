@@ -16,21 +16,21 @@ std::string block(const std::string& pCaption, const std::string& pText)
 }
 
 struct ParseCase {
-    const char* name;
-    std::string output;
-    std::vector<Alert> alerts;
-    std::string other;
+    const char* mName;
+    std::string mOutput;
+    std::vector<Alert> mAlerts;
+    std::string mOther;
 };
-void PrintTo(const ParseCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const ParseCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class ParseAlertsTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseAlertsTest, FindsEveryCompleteBlockAndKeepsTheRest)
 {
     const ParseCase& c = GetParam();
-    const ffglhost::ParsedOutput parsed = ffglhost::parseAlerts(c.output);
-    EXPECT_EQ(parsed.alerts, c.alerts);
-    EXPECT_EQ(parsed.other, c.other);
+    const ffglhost::ParsedOutput parsed = ffglhost::parseAlerts(c.mOutput);
+    EXPECT_EQ(parsed.mAlerts, c.mAlerts);
+    EXPECT_EQ(parsed.mOther, c.mOther);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,6 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"HeadInsideALineIsOtherText", "x " + block("c", "t"), {}, "x " + block("c", "t")},
         ParseCase{"OtherTextOnTheLineBeforeTheBlock", "no newline" + block("c", "t"), {},
                   "no newline" + block("c", "t")}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 }  // namespace

@@ -74,9 +74,9 @@ TEST_F(AlertScopeTest, CapturesTheCallsThatBuildCheckAndReleaseAndEachInstancesF
     ffgl::Word first = ffgl::FF_FAIL;
     ffgl::Word second = ffgl::FF_FAIL;
     struct Step {
-        const char* name;
-        std::function<void()> call;
-        bool captured;
+        const char* mName;
+        std::function<void()> mCall;
+        bool mCaptured;
     };
     const std::vector<Step> steps = {
         {"get plugin capabilities, the first call", [&] { mPlugin->getPluginCaps(ffgl::Capability::ProcessOpenGL); }, true},
@@ -103,8 +103,8 @@ TEST_F(AlertScopeTest, CapturesTheCallsThatBuildCheckAndReleaseAndEachInstancesF
     host_test::OuterStderr outer;
     int uncaptured = 0;
     for (const Step& step : steps) {
-        const bool was = captured(step.call);
-        EXPECT_EQ(was, step.captured) << step.name;
+        const bool was = captured(step.mCall);
+        EXPECT_EQ(was, step.mCaptured) << step.mName;
         if (!was) ++uncaptured;
     }
     outer.restore();

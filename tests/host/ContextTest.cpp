@@ -84,26 +84,26 @@ TEST(EglContext, OnlyOneOfTwoContextsIsCurrentAtATime)
 }
 
 struct GlxFailureCase {
-    const char* name;
-    std::optional<std::string> environmentDisplay;
-    std::string displayArgument;
-    std::string expected;
+    const char* mName;
+    std::optional<std::string> mEnvironmentDisplay;
+    std::string mDisplayArgument;
+    std::string mExpected;
 };
-void PrintTo(const GlxFailureCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const GlxFailureCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class GlxFailureTest : public ::testing::TestWithParam<GlxFailureCase> {};
 
 TEST_P(GlxFailureTest, SaysWhichDisplayAndWhatToDo)
 {
     const GlxFailureCase& c = GetParam();
-    host_test::ScopedEnv display("DISPLAY", c.environmentDisplay);
+    host_test::ScopedEnv display("DISPLAY", c.mEnvironmentDisplay);
     try {
-        createContext(ContextKind::Glx, c.displayArgument);
+        createContext(ContextKind::Glx, c.mDisplayArgument);
         ADD_FAILURE() << "a GLX context without an X server";
     } catch (const ffglhost::HostError& error) {
         EXPECT_EQ(error.kind(), ffglhost::ErrorKind::Context);
         const std::string message = error.what();
-        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_NE(message.find(c.mExpected), std::string::npos) << message;
         EXPECT_NE(message.find("EGL"), std::string::npos) << "offers the way out: " << message;
     }
 }
@@ -114,6 +114,6 @@ INSTANTIATE_TEST_SUITE_P(Displays, GlxFailureTest,
                                                           "'" + unusedDisplay() + "'"},
                                            GlxFailureCase{"DisplayGivenOverTheEnvironment", ":0.0",
                                                           unusedDisplay(), "'" + unusedDisplay() + "'"}),
-                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
+                         [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 }  // namespace

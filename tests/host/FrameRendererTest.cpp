@@ -37,7 +37,7 @@ Image numberedImage(std::uint32_t pWidth, std::uint32_t pHeight)
 bool near(Rgba pA, Rgba pB)
 {
     auto close = [](int a, int b) { return std::abs(a - b) <= 1; };
-    return close(pA.r, pB.r) && close(pA.g, pB.g) && close(pA.b, pB.b) && close(pA.a, pB.a);
+    return close(pA.mR, pB.mR) && close(pA.mG, pB.mG) && close(pA.mB, pB.mB) && close(pA.mA, pB.mA);
 }
 
 // Counts the pixels that differ from pExpected(x, y), for one EXPECT per image.
@@ -45,8 +45,8 @@ template <class TExpected>
 int countMismatches(const Image& pImage, TExpected pExpected)
 {
     int mismatches = 0;
-    for (std::uint32_t y = 0; y < pImage.height; ++y)
-        for (std::uint32_t x = 0; x < pImage.width; ++x)
+    for (std::uint32_t y = 0; y < pImage.mHeight; ++y)
+        for (std::uint32_t x = 0; x < pImage.mWidth; ++x)
             if (!near(pImage.at(x, y), pExpected(x, y))) ++mismatches;
     return mismatches;
 }
@@ -85,11 +85,11 @@ protected:
 };
 
 struct FillCase {
-    const char* name;
-    float r, g, b, a;
-    Rgba expected;
+    const char* mName;
+    float mR, mG, mB, mA;
+    Rgba mExpected;
 };
-void PrintTo(const FillCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const FillCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class FillColourTest : public FrameRendererTest, public ::testing::WithParamInterface<FillCase> {};
 
@@ -97,20 +97,20 @@ TEST_P(FillColourTest, ReadsBackTheColourThePluginFilledEveryPixelWith)
 {
     const FillCase& c = GetParam();
     ffglhost::FrameRenderer& frame = renderer(40, 30);
-    ASSERT_TRUE(mPlugin->setParameter(mHandle, kRed, c.r));
-    ASSERT_TRUE(mPlugin->setParameter(mHandle, kGreen, c.g));
-    ASSERT_TRUE(mPlugin->setParameter(mHandle, kBlue, c.b));
-    ASSERT_TRUE(mPlugin->setParameter(mHandle, kAlpha, c.a));
+    ASSERT_TRUE(mPlugin->setParameter(mHandle, kRed, c.mR));
+    ASSERT_TRUE(mPlugin->setParameter(mHandle, kGreen, c.mG));
+    ASSERT_TRUE(mPlugin->setParameter(mHandle, kBlue, c.mB));
+    ASSERT_TRUE(mPlugin->setParameter(mHandle, kAlpha, c.mA));
 
     const ffglhost::InputTexture input(Image::filled(8, 8, Rgba{9, 9, 9, 255}));
     EXPECT_TRUE(frame.renderFrame(*mPlugin, mHandle, input));
     const Image result = frame.readPixels();
 
-    ASSERT_EQ(result.width, 40u);
-    ASSERT_EQ(result.height, 30u);
-    EXPECT_EQ(countMismatches(result, [&](auto, auto) { return c.expected; }), 0)
-        << "corner pixel " << int(result.at(0, 0).r) << "," << int(result.at(0, 0).g) << ","
-        << int(result.at(0, 0).b) << "," << int(result.at(0, 0).a);
+    ASSERT_EQ(result.mWidth, 40u);
+    ASSERT_EQ(result.mHeight, 30u);
+    EXPECT_EQ(countMismatches(result, [&](auto, auto) { return c.mExpected; }), 0)
+        << "corner pixel " << int(result.at(0, 0).mR) << "," << int(result.at(0, 0).mG) << ","
+        << int(result.at(0, 0).mB) << "," << int(result.at(0, 0).mA);
     EXPECT_TRUE(frame.pluginGLErrors().empty());
 }
 
@@ -118,43 +118,43 @@ INSTANTIATE_TEST_SUITE_P(Colours, FillColourTest,
                          ::testing::Values(FillCase{"Defaults", 0.2f, 0.4f, 0.6f, 1.0f, Rgba{51, 102, 153, 255}},
                                            FillCase{"OpaqueRed", 1.0f, 0.0f, 0.0f, 1.0f, Rgba{255, 0, 0, 255}},
                                            FillCase{"TransparentBlack", 0.0f, 0.0f, 0.0f, 0.0f, Rgba{0, 0, 0, 0}}),
-                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
+                         [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 struct SizeCase {
-    const char* name;
-    std::uint32_t width, height;        // of the image
-    std::uint32_t hardwareWidth, hardwareHeight;  // 0: the image's own
-    bool powerOfTwo;
-    std::uint32_t expectedWidth, expectedHeight;  // hardware size the plugin is told
+    const char* mName;
+    std::uint32_t mWidth, mHeight;        // of the image
+    std::uint32_t mHardwareWidth, mHardwareHeight;  // 0: the image's own
+    bool mPowerOfTwo;
+    std::uint32_t mExpectedWidth, mExpectedHeight;  // hardware size the plugin is told
 };
-void PrintTo(const SizeCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const SizeCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class PassThroughTest : public FrameRendererTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(PassThroughTest, GivesBackTheInputTheRightWayUpWhateverTheHardwareSize)
 {
     const SizeCase& c = GetParam();
-    ffglhost::FrameRenderer& frame = renderer(c.width, c.height);
+    ffglhost::FrameRenderer& frame = renderer(c.mWidth, c.mHeight);
     ASSERT_TRUE(mPlugin->setParameter(mHandle, kPassThrough, 1.0f));
-    const Image image = numberedImage(c.width, c.height);
+    const Image image = numberedImage(c.mWidth, c.mHeight);
     const ffglhost::InputTexture input =
-        c.powerOfTwo ? ffglhost::InputTexture::withPowerOfTwoSize(image, kSentinel)
-                     : ffglhost::InputTexture(image, c.hardwareWidth, c.hardwareHeight, kSentinel);
+        c.mPowerOfTwo ? ffglhost::InputTexture::withPowerOfTwoSize(image, kSentinel)
+                     : ffglhost::InputTexture(image, c.mHardwareWidth, c.mHardwareHeight, kSentinel);
 
-    EXPECT_EQ(input.record().Width, c.width);
-    EXPECT_EQ(input.record().Height, c.height);
-    EXPECT_EQ(input.record().HardwareWidth, c.expectedWidth);
-    EXPECT_EQ(input.record().HardwareHeight, c.expectedHeight);
+    EXPECT_EQ(input.record().Width, c.mWidth);
+    EXPECT_EQ(input.record().Height, c.mHeight);
+    EXPECT_EQ(input.record().HardwareWidth, c.mExpectedWidth);
+    EXPECT_EQ(input.record().HardwareHeight, c.mExpectedHeight);
     EXPECT_TRUE(frame.renderFrame(*mPlugin, mHandle, input));
     const Image result = frame.readPixels();
 
     EXPECT_EQ(countMismatches(result, [&](auto x, auto y) { return image.at(x, y); }), 0);
     EXPECT_EQ(result.at(0, 0), image.at(0, 0)) << "top left";
-    EXPECT_EQ(result.at(c.width - 1, c.height - 1), image.at(c.width - 1, c.height - 1)) << "bottom right";
+    EXPECT_EQ(result.at(c.mWidth - 1, c.mHeight - 1), image.at(c.mWidth - 1, c.mHeight - 1)) << "bottom right";
 
     const std::string seen = mTrace.lineFor(17);
-    EXPECT_NE(seen.find("texture=" + std::to_string(c.width) + "x" + std::to_string(c.height) + "/" +
-                        std::to_string(c.expectedWidth) + "x" + std::to_string(c.expectedHeight) + " is-texture=1"),
+    EXPECT_NE(seen.find("texture=" + std::to_string(c.mWidth) + "x" + std::to_string(c.mHeight) + "/" +
+                        std::to_string(c.mExpectedWidth) + "x" + std::to_string(c.mExpectedHeight) + " is-texture=1"),
               std::string::npos)
         << seen;
 }
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PassThroughTest,
                                            SizeCase{"PowerOfTwoBoth", 100, 30, 0, 0, true, 128, 32},
                                            SizeCase{"GivenHardwareSize", 37, 5, 40, 8, false, 40, 8},
                                            SizeCase{"OnePixel", 1, 1, 0, 0, true, 1, 1}),
-                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
+                         [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 TEST_F(FrameRendererTest, PluginSeesTheHostsFramebufferAndViewportInEveryFrame)
 {

@@ -51,8 +51,8 @@ TEST_F(GlxTest, SessionRunsTheProbeAndReadsBackItsFrames)
 {
     host_test::ProbeTrace trace;
     ffglhost::SessionOptions options;
-    options.context = ffglhost::ContextKind::Glx;
-    options.initialiseWithoutContext = true;
+    options.mContext = ffglhost::ContextKind::Glx;
+    options.mInitialiseWithoutContext = true;
     {
         ffglhost::HostSession session(PROBE_PATH, options);
         const ffgl::Word handle = session.instantiate(24, 12);
@@ -65,7 +65,7 @@ TEST_F(GlxTest, SessionRunsTheProbeAndReadsBackItsFrames)
 
         ASSERT_TRUE(session.plugin().setParameter(handle, 4, 1.0f));  // pass through
         ASSERT_TRUE(renderer.renderFrame(session.plugin(), handle, input));
-        EXPECT_EQ(renderer.readPixels().pixels, image.pixels);
+        EXPECT_EQ(renderer.readPixels().mPixels, image.mPixels);
     }
     EXPECT_EQ(trace.sequence(), "0/0 10/0 1/0 18/1 17/1 8/1 17/1 19/1 2/1");
 }
@@ -77,8 +77,8 @@ TEST_F(GlxTest, ToolRendersThroughGlx)
     ffglhost::savePng(image, dir.file("in.png"));
     const test_support::CommandRun run = host_test::runTool(
         {"render", PROBE_PATH, "--glx", "-i", dir.file("in.png"), "-o", dir.file("out.png"), "-p", "Pass through=1"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ffglhost::loadImage(dir.file("out.png")).pixels, image.pixels);
+    ASSERT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_EQ(ffglhost::loadImage(dir.file("out.png")).mPixels, image.mPixels);
 }
 
 }  // namespace

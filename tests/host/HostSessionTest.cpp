@@ -18,12 +18,12 @@ using ffglhost::HostSession;
 using ffglhost::SessionOptions;
 
 struct OrderCase {
-    const char* name;
-    bool initialiseFirst;
-    bool initialiseWithoutContext;
-    const char* sequence;  // code/context-current of every call
+    const char* mName;
+    bool mInitialiseFirst;
+    bool mInitialiseWithoutContext;
+    const char* mSequence;  // code/context-current of every call
 };
-void PrintTo(const OrderCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const OrderCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class SessionOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
@@ -32,15 +32,15 @@ TEST_P(SessionOrderTest, CallsTheCodesInTheHostsOrderWithTheContextWhereItBelong
     const OrderCase& c = GetParam();
     host_test::ProbeTrace trace;
     SessionOptions options;
-    options.initialiseFirst = c.initialiseFirst;
-    options.initialiseWithoutContext = c.initialiseWithoutContext;
+    options.mInitialiseFirst = c.mInitialiseFirst;
+    options.mInitialiseWithoutContext = c.mInitialiseWithoutContext;
     {
         HostSession session(PROBE_PATH, options);
         EXPECT_TRUE(session.context().isCurrent());
         session.instantiate(32, 24);
     }
-    EXPECT_EQ(trace.sequence(), c.sequence);
-    EXPECT_EQ(trace.lineFor(10), std::string("code=10 context=") + (c.initialiseWithoutContext ? "0" : "1") +
+    EXPECT_EQ(trace.sequence(), c.mSequence);
+    EXPECT_EQ(trace.lineFor(10), std::string("code=10 context=") + (c.mInitialiseWithoutContext ? "0" : "1") +
                                      " capability=4");
 }
 
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"InitialiseFirst", true, false, "1/1 0/1 10/1 18/1 19/1 2/1"},
                       OrderCase{"InitialiseBeforeAnyContext", false, true, "0/0 10/0 1/0 18/1 19/1 2/1"},
                       OrderCase{"InitialiseFirstBeforeAnyContext", true, true, "1/0 0/0 10/0 18/1 19/1 2/1"}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 TEST(SessionContextTest, RunsInASharedContextAndLeavesItAlive)
 {
@@ -59,7 +59,7 @@ TEST(SessionContextTest, RunsInASharedContextAndLeavesItAlive)
     const std::shared_ptr<ffglhost::GLContext> shared = ffglhost::createContext(ffglhost::ContextKind::Egl);
     host_test::ProbeTrace trace;
     SessionOptions options;
-    options.sharedContext = shared;
+    options.mSharedContext = shared;
     for (int round = 0; round < 2; ++round) {
         shared->releaseCurrent();
         HostSession session(PROBE_PATH, options);
@@ -68,21 +68,21 @@ TEST(SessionContextTest, RunsInASharedContextAndLeavesItAlive)
         EXPECT_NE(session.instantiate(32, 24), ffgl::FF_FAIL);
     }
     EXPECT_EQ(trace.sequence(), "0/1 10/1 1/1 18/1 19/1 2/1 0/1 10/1 1/1 18/1 19/1 2/1");
-    options.sharedContext.reset();
+    options.mSharedContext.reset();
     EXPECT_EQ(shared.use_count(), 1);  // no session kept a hold on it
     shared->makeCurrent();
     EXPECT_TRUE(shared->isCurrent());
 }
 
 struct RefusalCase {
-    const char* name;
-    const char* variable;
-    const char* value;
-    bool initialiseFirst;
-    const char* expected;       // part of the message
-    const char* sequence;       // what the session called before giving up
+    const char* mName;
+    const char* mVariable;
+    const char* mValue;
+    bool mInitialiseFirst;
+    const char* mExpected;       // part of the message
+    const char* mSequence;       // what the session called before giving up
 };
-void PrintTo(const RefusalCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const RefusalCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class SessionRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -90,19 +90,19 @@ TEST_P(SessionRefusalTest, ThrowsPluginFailedAndDeinitialisesOnlyWhatItInitialis
 {
     const RefusalCase& c = GetParam();
     host_test::ProbeTrace trace;
-    host_test::ScopedEnv refusal(c.variable, c.value);
+    host_test::ScopedEnv refusal(c.mVariable, c.mValue);
     SessionOptions options;
-    options.initialiseFirst = c.initialiseFirst;
+    options.mInitialiseFirst = c.mInitialiseFirst;
     try {
         HostSession session(PROBE_PATH, options);
         ADD_FAILURE() << "the session started";
     } catch (const HostError& error) {
         EXPECT_EQ(error.kind(), ErrorKind::PluginFailed);
         const std::string message = error.what();
-        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_NE(message.find(c.mExpected), std::string::npos) << message;
         EXPECT_NE(message.find(PROBE_PATH), std::string::npos) << message;
     }
-    EXPECT_EQ(trace.sequence(), c.sequence);
+    EXPECT_EQ(trace.sequence(), c.mSequence);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoOpenGLProcessingAfterInitialise", "HOST_PROBE_NO_GL", "1", true, "capability 4",
                     "1/1 0/1 10/1 2/1"},
         RefusalCase{"InitialiseFails", "HOST_PROBE_FAIL", "1", false, "initialise (code 1)", "0/1 10/1 1/1"}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 TEST(HostSession, FailedInstantiationNamesCodeAndViewportAndTryGivesFfFail)
 {
@@ -151,10 +151,10 @@ TEST(HostSession, AlertHandlerSeesAlertsRaisedWhileTheConstructorFails)
     host_test::ScopedEnv fail("HOST_PROBE_FAIL", "1");
     std::vector<ffglhost::Alert> seen;
     SessionOptions options;
-    options.onAlert = [&](const ffglhost::Alert& pAlert) { seen.push_back(pAlert); };
+    options.mOnAlert = [&](const ffglhost::Alert& pAlert) { seen.push_back(pAlert); };
     EXPECT_THROW(HostSession(PROBE_PATH, options), HostError);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, "raised at code 1\nsecond line");
+    EXPECT_EQ(seen[0].mText, "raised at code 1\nsecond line");
 }
 
 TEST(HostSession, WithoutCaptureLeavesAlertsToThePlugin)
@@ -162,7 +162,7 @@ TEST(HostSession, WithoutCaptureLeavesAlertsToThePlugin)
     host_test::ScopedEnv unset(ffglhost::kAlertsVariable, std::nullopt);
     host_test::ScopedEnv alert("HOST_PROBE_ALERT", "1");
     SessionOptions options;
-    options.captureAlerts = false;
+    options.mCaptureAlerts = false;
     HostSession session(PROBE_PATH, options);
     EXPECT_EQ(std::getenv(ffglhost::kAlertsVariable), nullptr);
     EXPECT_TRUE(session.alerts().alerts().empty());

@@ -22,11 +22,11 @@ using ffglhost::HostError;
 using ffglhost::PluginLibrary;
 
 struct LoadErrorCase {
-    const char* name;
-    std::function<std::string(const test_support::ScratchFolder&)> makeFile;  // gives the path to load
-    const char* expected;                                           // part of the message
+    const char* mName;
+    std::function<std::string(const test_support::ScratchFolder&)> mMakeFile;  // gives the path to load
+    const char* mExpected;                                           // part of the message
 };
-void PrintTo(const LoadErrorCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const LoadErrorCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 std::string writeFile(const test_support::ScratchFolder& pDir, const std::string& pName, const std::string& pContent)
 {
@@ -39,7 +39,7 @@ class LoadErrorTest : public ::testing::TestWithParam<LoadErrorCase> {};
 TEST_P(LoadErrorTest, RefusesWithTheFileAndTheReason)
 {
     test_support::ScratchFolder dir;
-    const std::string path = GetParam().makeFile(dir);
+    const std::string path = GetParam().mMakeFile(dir);
     try {
         PluginLibrary plugin(path);
         ADD_FAILURE() << "loaded " << path;
@@ -47,7 +47,7 @@ TEST_P(LoadErrorTest, RefusesWithTheFileAndTheReason)
         EXPECT_EQ(error.kind(), ErrorKind::PluginFile);
         const std::string message = error.what();
         EXPECT_NE(message.find(path), std::string::npos) << message;
-        EXPECT_NE(message.find(GetParam().expected), std::string::npos) << message;
+        EXPECT_NE(message.find(GetParam().mExpected), std::string::npos) << message;
     }
 }
 
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadErrorCase{"Folder", [](const auto& pDir) { return pDir.path().string(); }, "not a regular file"},
         LoadErrorCase{"LibraryWithoutPlugMain", [](const auto&) { return std::string(NO_ENTRY_POINT_PATH); },
                       "no plugMain"}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 class ProbeLibraryTest : public ::testing::Test {
 protected:
@@ -132,10 +132,10 @@ TEST_F(ProbeLibraryTest, RawCallPassesTheWordsAndTheReplyUnchanged)
     EXPECT_EQ(info, ffgl::fromAddress(mPlugin.getInfo()));
 
     ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[0].code, 21u);
-    EXPECT_EQ(calls[0].input, 0x1234u);
-    EXPECT_EQ(calls[0].reply, ffgl::FF_FAIL);
-    EXPECT_EQ(calls[1].reply, info);
+    EXPECT_EQ(calls[0].mCode, 21u);
+    EXPECT_EQ(calls[0].mInput, 0x1234u);
+    EXPECT_EQ(calls[0].mReply, ffgl::FF_FAIL);
+    EXPECT_EQ(calls[1].mReply, info);
 }
 
 TEST_F(ProbeLibraryTest, FailedCodesGiveFalseOrNull)
@@ -159,7 +159,7 @@ TEST_F(ProbeLibraryTest, CapturesTheAlertsOfEachCallAndPassesOtherOutputOn)
 
     ASSERT_EQ(mCapture.alerts().size(), 2u);
     EXPECT_EQ(mCapture.alerts()[0], (ffglhost::Alert{"Probe alert", "raised at code 0\nsecond line"}));
-    EXPECT_EQ(mCapture.alerts()[1].text, "raised at code 1\nsecond line");
+    EXPECT_EQ(mCapture.alerts()[1].mText, "raised at code 1\nsecond line");
     EXPECT_EQ(passed, "host-probe: other output at code 0\nhost-probe: other output at code 1\n");
 }
 

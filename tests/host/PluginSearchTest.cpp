@@ -58,11 +58,11 @@ TEST_P(PluginSearchTest, FindsANameInThePluginFoldersInOrderAndSaysWhichFile)
     const test_support::CommandRun run = runTool({"info", example.mArgument}, environment);
     std::filesystem::current_path(saved);
 
-    EXPECT_EQ(run.status, example.mStatus) << run.err;
+    EXPECT_EQ(run.mStatus, example.mStatus) << run.mErr;
     if (!example.mLoaded.empty()) {
-        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "plugin       " + filled(example.mLoaded, dir.path()));
+        EXPECT_EQ(run.mOut.substr(0, run.mOut.find('\n')), "plugin       " + filled(example.mLoaded, dir.path()));
     }
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), filled(example.mNote, dir.path())) << run.err;
+    EXPECT_EQ(run.mErr.substr(0, run.mErr.find('\n')), filled(example.mNote, dir.path())) << run.mErr;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,11 +95,11 @@ TEST(PluginSearchMessageTest, ListsEveryFolderAndWhatToDo)
     test_support::ScratchFolder dir;
     const test_support::CommandRun run = runTool({"render", "Nowhere", "-i", "in.png", "-o", "out.png"},
                                 {{"FFGL_PATH", dir.file("a") + ":" + dir.file("b")}, {"HOME", dir.file("home")}});
-    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.mStatus, 3);
     const std::string folders = "\n  " + dir.file("a") + "\n  " + dir.file("b") + "\n  " + dir.file("home") +
                                 "/.ffgl\n  /usr/local/lib/ffgl\n  /usr/lib/ffgl\n";
-    EXPECT_NE(run.err.find(folders), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("add its folder to FFGL_PATH"), std::string::npos) << run.err;
+    EXPECT_NE(run.mErr.find(folders), std::string::npos) << run.mErr;
+    EXPECT_NE(run.mErr.find("add its folder to FFGL_PATH"), std::string::npos) << run.mErr;
 }
 
 }  // namespace

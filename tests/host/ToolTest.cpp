@@ -49,13 +49,13 @@ protected:
 TEST_F(ToolTest, InfoShowsRecordsCapabilitiesAndParameters)
 {
     const test_support::CommandRun run = runTool({"info", PROBE_PATH});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "HostProbe"));
-    EXPECT_TRUE(contains(run.out, "HPRB"));
-    EXPECT_TRUE(contains(run.out, "effect (0)"));
-    EXPECT_TRUE(contains(run.out, "version      2.7"));
-    EXPECT_TRUE(contains(run.out, "OpenGL processing        yes"));
-    EXPECT_TRUE(contains(run.out, "4  Pass through  (boolean, default 0)"));
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_TRUE(contains(run.mOut, "HostProbe"));
+    EXPECT_TRUE(contains(run.mOut, "HPRB"));
+    EXPECT_TRUE(contains(run.mOut, "effect (0)"));
+    EXPECT_TRUE(contains(run.mOut, "version      2.7"));
+    EXPECT_TRUE(contains(run.mOut, "OpenGL processing        yes"));
+    EXPECT_TRUE(contains(run.mOut, "4  Pass through  (boolean, default 0)"));
 }
 
 TEST_F(ToolTest, RenderWritesWhatThePluginDrewAsPng)
@@ -64,10 +64,10 @@ TEST_F(ToolTest, RenderWritesWhatThePluginDrewAsPng)
     const std::string output = mDir.file("out.png");
     const test_support::CommandRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", image), "-o", output, "--pot",
                                  "--param", "Pass through=1"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "wrote " + output + " (20x10)"));
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_TRUE(contains(run.mOut, "wrote " + output + " (20x10)"));
     const Image result = ffglhost::loadImage(output);
-    EXPECT_EQ(result.pixels, image.pixels);
+    EXPECT_EQ(result.mPixels, image.mPixels);
 }
 
 TEST_F(ToolTest, RenderSetsParametersByNameAndNumberAndScalesToSize)
@@ -75,10 +75,10 @@ TEST_F(ToolTest, RenderSetsParametersByNameAndNumberAndScalesToSize)
     const std::string output = mDir.file("red.png");
     const test_support::CommandRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", numberedImage(4, 4, 0)), "-o", output,
                                  "--size", "30x20", "-p", "Red=1", "-p", "2=0"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
     const Image result = ffglhost::loadImage(output);
-    EXPECT_EQ(result.width, 30u);
-    EXPECT_EQ(result.height, 20u);
+    EXPECT_EQ(result.mWidth, 30u);
+    EXPECT_EQ(result.mHeight, 20u);
     EXPECT_EQ(result.at(29, 19), (Rgba{255, 102, 0, 255}));
 }
 
@@ -88,11 +88,11 @@ TEST_F(ToolTest, RenderNumbersASequenceAndCyclesThroughItsInputs)
     const Image second = numberedImage(6, 6, 200);
     const test_support::CommandRun run = runTool({"render", PROBE_PATH, "-i", input("a.png", first), "-i", input("b.png", second),
                                  "--frames", "3", "-o", mDir.file("seq.png"), "-p", "Pass through=1"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "wrote 3 frames"));
-    EXPECT_EQ(ffglhost::loadImage(mDir.file("seq-0001.png")).pixels, first.pixels);
-    EXPECT_EQ(ffglhost::loadImage(mDir.file("seq-0002.png")).pixels, second.pixels);
-    EXPECT_EQ(ffglhost::loadImage(mDir.file("seq-0003.png")).pixels, first.pixels);
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_TRUE(contains(run.mOut, "wrote 3 frames"));
+    EXPECT_EQ(ffglhost::loadImage(mDir.file("seq-0001.png")).mPixels, first.mPixels);
+    EXPECT_EQ(ffglhost::loadImage(mDir.file("seq-0002.png")).mPixels, second.mPixels);
+    EXPECT_EQ(ffglhost::loadImage(mDir.file("seq-0003.png")).mPixels, first.mPixels);
     EXPECT_FALSE(std::filesystem::exists(mDir.file("seq.png")));
 }
 
@@ -100,7 +100,7 @@ TEST_F(ToolTest, RenderUsesAGivenNumberPattern)
 {
     const test_support::CommandRun run = runTool({"render", PROBE_PATH, "-i", input("in.png", numberedImage(4, 4, 0)), "--frames",
                                  "2", "-o", mDir.file("frame%03d.png")});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
     EXPECT_TRUE(std::filesystem::exists(mDir.file("frame001.png")));
     EXPECT_TRUE(std::filesystem::exists(mDir.file("frame002.png")));
 }
@@ -108,68 +108,68 @@ TEST_F(ToolTest, RenderUsesAGivenNumberPattern)
 TEST_F(ToolTest, CheckPrintsEveryAlertAndHowManyAndPassesOtherOutputOn)
 {
     const test_support::CommandRun run = runTool({"check", PROBE_PATH}, {{"HOST_PROBE_ALERT", "1,18"}});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "alert 1 from HostProbe.so: Probe alert\n    raised at code 1\n    second line\n"));
-    EXPECT_TRUE(contains(run.out, "alert 2 from HostProbe.so: Probe alert\n    raised at code 18\n"));
-    EXPECT_TRUE(contains(run.out, "OK: instantiated HostProbe at 640x480; 2 alerts raised"));
-    EXPECT_TRUE(contains(run.err, "host-probe: other output at code 18\n"));
-    EXPECT_FALSE(contains(run.err, "==== alert"));
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_TRUE(contains(run.mOut, "alert 1 from HostProbe.so: Probe alert\n    raised at code 1\n    second line\n"));
+    EXPECT_TRUE(contains(run.mOut, "alert 2 from HostProbe.so: Probe alert\n    raised at code 18\n"));
+    EXPECT_TRUE(contains(run.mOut, "OK: instantiated HostProbe at 640x480; 2 alerts raised"));
+    EXPECT_TRUE(contains(run.mErr, "host-probe: other output at code 18\n"));
+    EXPECT_FALSE(contains(run.mErr, "==== alert"));
 }
 
 TEST_F(ToolTest, CheckAsksForAlertsOnStandardErrorItself)
 {
     const test_support::CommandRun run = runTool({"check", PROBE_PATH},
                                 {{"HOST_PROBE_ALERT", "18"}, {"SHADEWEAVERGL_ALERTS", std::nullopt}});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "1 alert raised"));
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_TRUE(contains(run.mOut, "1 alert raised"));
 }
 
 TEST_F(ToolTest, CheckFailsWhenInstantiationFails)
 {
     const test_support::CommandRun run = runTool({"check", PROBE_PATH, "--size", "320x200"},
                                 {{"HOST_PROBE_FAIL", "18"}, {"HOST_PROBE_ALERT", "18"}});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(contains(run.out, "FAILED: HostProbe answered FF_FAIL to instantiate GL (code 18) at 320x200"));
-    EXPECT_TRUE(contains(run.out, "1 alert raised"));
+    EXPECT_EQ(run.mStatus, 1);
+    EXPECT_TRUE(contains(run.mOut, "FAILED: HostProbe answered FF_FAIL to instantiate GL (code 18) at 320x200"));
+    EXPECT_TRUE(contains(run.mOut, "1 alert raised"));
 }
 
 TEST_F(ToolTest, CheckStrictFailsOnAnyAlert)
 {
     const test_support::CommandRun run = runTool({"check", PROBE_PATH, "--strict"}, {{"HOST_PROBE_ALERT", "0"}});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(contains(run.out, "--strict allows no alert"));
+    EXPECT_EQ(run.mStatus, 1);
+    EXPECT_TRUE(contains(run.mOut, "--strict allows no alert"));
 }
 
 TEST_F(ToolTest, CheckFollowsTheChosenHostOrder)
 {
     host_test::ProbeTrace trace;
     const test_support::CommandRun run = runTool({"check", PROBE_PATH, "--init-without-context", "--init-first"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
     EXPECT_EQ(trace.sequence(), "1/0 0/0 10/0 18/1 19/1 2/1");
 }
 
 TEST_F(ToolTest, TraceShowsEveryCallWithItsReply)
 {
     const test_support::CommandRun run = runTool({"check", PROBE_PATH, "--trace"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contains(run.err, "code 18 instantiate GL"));
-    EXPECT_TRUE(std::regex_search(run.err, std::regex("code 19 deinstantiate GL +input 0x0 instance 0x[0-9a-f]+ -> 0x0")))
-        << run.err;
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_TRUE(contains(run.mErr, "code 18 instantiate GL"));
+    EXPECT_TRUE(std::regex_search(run.mErr, std::regex("code 19 deinstantiate GL +input 0x0 instance 0x[0-9a-f]+ -> 0x0")))
+        << run.mErr;
 }
 
 TEST_F(ToolTest, BenchMeasuresThePluginAndTheHostsOwnDrawAndTheirRatio)
 {
     const test_support::CommandRun run = runTool({"bench", PROBE_PATH, "--size", "64x48", "--frames", "5", "--warmup", "1"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
     const std::regex rate(R"((plugin process OpenGL|host pass-through draw) +([0-9.]+) fps)");
     int rates = 0;
-    for (std::sregex_iterator match(run.out.begin(), run.out.end(), rate), end; match != end; ++match) {
+    for (std::sregex_iterator match(run.mOut.begin(), run.mOut.end(), rate), end; match != end; ++match) {
         ++rates;
         EXPECT_GT(std::stod((*match)[2]), 0.0) << (*match)[0];
     }
-    EXPECT_EQ(rates, 2) << run.out;
-    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(ratio +[0-9]+\.[0-9]+)"))) << run.out;
-    EXPECT_TRUE(contains(run.out, "64x48"));
+    EXPECT_EQ(rates, 2) << run.mOut;
+    EXPECT_TRUE(std::regex_search(run.mOut, std::regex(R"(ratio +[0-9]+\.[0-9]+)"))) << run.mOut;
+    EXPECT_TRUE(contains(run.mOut, "64x48"));
 }
 
 // --version for the tool and for each command, wherever it stands; render
@@ -179,9 +179,9 @@ class ToolVersionTest : public ToolTest, public ::testing::WithParamInterface<st
 TEST_P(ToolVersionTest, PrintsTheProjectsVersion)
 {
     const test_support::CommandRun run = runTool(GetParam());
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "ffgl-host " PROJECT_VERSION "\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_EQ(run.mOut, "ffgl-host " PROJECT_VERSION "\n");
+    EXPECT_EQ(run.mErr, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ToolVersionTest,
@@ -200,29 +200,29 @@ INSTANTIATE_TEST_SUITE_P(Commands, ToolVersionTest,
 TEST_F(ToolTest, HelpAllHoldsEveryCommandsHelp)
 {
     const test_support::CommandRun run = runTool({"--help-all"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, "Usage: ffgl-host COMMAND PLUGIN [options]\n"));
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_TRUE(contains(run.mOut, "Usage: ffgl-host COMMAND PLUGIN [options]\n"));
     for (const char* command : {"info", "render", "preview", "check", "bench"}) {
-        EXPECT_TRUE(contains(run.out, std::string("\nffgl-host ") + command + " PLUGIN [options]:\n"));
-        EXPECT_TRUE(contains(run.out, std::string("\nOptions of ") + command + ":\n"));
-        EXPECT_EQ(runTool({command, "--help"}).out.find("Options of"), std::string::npos) << command;
+        EXPECT_TRUE(contains(run.mOut, std::string("\nffgl-host ") + command + " PLUGIN [options]:\n"));
+        EXPECT_TRUE(contains(run.mOut, std::string("\nOptions of ") + command + ":\n"));
+        EXPECT_EQ(runTool({command, "--help"}).mOut.find("Options of"), std::string::npos) << command;
     }
-    EXPECT_TRUE(contains(run.out, "\nffgl-host new NAME [options]:\n"));
-    EXPECT_TRUE(contains(run.out, "\nffgl-host import-isf PATH [options]:\n"));
+    EXPECT_TRUE(contains(run.mOut, "\nffgl-host new NAME [options]:\n"));
+    EXPECT_TRUE(contains(run.mOut, "\nffgl-host import-isf PATH [options]:\n"));
     // render's own options list --watch, in its column.
-    EXPECT_TRUE(std::regex_search(run.out, std::regex("\n  --watch +render again after every save"))) << run.out;
-    EXPECT_TRUE(contains(run.out, "  --codec-option NAME=VALUE"));
-    EXPECT_FALSE(contains(run.out, "\nOptions:\n"));
+    EXPECT_TRUE(std::regex_search(run.mOut, std::regex("\n  --watch +render again after every save"))) << run.mOut;
+    EXPECT_TRUE(contains(run.mOut, "  --codec-option NAME=VALUE"));
+    EXPECT_FALSE(contains(run.mOut, "\nOptions:\n"));
 }
 
 struct FailureCase {
-    const char* name;
-    std::vector<std::string> arguments;  // "$DIR" is replaced by the test's folder
-    std::map<std::string, std::optional<std::string>> environment;
-    int status;
-    std::vector<std::string> expected;   // parts of standard error
+    const char* mName;
+    std::vector<std::string> mArguments;  // "$DIR" is replaced by the test's folder
+    std::map<std::string, std::optional<std::string>> mEnvironment;
+    int mStatus;
+    std::vector<std::string> mExpected;   // parts of standard error
 };
-void PrintTo(const FailureCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const FailureCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class ToolFailureTest : public ToolTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -232,17 +232,17 @@ TEST_P(ToolFailureTest, ExitsWithItsStatusAndSaysWhatFailedOnWhichFile)
     std::ofstream(mDir.file("notes.so")) << "not a library\n";
     ffglhost::savePng(numberedImage(4, 4, 0), mDir.file("in.png"));
     std::vector<std::string> arguments;
-    for (std::string argument : c.arguments) {
+    for (std::string argument : c.mArguments) {
         if (const std::size_t at = argument.find("$DIR"); at != std::string::npos)
             argument.replace(at, 4, mDir.path().string());
         arguments.push_back(argument);
     }
-    const test_support::CommandRun run = runTool(arguments, c.environment);
-    EXPECT_EQ(run.status, c.status) << run.err;
-    for (std::string part : c.expected) {
+    const test_support::CommandRun run = runTool(arguments, c.mEnvironment);
+    EXPECT_EQ(run.mStatus, c.mStatus) << run.mErr;
+    for (std::string part : c.mExpected) {
         if (const std::size_t at = part.find("$DIR"); at != std::string::npos)
             part.replace(at, 4, mDir.path().string());
-        EXPECT_TRUE(contains(run.err, part));
+        EXPECT_TRUE(contains(run.mErr, part));
     }
 }
 
@@ -289,6 +289,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"standard input can be read once"}},
         FailureCase{"NoPlugin", {"render"}, {}, 2, {"no plugin given"}},
         FailureCase{"UnknownCommand", {"play", kProbe}, {}, 2, {"unknown command 'play'"}}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 }  // namespace

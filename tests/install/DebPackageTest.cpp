@@ -27,12 +27,12 @@ protected:
         // What the tests extract goes to a folder of this process's own.
         char pattern[] = "/tmp/shadeweaver-deb-XXXXXX";
         sFolder = mkdtemp(pattern);
-        sArchitecture = runCommand({"dpkg", "--print-architecture"}).out;
+        sArchitecture = runCommand({"dpkg", "--print-architecture"}).mOut;
         if (!sArchitecture.empty() && sArchitecture.back() == '\n') sArchitecture.pop_back();
         const std::string name = "shadeweavergl_" PROJECT_VERSION "_" + sArchitecture + ".deb";
         if (const char* made = std::getenv("DEB_PACKAGE_DIR")) {
             sPackage = std::filesystem::path(made) / name;
-            sCpack.status = 0;
+            sCpack.mStatus = 0;
             return;
         }
         sPackage = sFolder / name;
@@ -44,13 +44,13 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(sCpack.status, 0) << describe(sCpack);
-        ASSERT_TRUE(std::filesystem::is_regular_file(sPackage)) << sPackage << " was not made:\n" << sCpack.out;
+        ASSERT_EQ(sCpack.mStatus, 0) << describe(sCpack);
+        ASSERT_TRUE(std::filesystem::is_regular_file(sPackage)) << sPackage << " was not made:\n" << sCpack.mOut;
     }
 
     static std::string field(const std::string& pName)
     {
-        std::string value = runCommand({"dpkg-deb", "--field", sPackage.string(), pName}).out;
+        std::string value = runCommand({"dpkg-deb", "--field", sPackage.string(), pName}).mOut;
         while (!value.empty() && value.back() == '\n') value.pop_back();
         return value;
     }
@@ -99,12 +99,12 @@ TEST_F(DebPackageTest, DependsOnThePackagesOfEveryLibraryItLoads)
 TEST_F(DebPackageTest, HoldsTheGStreamerElementsWhereGStreamerLooks)
 {
     const CommandRun pluginsDir = runCommand({"pkg-config", "--variable=pluginsdir", "gstreamer-1.0"});
-    std::string folder = pluginsDir.out;
+    std::string folder = pluginsDir.mOut;
     while (!folder.empty() && folder.back() == '\n') folder.pop_back();
     EXPECT_EQ("/usr/" SHADEWEAVER_GST_PLUGIN, folder + "/libgstffgl.so");
 
     const std::filesystem::path tree = sFolder / "gst";
-    ASSERT_EQ(runCommand({"dpkg-deb", "--extract", sPackage.string(), tree.string()}).status, 0);
+    ASSERT_EQ(runCommand({"dpkg-deb", "--extract", sPackage.string(), tree.string()}).mStatus, 0);
     const std::set<std::string> sections = elfSections(tree / "usr" / SHADEWEAVER_GST_PLUGIN);
     EXPECT_TRUE(sections.contains(".text"));
     EXPECT_FALSE(sections.contains(".symtab"));
@@ -120,9 +120,9 @@ TEST_F(DebPackageTest, HoldsTheGStreamerElementsWhereGStreamerLooks)
 TEST_F(DebPackageTest, HoldsTheInstallLayoutBelowUsr)
 {
     const CommandRun listing = runCommand({"dpkg-deb", "--contents", sPackage.string()});
-    ASSERT_EQ(listing.status, 0) << describe(listing);
+    ASSERT_EQ(listing.mStatus, 0) << describe(listing);
     std::set<std::string> files;
-    std::istringstream lines(listing.out);
+    std::istringstream lines(listing.mOut);
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line.front() != '-') continue;  // regular files only
         const std::size_t path = line.find("./usr/");
@@ -137,10 +137,10 @@ TEST_F(DebPackageTest, HoldsTheInstallLayoutBelowUsr)
 // it the test says so and passes over it.
 TEST_F(DebPackageTest, LintianFindsNoErrorAndNoWarning)
 {
-    if (runCommand({"sh", "-c", "command -v lintian"}).status != 0) GTEST_SKIP() << "lintian is not installed";
+    if (runCommand({"sh", "-c", "command -v lintian"}).mStatus != 0) GTEST_SKIP() << "lintian is not installed";
     const CommandRun lintian = runCommand({"lintian", "--fail-on", "none", sPackage.string()});
-    ASSERT_EQ(lintian.status, 0) << describe(lintian);
-    std::istringstream lines(lintian.out);
+    ASSERT_EQ(lintian.mStatus, 0) << describe(lintian);
+    std::istringstream lines(lintian.mOut);
     for (std::string line; std::getline(lines, line);)
         EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
 }
@@ -150,9 +150,9 @@ TEST_F(DebPackageTest, LintianFindsNoErrorAndNoWarning)
 TEST_F(DebPackageTest, HasNoMaintainerScripts)
 {
     const CommandRun info = runCommand({"dpkg-deb", "--info", sPackage.string()});
-    ASSERT_EQ(info.status, 0) << describe(info);
+    ASSERT_EQ(info.mStatus, 0) << describe(info);
     for (const char* script : {"preinst", "postinst", "prerm", "postrm", "triggers"})
-        EXPECT_EQ(info.out.find(std::string(" ") + script + " "), std::string::npos) << info.out;
+        EXPECT_EQ(info.mOut.find(std::string(" ") + script + " "), std::string::npos) << info.mOut;
 }
 
 // The terms as Debian reads them (its copyright format), the MIT licence
@@ -161,7 +161,7 @@ TEST_F(DebPackageTest, HasNoMaintainerScripts)
 TEST_F(DebPackageTest, DocumentsItsTermsAndChangesAsDebianReadsThem)
 {
     const std::filesystem::path tree = sFolder / "documents";
-    ASSERT_EQ(runCommand({"dpkg-deb", "--extract", sPackage.string(), tree.string()}).status, 0);
+    ASSERT_EQ(runCommand({"dpkg-deb", "--extract", sPackage.string(), tree.string()}).mStatus, 0);
     const std::filesystem::path doc = tree / "usr/share/doc/shadeweavergl";
     std::ifstream copyrightFile(doc / "copyright");
     const std::string copyright((std::istreambuf_iterator<char>(copyrightFile)), std::istreambuf_iterator<char>());
@@ -171,15 +171,15 @@ TEST_F(DebPackageTest, DocumentsItsTermsAndChangesAsDebianReadsThem)
     EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted, free of charge,"), std::string::npos);
 
     const CommandRun changelog = runCommand({"gzip", "-dc", (doc / "changelog.gz").string()});
-    ASSERT_EQ(changelog.status, 0) << describe(changelog);
-    EXPECT_EQ(changelog.out.rfind("shadeweavergl (" PROJECT_VERSION ") ", 0), 0u) << changelog.out;
+    ASSERT_EQ(changelog.mStatus, 0) << describe(changelog);
+    EXPECT_EQ(changelog.mOut.rfind("shadeweavergl (" PROJECT_VERSION ") ", 0), 0u) << changelog.mOut;
 }
 
 TEST_F(DebPackageTest, BinariesInsideAreStripped)
 {
     const std::filesystem::path tree = sFolder / "tree";
     const CommandRun extract = runCommand({"dpkg-deb", "--extract", sPackage.string(), tree.string()});
-    ASSERT_EQ(extract.status, 0) << describe(extract);
+    ASSERT_EQ(extract.mStatus, 0) << describe(extract);
     std::vector<std::filesystem::path> binaries = {tree / "usr/bin/ffgl-host", tree / "usr/lib/ffgl/shadeweaver-shader-check"};
     for (const std::string& effect : packEffects()) binaries.push_back(tree / "usr/lib/ffgl" / (effect + ".so"));
     for (const std::filesystem::path& binary : binaries) {

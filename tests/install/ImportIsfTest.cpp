@@ -59,7 +59,7 @@ TEST(ImportIsfTest, MakesAPluginOfEachFileAndRefusesTheOthersWithTheirReasons)
     plugins.write("shaders/Taken.ini", "[plugin]\nid = Leve\nname = Taken\n");
 
     const CommandRun run = importInto(plugins, {sources.path().string()});
-    EXPECT_EQ(run.status, 1) << describe(run);  // two files refused
+    EXPECT_EQ(run.mStatus, 1) << describe(run);  // two files refused
 
     EXPECT_EQ(filesBelow(plugins.path()),
               (std::set<std::string>{"shaders/Taken.ini", "shadeweaver-shader-check", "Levels_Tint.so",
@@ -84,30 +84,30 @@ TEST(ImportIsfTest, MakesAPluginOfEachFileAndRefusesTheOthersWithTheirReasons)
 
     // The summary: each plugin made, with its kind and source, then each
     // file refused with its reason.
-    EXPECT_NE(run.out.find("made 4 plugins in " + plugins.path().string() + ":\n"), npos) << run.out;
-    const std::string scale = lineStarting(run.out, "  Levels_Tint.so  ");
+    EXPECT_NE(run.mOut.find("made 4 plugins in " + plugins.path().string() + ":\n"), npos) << run.mOut;
+    const std::string scale = lineStarting(run.mOut, "  Levels_Tint.so  ");
     EXPECT_NE(scale.find("ISF filter, identifier " + identifierIn(plugins.file("shaders/Levels_Tint.ini")) +
                          ", from " + sources.file("Levels Tint.fs")),
               npos)
-        << run.out;
-    EXPECT_NE(lineStarting(run.out, "  Shifted.so").find("ISF generator, identifier Shif, from " +
+        << run.mOut;
+    EXPECT_NE(lineStarting(run.mOut, "  Shifted.so").find("ISF generator, identifier Shif, from " +
                                                           sources.file("Shifted.fs") + " and Shifted.vs"),
               npos)
-        << run.out;
+        << run.mOut;
     EXPECT_NE(
-        lineStarting(run.out, "  Trails.so").find("ISF filter, identifier Trai, from " + sources.file("Trails.fs")),
+        lineStarting(run.mOut, "  Trails.so").find("ISF filter, identifier Trai, from " + sources.file("Trails.fs")),
         npos)
-        << run.out;
-    EXPECT_NE(run.out.find("\nrefused 2 files:\n"), npos) << run.out;
-    EXPECT_NE(lineStarting(run.out, "  " + sources.file("Broken.fs") + ": ")
+        << run.mOut;
+    EXPECT_NE(run.mOut.find("\nrefused 2 files:\n"), npos) << run.mOut;
+    EXPECT_NE(lineStarting(run.mOut, "  " + sources.file("Broken.fs") + ": ")
                   .find("its header is refused: line 4, column 5: "),
               npos)
-        << run.out;
-    EXPECT_NE(lineStarting(run.out, "  " + sources.file("Clash.fs") + ": ")
+        << run.mOut;
+    EXPECT_NE(lineStarting(run.mOut, "  " + sources.file("Clash.fs") + ": ")
                   .find("its header is refused: the pass TARGET level has the name of an input; correct the file"),
               npos)
-        << run.out;
-    EXPECT_EQ(run.out.find(sources.file("Shifted.vs") + ":"), npos) << "a vertex shader is no file to refuse";
+        << run.mOut;
+    EXPECT_EQ(run.mOut.find(sources.file("Shifted.vs") + ":"), npos) << "a vertex shader is no file to refuse";
 }
 
 struct RenderCase {
@@ -123,21 +123,21 @@ TEST(ImportIsfTest, MadePluginsRenderFromAnyFolderAndInfoTellsTheirKind)
     writeFixtures(sources, {kScaleFilter, kSolidGenerator, kVertexGenerator, kVertexShader, kTransition});
     const ScratchFolder plugins;
     const CommandRun made = importInto(plugins, {sources.path().string()});
-    ASSERT_EQ(made.status, 0) << describe(made);
+    ASSERT_EQ(made.mStatus, 0) << describe(made);
 
     const auto near = [](Rgba pA, Rgba pB) {
-        return std::abs(pA.r - pB.r) <= 1 && std::abs(pA.g - pB.g) <= 1 && std::abs(pA.b - pB.b) <= 1;
+        return std::abs(pA.mR - pB.mR) <= 1 && std::abs(pA.mG - pB.mG) <= 1 && std::abs(pA.mB - pB.mB) <= 1;
     };
     const std::string input = SOURCE_DIR "/examples/sample.png";
     const RenderCase cases[] = {
         {"a float at its default", "Levels_Tint", {"-i", input},
          [](Rgba pIn) {
              const auto half = [](int pV) { return static_cast<std::uint8_t>((pV + 1) / 2); };
-             return Rgba{half(pIn.r), half(pIn.g), half(pIn.b), pIn.a};
+             return Rgba{half(pIn.mR), half(pIn.mG), half(pIn.mB), pIn.mA};
          }},
         {"a long set to its last value", "Levels_Tint", {"-i", input, "-p", "Mode=1"},
          [](Rgba pIn) {
-             return Rgba{std::uint8_t(255 - pIn.r), std::uint8_t(255 - pIn.g), std::uint8_t(255 - pIn.b), pIn.a};
+             return Rgba{std::uint8_t(255 - pIn.mR), std::uint8_t(255 - pIn.mG), std::uint8_t(255 - pIn.mB), pIn.mA};
          }},
         {"a generator", "Solid", {}, [](Rgba) { return Rgba{64, 0, 0, 255}; }},
         {"a generator with its vertex shader", "Shifted", {}, [](Rgba) { return Rgba{0, 255, 0, 255}; }},
@@ -149,16 +149,16 @@ TEST(ImportIsfTest, MadePluginsRenderFromAnyFolderAndInfoTellsTheirKind)
                                               "out.png"};
         arguments.insert(arguments.end(), example.mOptions.begin(), example.mOptions.end());
         const CommandRun run = tool(arguments, elsewhere.path());
-        ASSERT_EQ(run.status, 0) << describe(run);
-        EXPECT_EQ(run.err.find("alert"), npos) << run.err;
+        ASSERT_EQ(run.mStatus, 0) << describe(run);
+        EXPECT_EQ(run.mErr.find("alert"), npos) << run.mErr;
         const Image drawn = ffglhost::loadImage(elsewhere.file("out.png"));
         const bool filter = !example.mOptions.empty();
         if (filter) {
-            ASSERT_EQ(drawn.pixels.size(), sample().pixels.size());
+            ASSERT_EQ(drawn.mPixels.size(), sample().mPixels.size());
         }
         int differing = 0;
-        for (std::uint32_t y = 0; y < drawn.height; ++y)
-            for (std::uint32_t x = 0; x < drawn.width; ++x)
+        for (std::uint32_t y = 0; y < drawn.mHeight; ++y)
+            for (std::uint32_t x = 0; x < drawn.mWidth; ++x)
                 if (!near(drawn.at(x, y), example.mShows(filter ? sample().at(x, y) : Rgba{})))
                     ++differing;
         EXPECT_EQ(differing, 0);
@@ -170,16 +170,16 @@ TEST(ImportIsfTest, MadePluginsRenderFromAnyFolderAndInfoTellsTheirKind)
     for (const auto& [name, kind] : kinds) {
         SCOPED_TRACE(name);
         const CommandRun info = tool({"info", plugins.file(std::string(name) + ".so")}, "/");
-        EXPECT_EQ(info.status, 0) << describe(info);
-        EXPECT_NE(info.out.find(std::string("\nformat       ") + kind + " (" +
+        EXPECT_EQ(info.mStatus, 0) << describe(info);
+        EXPECT_NE(info.mOut.find(std::string("\nformat       ") + kind + " (" +
                                 plugins.file("shaders/isf/" + std::string(name) + "/" + name + ".fs") + ")\n"),
                   npos)
-            << info.out;
+            << info.mOut;
     }
     const CommandRun info = tool({"info", plugins.file("Levels_Tint.so")}, "/");
-    EXPECT_NE(info.out.find("type         effect (0)\n"), npos) << info.out;
-    EXPECT_NE(info.out.find("parameters   2\n  0  Amount  (standard, default 0.5)"), npos) << info.out;
-    EXPECT_NE(info.out.find("\n  1  Mode  "), npos) << info.out;
+    EXPECT_NE(info.mOut.find("type         effect (0)\n"), npos) << info.mOut;
+    EXPECT_NE(info.mOut.find("parameters   2\n  0  Amount  (standard, default 0.5)"), npos) << info.mOut;
+    EXPECT_NE(info.mOut.find("\n  1  Mode  "), npos) << info.mOut;
 }
 
 TEST(ImportIsfTest, WritesOverNothingThatExists)
@@ -191,22 +191,22 @@ TEST(ImportIsfTest, WritesOverNothingThatExists)
 
     // Solid's name is taken: it alone is refused, the others are made.
     const CommandRun first = importInto(plugins, {sources.path().string()});
-    EXPECT_EQ(first.status, 1) << describe(first);
+    EXPECT_EQ(first.mStatus, 1) << describe(first);
     EXPECT_EQ(readFile(plugins.file("Solid.so")), "kept");
     EXPECT_FALSE(fs::exists(plugins.file("shaders/Solid.ini")));
     EXPECT_FALSE(fs::exists(plugins.file("shaders/isf/Solid")));
-    EXPECT_NE(lineStarting(first.out, "  " + sources.file("Solid.fs") + ": ")
+    EXPECT_NE(lineStarting(first.mOut, "  " + sources.file("Solid.fs") + ": ")
                   .find("its plugin name would be Solid, and " + plugins.file("Solid.so") + " exists already"),
               npos)
-        << first.out;
-    EXPECT_NE(first.out.find("made 2 plugins"), npos) << first.out;
+        << first.mOut;
+    EXPECT_NE(first.mOut.find("made 2 plugins"), npos) << first.mOut;
 
     // Everything again: every name is taken now, and not a byte changes.
     const std::map<std::string, std::string> before = contentsBelow(plugins.path());
     const CommandRun second = importInto(plugins, {sources.path().string()});
-    EXPECT_EQ(second.status, 1) << describe(second);
-    EXPECT_NE(second.out.find("made 0 plugins in " + plugins.path().string() + "\nrefused 3 files:\n"), npos)
-        << second.out;
+    EXPECT_EQ(second.mStatus, 1) << describe(second);
+    EXPECT_NE(second.mOut.find("made 0 plugins in " + plugins.path().string() + "\nrefused 3 files:\n"), npos)
+        << second.mOut;
     EXPECT_TRUE(contentsBelow(plugins.path()) == before);
 }
 
@@ -229,16 +229,16 @@ TEST(ImportIsfTest, NamesEachPluginAfterItsFileInCharactersHostsTake)
     for (const auto& [file, name] : cases) sources.write(file, solidText("0.5"));
     const ScratchFolder plugins;
     const CommandRun run = importInto(plugins, {sources.path().string()});
-    EXPECT_EQ(run.status, 1) << describe(run);
+    EXPECT_EQ(run.mStatus, 1) << describe(run);
     for (const auto& [file, name] : cases) {
         SCOPED_TRACE(file);
         if (*name != '\0') {
             EXPECT_TRUE(fs::is_regular_file(plugins.file(std::string(name) + ".so")));
-            EXPECT_NE(lineStarting(run.out, "  " + std::string(name) + ".so ").find(sources.file(file)), npos)
-                << run.out;
+            EXPECT_NE(lineStarting(run.mOut, "  " + std::string(name) + ".so ").find(sources.file(file)), npos)
+                << run.mOut;
         } else {
-            EXPECT_NE(lineStarting(run.out, "  " + sources.file(file) + ": ").find(refusals.at(file)), npos)
-                << run.out;
+            EXPECT_NE(lineStarting(run.mOut, "  " + sources.file(file) + ": ").find(refusals.at(file)), npos)
+                << run.mOut;
         }
     }
 }
@@ -264,7 +264,7 @@ TEST(ImportIsfTest, CopiesImportedImagesAlongAtTheirPaths)
     saveImage(Image::filled(4, 4, Rgba{0, 100, 0, 255}), sources.file("pack/maps/grain.png"));
     const ScratchFolder plugins;
     const CommandRun run = importInto(plugins, {sources.file("pack")});
-    ASSERT_EQ(run.status, 0) << describe(run);
+    ASSERT_EQ(run.mStatus, 0) << describe(run);
 
     // The same PATH written two ways is one file.
     EXPECT_EQ(filesBelow(plugins.path()),
@@ -275,19 +275,19 @@ TEST(ImportIsfTest, CopiesImportedImagesAlongAtTheirPaths)
         EXPECT_TRUE(readFile(plugins.file(std::string("shaders/isf/Stamp/") + image)) ==
                     readFile(sources.file(std::string("pack/") + image)))
             << image;
-    EXPECT_NE(lineStarting(run.out, "  Stamp.so").find("from " + sources.file("pack/Stamp.fs") +
+    EXPECT_NE(lineStarting(run.mOut, "  Stamp.so").find("from " + sources.file("pack/Stamp.fs") +
                                                         " and stamp.png, maps/grain.png"),
               npos)
-        << run.out;
+        << run.mOut;
 
     const ScratchFolder elsewhere;
     const CommandRun render =
         tool({"render", plugins.file("Stamp.so"), "-o", "out.png", "--size", "8x8"}, elsewhere.path());
-    ASSERT_EQ(render.status, 0) << describe(render);
-    EXPECT_EQ(render.err.find("alert"), npos) << render.err;
+    ASSERT_EQ(render.mStatus, 0) << describe(render);
+    EXPECT_EQ(render.mErr.find("alert"), npos) << render.mErr;
     EXPECT_EQ(ffglhost::loadImage(elsewhere.file("out.png")).at(4, 4), (Rgba{200, 100, 30, 255}));
     const CommandRun check = tool({"check", "--strict", plugins.file("Stamp.so")}, "/");
-    EXPECT_EQ(check.status, 0) << describe(check);
+    EXPECT_EQ(check.mStatus, 0) << describe(check);
 }
 
 TEST(ImportIsfTest, RefusesAFileWhoseImportedImageCannotBeCopied)
@@ -312,13 +312,13 @@ TEST(ImportIsfTest, RefusesAFileWhoseImportedImageCannotBeCopied)
                           "\"}}}*/\nvoid main() { gl_FragColor = IMG_THIS_PIXEL(picture); }\n");
     const ScratchFolder plugins;
     const CommandRun run = importInto(plugins, {sources.file("pack")});
-    EXPECT_EQ(run.status, 1) << describe(run);
+    EXPECT_EQ(run.mStatus, 1) << describe(run);
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.mFile);
-        EXPECT_NE(lineStarting(run.out, "  " + sources.file(std::string("pack/") + entry.mFile) + ": ")
+        EXPECT_NE(lineStarting(run.mOut, "  " + sources.file(std::string("pack/") + entry.mFile) + ": ")
                       .find("its IMPORTED image picture (PATH \"" + entry.mPath + "\")" + entry.mReason),
                   npos)
-            << run.out;
+            << run.mOut;
     }
     EXPECT_TRUE(fs::is_empty(plugins.path())) << "a refused file leaves nothing behind";
 }
@@ -338,7 +338,7 @@ TEST(ImportIsfCorpusTest, MakesEveryFileThisVersionRunsAndEachPassesCheck)
 
     std::size_t made = 0;
     std::size_t refused = 0;
-    std::istringstream lines(run.out);
+    std::istringstream lines(run.mOut);
     static const std::regex kMade(R"(  \S+\.so +ISF (filter|generator|transition), identifier .{4}, from .*)");
     for (std::string line; std::getline(lines, line);) {
         if (std::regex_match(line, kMade)) ++made;
@@ -350,18 +350,18 @@ TEST(ImportIsfCorpusTest, MakesEveryFileThisVersionRunsAndEachPassesCheck)
     std::cout << "[ corpus   ] " << files << " files: " << made << " made, " << refused << " refused\n";
     RecordProperty("made", std::to_string(made));
     RecordProperty("refused", std::to_string(refused));
-    EXPECT_EQ(made + refused, files) << run.out;
-    EXPECT_GT(made, files * 3 / 4) << run.out;
-    EXPECT_EQ(run.status, refused == 0 ? 0 : 1) << describe(run);
+    EXPECT_EQ(made + refused, files) << run.mOut;
+    EXPECT_GT(made, files * 3 / 4) << run.mOut;
+    EXPECT_EQ(run.mStatus, refused == 0 ? 0 : 1) << describe(run);
 
     const CommandRun check = tool({"check", plugins.path().string()}, "/");
-    EXPECT_EQ(check.status, 0) << describe(check);
+    EXPECT_EQ(check.mStatus, 0) << describe(check);
     std::size_t passed = 0;
-    std::istringstream checked(check.out);
+    std::istringstream checked(check.mOut);
     for (std::string line; std::getline(checked, line);)
         if (line.starts_with("OK: instantiated ") && line.find("; 0 alerts raised") != npos) ++passed;
-    EXPECT_EQ(passed, made) << check.out;
-    EXPECT_EQ(check.out.find("\nalert "), npos) << check.out;
+    EXPECT_EQ(passed, made) << check.mOut;
+    EXPECT_EQ(check.mOut.find("\nalert "), npos) << check.mOut;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
     {
         writeFixtures(mSources, pFixtures);
         const CommandRun run = importInto(mPlugins, {mSources.path().string()});
-        ASSERT_EQ(run.status, 0) << describe(run);
+        ASSERT_EQ(run.mStatus, 0) << describe(run);
     }
 
     std::string plugin(const std::string& pName) const { return mPlugins.file(pName + ".so"); }
@@ -67,7 +67,7 @@ TEST_F(ImportedIsfToolTest, InfoTellsPassesBuffersImportedImagesAndAudio)
     saveImage(Image::filled(2, 2, Rgba{255, 255, 255, 255}), mSources.file("stamp.png"));
     import({kLayers});
     const CommandRun info = tool({"info", plugin("Layers")}, "/");
-    ASSERT_EQ(info.status, 0) << describe(info);
+    ASSERT_EQ(info.mStatus, 0) << describe(info);
     for (const std::string& line : std::vector<std::string>{
              "format       ISF filter (" + mPlugins.file("shaders/isf/Layers/Layers.fs") + ")",
              "image inputs 2: inputImage (input 1), mask (input 2, --input2; transparent black when not given)",
@@ -76,11 +76,11 @@ TEST_F(ImportedIsfToolTest, InfoTellsPassesBuffersImportedImagesAndAudio)
              "audio        2: wave (256 samples), spectrum (FFT, 512 samples); silence: FreeFrame GL carries no audio",
              "  input frames             1 to 2",
          })
-        EXPECT_NE(info.out.find("\n" + line + "\n"), npos) << line << "\n" << info.out;
+        EXPECT_NE(info.mOut.find("\n" + line + "\n"), npos) << line << "\n" << info.mOut;
 
     // The image gone: info says so, as the plugin would at its next load.
     fs::remove(mPlugins.file("shaders/isf/Layers/stamp.png"));
-    EXPECT_NE(tool({"info", plugin("Layers")}, "/").out.find("\nimported     1: stamp (stamp.png, missing)\n"), npos);
+    EXPECT_NE(tool({"info", plugin("Layers")}, "/").mOut.find("\nimported     1: stamp (stamp.png, missing)\n"), npos);
 }
 
 // A buffer drawn into by the first pass, sampled (or not) where pRead says.
@@ -120,11 +120,11 @@ void main()
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.mName);
         const CommandRun check = tool({"check", plugin(entry.mName)}, "/");
-        EXPECT_EQ(check.status, 0) << describe(check);
-        EXPECT_EQ(check.out.find("\n" + warning) != npos, entry.mWarned) << check.out;
-        EXPECT_EQ(check.out.find("; 1 buffer no pass reads\n") != npos, entry.mWarned) << check.out;
+        EXPECT_EQ(check.mStatus, 0) << describe(check);
+        EXPECT_EQ(check.mOut.find("\n" + warning) != npos, entry.mWarned) << check.mOut;
+        EXPECT_EQ(check.mOut.find("; 1 buffer no pass reads\n") != npos, entry.mWarned) << check.mOut;
         const CommandRun strict = tool({"check", "--strict", plugin(entry.mName)}, "/");
-        EXPECT_EQ(strict.status, entry.mWarned ? 1 : 0) << describe(strict);
+        EXPECT_EQ(strict.mStatus, entry.mWarned ? 1 : 0) << describe(strict);
     }
 }
 
@@ -132,16 +132,16 @@ Image filledWith(Rgba pColour) { return Image::filled(8, 8, pColour); }
 
 bool near(Rgba pA, Rgba pB)
 {
-    return std::abs(pA.r - pB.r) <= 1 && std::abs(pA.g - pB.g) <= 1 && std::abs(pA.b - pB.b) <= 1;
+    return std::abs(pA.mR - pB.mR) <= 1 && std::abs(pA.mG - pB.mG) <= 1 && std::abs(pA.mB - pB.mB) <= 1;
 }
 
 ::testing::AssertionResult shows(const std::string& pFile, Rgba pColour)
 {
     const Rgba pixel = ffglhost::loadImage(pFile).at(4, 4);
     if (near(pixel, pColour)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << pFile << " shows " << int(pixel.r) << ", " << int(pixel.g) << ", "
-                                         << int(pixel.b) << ", not " << int(pColour.r) << ", " << int(pColour.g)
-                                         << ", " << int(pColour.b);
+    return ::testing::AssertionFailure() << pFile << " shows " << int(pixel.mR) << ", " << int(pixel.mG) << ", "
+                                         << int(pixel.mB) << ", not " << int(pColour.mR) << ", " << int(pColour.mG)
+                                         << ", " << int(pColour.mB);
 }
 
 TEST_F(ImportedIsfToolTest, RenderGivesATransitionItsSecondInput)
@@ -160,15 +160,15 @@ TEST_F(ImportedIsfToolTest, RenderGivesATransitionItsSecondInput)
                                      mSources.file("blue.png"), "-p", std::string("progress=") + entry.mProgress, "-o",
                                      output},
                                     "/");
-        ASSERT_EQ(run.status, 0) << describe(run);
+        ASSERT_EQ(run.mStatus, 0) << describe(run);
         EXPECT_TRUE(shows(output, entry.mShows));
     }
 
     const CommandRun alone =
         tool({"render", plugin("Mix"), "-i", mSources.file("red.png"), "-o", mSources.file("alone.png")}, "/");
-    EXPECT_EQ(alone.status, 2) << describe(alone);
-    EXPECT_NE(alone.err.find("Mix (" + plugin("Mix") + ") takes two inputs: give the second with --input2 FILE"), npos)
-        << alone.err;
+    EXPECT_EQ(alone.mStatus, 2) << describe(alone);
+    EXPECT_NE(alone.mErr.find("Mix (" + plugin("Mix") + ") takes two inputs: give the second with --input2 FILE"), npos)
+        << alone.mErr;
     EXPECT_FALSE(fs::exists(mSources.file("alone.png")));
 }
 
@@ -185,8 +185,8 @@ TEST_F(ImportedIsfToolTest, RenderPlaysTheSecondInputInStepWithTheFirst)
     const CommandRun run = tool({"render", plugin("Mix"), "-i", mSources.file("first"), "--input2",
                                  mSources.file("second"), "-p", "progress=0.5", "-o", mSources.file("mixed.png")},
                                 "/");
-    ASSERT_EQ(run.status, 0) << describe(run);
-    EXPECT_NE(run.out.find("wrote 3 frames"), npos) << run.out;
+    ASSERT_EQ(run.mStatus, 0) << describe(run);
+    EXPECT_NE(run.mOut.find("wrote 3 frames"), npos) << run.mOut;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(shows(mSources.file("mixed-000" + std::to_string(i + 1) + ".png"),

@@ -27,7 +27,7 @@ protected:
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(sPrefix); }
 
-    void SetUp() override { ASSERT_EQ(sInstall.status, 0) << describe(sInstall); }
+    void SetUp() override { ASSERT_EQ(sInstall.mStatus, 0) << describe(sInstall); }
 
     static std::filesystem::path sPrefix;
     static CommandRun sInstall;
@@ -66,16 +66,16 @@ TEST_F(InstallTreeTest, EveryCopyIsTheStrippedLibrary)
 TEST_F(InstallTreeTest, TheManualPageTellsEveryCommandAndItsOptions)
 {
     const CommandRun page = runCommand({"gzip", "-dc", (sPrefix / "share/man/man1/ffgl-host.1.gz").string()});
-    ASSERT_EQ(page.status, 0) << describe(page);
-    EXPECT_NE(page.out.find("\n.TH FFGL-HOST \"1\" "), std::string::npos) << page.out.substr(0, 400);
-    EXPECT_NE(page.out.find("\"ffgl-host " PROJECT_VERSION "\""), std::string::npos);
-    EXPECT_NE(page.out.find("\n.SH SYNOPSIS\n"), std::string::npos);
+    ASSERT_EQ(page.mStatus, 0) << describe(page);
+    EXPECT_NE(page.mOut.find("\n.TH FFGL-HOST \"1\" "), std::string::npos) << page.mOut.substr(0, 400);
+    EXPECT_NE(page.mOut.find("\"ffgl-host " PROJECT_VERSION "\""), std::string::npos);
+    EXPECT_NE(page.mOut.find("\n.SH SYNOPSIS\n"), std::string::npos);
     for (const char* command : {"info", "render", "preview", "check", "bench", "new", "import-isf"}) {
         SCOPED_TRACE(command);
-        EXPECT_NE(page.out.find(std::string("\n.SS \"ffgl-host ") + command + " "), std::string::npos);
-        EXPECT_NE(page.out.find(std::string("\n.SS \"Options of ") + command + ":\""), std::string::npos);
+        EXPECT_NE(page.mOut.find(std::string("\n.SS \"ffgl-host ") + command + " "), std::string::npos);
+        EXPECT_NE(page.mOut.find(std::string("\n.SS \"Options of ") + command + ":\""), std::string::npos);
     }
-    EXPECT_NE(page.out.find("\\fB\\-\\-param\\fR"), std::string::npos);
+    EXPECT_NE(page.mOut.find("\\fB\\-\\-param\\fR"), std::string::npos);
 }
 
 TEST_F(InstallTreeTest, InstalledToolRendersAPackEffectByNameFromAnotherFolder)
@@ -88,15 +88,15 @@ TEST_F(InstallTreeTest, InstalledToolRendersAPackEffectByNameFromAnotherFolder)
                                       elsewhere.path(),
                                       {{"FFGL_PATH", (sPrefix / "lib/ffgl").string()},
                                        {"HOME", elsewhere.path().string()}});
-    ASSERT_EQ(run.status, 0) << describe(run);
-    EXPECT_EQ(run.err, "ffgl-host: plugin Invert is " + plugin + "\n");
+    ASSERT_EQ(run.mStatus, 0) << describe(run);
+    EXPECT_EQ(run.mErr, "ffgl-host: plugin Invert is " + plugin + "\n");
 
     const ffglhost::Image input = ffglhost::loadImage(sample);
     const ffglhost::Image output = ffglhost::loadImage((elsewhere.path() / "out.png").string());
-    ASSERT_EQ(output.pixels.size(), input.pixels.size());
+    ASSERT_EQ(output.mPixels.size(), input.mPixels.size());
     int worst = 0;
-    for (std::size_t i = 0; i < input.pixels.size(); ++i)
-        if (i % 4 != 3) worst = std::max(worst, std::abs(255 - int(input.pixels[i]) - int(output.pixels[i])));
+    for (std::size_t i = 0; i < input.mPixels.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(255 - int(input.mPixels[i]) - int(output.mPixels[i])));
     EXPECT_LE(worst, 1) << "Invert did not invert: it read another INI or no shader";
 }
 
@@ -108,8 +108,8 @@ TEST_F(InstallTreeTest, EveryInstalledEffectPassesTheStrictCheckFromAnotherFolde
         const CommandRun run = runCommand({(sPrefix / "bin/ffgl-host").string(), "check", "--strict",
                                            (sPrefix / "lib/ffgl" / (effect + ".so")).string()},
                                           elsewhere.path());
-        EXPECT_EQ(run.status, 0) << describe(run);
-        EXPECT_NE(run.out.find("OK: instantiated " + effect), std::string::npos) << run.out;
+        EXPECT_EQ(run.mStatus, 0) << describe(run);
+        EXPECT_NE(run.mOut.find("OK: instantiated " + effect), std::string::npos) << run.mOut;
     }
 }
 

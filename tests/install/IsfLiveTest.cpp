@@ -43,7 +43,7 @@ protected:
         mSources.write(kSolidGenerator.mFile, kSolidGenerator.mText);
         const auto run = test_support::runCommand(
             {FFGL_HOST_PATH, "import-isf", mSources.file(kSolidGenerator.mFile), "--dir", mPlugins.path().string()});
-        ASSERT_EQ(run.status, 0) << describe(run);
+        ASSERT_EQ(run.mStatus, 0) << describe(run);
     }
 
     std::string plugin() const { return mPlugins.file("Solid.so"); }
@@ -63,17 +63,17 @@ TEST_F(IsfLiveTest, RenderWatchRendersAgainAfterSavesOfTheFileAndOfANewVertexSha
         return ffglhost::loadImage(mWork.file("out.png")).at(pX, pY);
     };
     ASSERT_TRUE(watch.waitForOutput("render --watch: done")) << watch.out() << watch.err();
-    EXPECT_EQ(pixel(0, 0).r, 64);
+    EXPECT_EQ(pixel(0, 0).mR, 64);
 
     saveFile(isfFile(), solidWithSecondInput("1.0"));
     ASSERT_TRUE(watch.waitForOutput("render --watch: done", 2)) << watch.out() << watch.err();
-    EXPECT_EQ(pixel(0, 0).r, 255);
-    EXPECT_EQ(pixel(8, 8).r, 255);
+    EXPECT_EQ(pixel(0, 0).mR, 255);
+    EXPECT_EQ(pixel(8, 8).mR, 255);
 
     saveFile(vertexFile(), kShrinkingVertexShader);
     ASSERT_TRUE(watch.waitForOutput("render --watch: done", 3)) << watch.out() << watch.err();
-    EXPECT_NE(pixel(0, 0).r, 255);
-    EXPECT_EQ(pixel(8, 8).r, 255);
+    EXPECT_NE(pixel(0, 0).mR, 255);
+    EXPECT_EQ(pixel(8, 8).mR, 255);
     EXPECT_EQ(watch.err().find("alert"), std::string::npos) << watch.err();
 }
 

@@ -44,10 +44,10 @@ CommandRun tool(std::vector<std::string> pArguments, const std::filesystem::path
 template <class TExpected>
 int worstChannel(const Image& pInput, const Image& pOutput, TExpected pExpected)
 {
-    if (pInput.pixels.size() != pOutput.pixels.size()) return 256;
+    if (pInput.mPixels.size() != pOutput.mPixels.size()) return 256;
     int worst = 0;
-    for (std::size_t i = 0; i < pInput.pixels.size(); ++i)
-        if (i % 4 != 3) worst = std::max(worst, std::abs(pExpected(int(pInput.pixels[i])) - int(pOutput.pixels[i])));
+    for (std::size_t i = 0; i < pInput.mPixels.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(pExpected(int(pInput.mPixels[i])) - int(pOutput.mPixels[i])));
     return worst;
 }
 
@@ -57,9 +57,9 @@ Image renderFromElsewhere(const std::string& pPlugin, const std::map<std::string
     const ScratchFolder elsewhere;
     const CommandRun run = tool({"render", pPlugin, "-i", SOURCE_DIR "/examples/sample.png", "-o", "out.png"},
                                 elsewhere.path(), pEnv);
-    EXPECT_EQ(run.status, 0) << describe(run);
-    EXPECT_EQ(run.err.find("alert"), std::string::npos) << run.err;
-    return run.status == 0 ? ffglhost::loadImage(elsewhere.file("out.png")) : Image{};
+    EXPECT_EQ(run.mStatus, 0) << describe(run);
+    EXPECT_EQ(run.mErr.find("alert"), std::string::npos) << run.mErr;
+    return run.mStatus == 0 ? ffglhost::loadImage(elsewhere.file("out.png")) : Image{};
 }
 
 const Image& sample()
@@ -72,7 +72,7 @@ TEST(NewEffectTest, MakesACopyAnIniAndAShaderThatRenderFromAnyFolder)
 {
     const ScratchFolder plugins;
     const CommandRun run = tool({"new", "Glow", "--dir", plugins.path().string()}, plugins.path());
-    ASSERT_EQ(run.status, 0) << describe(run);
+    ASSERT_EQ(run.mStatus, 0) << describe(run);
     EXPECT_EQ(filesBelow(plugins.path()), (std::set<std::string>{"Glow.so", "shaders/Glow.ini",
                                                                   "shaders/glsl/Glow/Glow.frag",
                                                                   "shaders/glsl/Glow/image_quad.vert",
@@ -85,8 +85,8 @@ TEST(NewEffectTest, MakesACopyAnIniAndAShaderThatRenderFromAnyFolder)
               readFile(SOURCE_DIR "/shaders/glsl/image_quad.vert"));
 
     const CommandRun info = tool({"info", plugins.file("Glow.so")}, "/");
-    EXPECT_NE(info.out.find("name         Glow\n"), std::string::npos) << describe(info);
-    EXPECT_NE(info.out.find("unique id    Glow\n"), std::string::npos) << describe(info);
+    EXPECT_NE(info.mOut.find("name         Glow\n"), std::string::npos) << describe(info);
+    EXPECT_NE(info.mOut.find("unique id    Glow\n"), std::string::npos) << describe(info);
     // The skeleton passes the input through.
     EXPECT_LE(worstChannel(sample(), renderFromElsewhere(plugins.file("Glow.so")), [](int pV) { return pV; }), 1);
 }
@@ -98,20 +98,20 @@ TEST(NewEffectTest, MakesACopyAnIniAndAShaderThatRenderFromAnyFolder)
 TEST(NewEffectTest, TheNewShaderSamplesInsideTheImageAtItsEdges)
 {
     const ScratchFolder plugins;
-    ASSERT_EQ(tool({"new", "Edge", "--dir", plugins.path().string()}, plugins.path()).status, 0);
+    ASSERT_EQ(tool({"new", "Edge", "--dir", plugins.path().string()}, plugins.path()).mStatus, 0);
     const Image white = Image::filled(3, 3, ffglhost::Rgba{255, 255, 255, 255});
     ffglhost::savePng(white, plugins.file("white.png"));
     const CommandRun run = tool({"render", plugins.file("Edge.so"), "-i", plugins.file("white.png"), "-o",
                                  plugins.file("out.png"), "--pot", "--size", "12x12"},
                                 plugins.path());
-    ASSERT_EQ(run.status, 0) << describe(run);
+    ASSERT_EQ(run.mStatus, 0) << describe(run);
     const Image output = ffglhost::loadImage(plugins.file("out.png"));
-    ASSERT_EQ(output.width, 12u);
+    ASSERT_EQ(output.mWidth, 12u);
     int worst = 0;
-    for (std::uint32_t y = 0; y < output.height; ++y)
-        for (std::uint32_t x = 0; x < output.width; ++x) {
+    for (std::uint32_t y = 0; y < output.mHeight; ++y)
+        for (std::uint32_t x = 0; x < output.mWidth; ++x) {
             const ffglhost::Rgba pixel = output.at(x, y);
-            worst = std::max({worst, 255 - pixel.r, 255 - pixel.g, 255 - pixel.b, 255 - pixel.a});
+            worst = std::max({worst, 255 - pixel.mR, 255 - pixel.mG, 255 - pixel.mB, 255 - pixel.mA});
         }
     EXPECT_LE(worst, 1) << "a pixel mixed the padding in";
 }
@@ -123,18 +123,18 @@ TEST(NewEffectTest, TakesTheNextFreeIdentifierWhenTheNamesFirstFourAreTaken)
     const ScratchFolder plugins;
     writeFile(plugins.file("shaders/Glow.ini"), "[plugin]\nid = \"Glow\"  # quoted, as users write it\nname = Glow\n");
     const CommandRun first = tool({"new", "Glowing", "--dir", plugins.path().string()}, "/");
-    ASSERT_EQ(first.status, 0) << describe(first);
-    EXPECT_NE(first.out.find("made Glowing (identifier Glo0, since Glow is used by " +
+    ASSERT_EQ(first.mStatus, 0) << describe(first);
+    EXPECT_NE(first.mOut.find("made Glowing (identifier Glo0, since Glow is used by " +
                              plugins.file("shaders/Glow.ini") + ") in "),
               std::string::npos)
-        << first.out;
+        << first.mOut;
     EXPECT_NE(readFile(plugins.file("shaders/Glowing.ini")).find("\nid = Glo0\n"), std::string::npos);
 
     const CommandRun second = tool({"new", "Glowworm", "--dir", plugins.path().string()}, "/");
-    ASSERT_EQ(second.status, 0) << describe(second);
+    ASSERT_EQ(second.mStatus, 0) << describe(second);
     EXPECT_NE(readFile(plugins.file("shaders/Glowworm.ini")).find("\nid = Glo1\n"), std::string::npos);
     const CommandRun info = tool({"info", plugins.file("Glowworm.so")}, "/");
-    EXPECT_NE(info.out.find("unique id    Glo1\n"), std::string::npos) << describe(info);
+    EXPECT_NE(info.mOut.find("unique id    Glo1\n"), std::string::npos) << describe(info);
 }
 
 // The INIs of the folder are looked into for their identifiers as the plugin
@@ -150,7 +150,7 @@ TEST(NewEffectTest, APipeAmongTheInisIsPassedOverWithoutWaiting)
     ASSERT_EQ(mkfifo(plugins.file("shaders/Pipe.ini").c_str(), 0600), 0);
     writeFile(plugins.file("shaders/Glow.ini"), "[plugin]\nid = Glow\nname = Glow\n");
     const CommandRun run = runCommand({"timeout", "30", FFGL_HOST_PATH, "new", "Glowing", "--dir", plugins.path().string()}, "/");
-    ASSERT_EQ(run.status, 0) << describe(run);
+    ASSERT_EQ(run.mStatus, 0) << describe(run);
     EXPECT_NE(readFile(plugins.file("shaders/Glowing.ini")).find("\nid = Glo0\n"), std::string::npos);
 }
 
@@ -160,7 +160,7 @@ TEST(NewEffectTest, FromAnEffectCopiesItsShadersWhereverItsIniLies)
     const ScratchFolder plugins;
     const CommandRun first =
         tool({"new", "Inverse", "--from", PLUGIN_DIR "/Invert.so", "--dir", plugins.path().string()}, SOURCE_DIR);
-    ASSERT_EQ(first.status, 0) << describe(first);
+    ASSERT_EQ(first.mStatus, 0) << describe(first);
     EXPECT_EQ(readFile(plugins.file("shaders/glsl/Inverse/invert.frag")), readFile(SOURCE_DIR "/shaders/glsl/invert.frag"));
     EXPECT_LE(worstChannel(sample(), renderFromElsewhere(plugins.file("Inverse.so")), [](int pV) { return 255 - pV; }), 1);
 
@@ -168,7 +168,7 @@ TEST(NewEffectTest, FromAnEffectCopiesItsShadersWhereverItsIniLies)
     const ScratchFolder others;
     const CommandRun second =
         tool({"new", "Again", "--from", plugins.file("Inverse.so"), "--dir", others.path().string()}, "/");
-    ASSERT_EQ(second.status, 0) << describe(second);
+    ASSERT_EQ(second.mStatus, 0) << describe(second);
     EXPECT_TRUE(std::filesystem::is_regular_file(others.file("shaders/glsl/Again/invert.frag")));
     EXPECT_LE(worstChannel(sample(), renderFromElsewhere(others.file("Again.so")), [](int pV) { return 255 - pV; }), 1);
 }
@@ -178,16 +178,16 @@ TEST(NewEffectTest, FromAnIsfEffectCopiesItsFileUnderTheNewName)
     const ScratchFolder plugins;
     const CommandRun run =
         tool({"new", "Poster", "--from", PLUGIN_DIR "/Posterize.so", "--dir", plugins.path().string()}, SOURCE_DIR);
-    ASSERT_EQ(run.status, 0) << describe(run);
+    ASSERT_EQ(run.mStatus, 0) << describe(run);
     EXPECT_EQ(readFile(plugins.file("shaders/isf/Poster/Poster.fs")),
               readFile(SOURCE_DIR "/shaders/isf/Posterize/Posterize.fs"));
     EXPECT_NE(readFile(plugins.file("shaders/Poster.ini")).find("\nisf = shaders/isf/Poster/Poster.fs\n"),
               std::string::npos);
     const CommandRun info = tool({"info", plugins.file("Poster.so")}, "/");
-    EXPECT_NE(info.out.find("\nformat       ISF filter (" + plugins.file("shaders/isf/Poster/Poster.fs") + ")\n"),
+    EXPECT_NE(info.mOut.find("\nformat       ISF filter (" + plugins.file("shaders/isf/Poster/Poster.fs") + ")\n"),
               std::string::npos)
         << describe(info);
-    EXPECT_EQ(renderFromElsewhere(plugins.file("Poster.so")).pixels.size(), sample().pixels.size());
+    EXPECT_EQ(renderFromElsewhere(plugins.file("Poster.so")).mPixels.size(), sample().mPixels.size());
 }
 
 TEST(NewEffectTest, MakesItInTheHomePluginFolderWhereANameFindsIt)
@@ -196,9 +196,9 @@ TEST(NewEffectTest, MakesItInTheHomePluginFolderWhereANameFindsIt)
     const std::map<std::string, std::optional<std::string>> environment = {{"HOME", home.path().string()},
                                                                             {"FFGL_PATH", std::nullopt}};
     const CommandRun run = tool({"new", "Dusk"}, home.path(), environment);
-    ASSERT_EQ(run.status, 0) << describe(run);
+    ASSERT_EQ(run.mStatus, 0) << describe(run);
     EXPECT_TRUE(std::filesystem::is_regular_file(home.file(".ffgl/Dusk.so")));
-    EXPECT_NE(run.out.find("try it: ffgl-host render Dusk -i IMAGE -o out.png\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.mOut.find("try it: ffgl-host render Dusk -i IMAGE -o out.png\n"), std::string::npos) << run.mOut;
     EXPECT_LE(worstChannel(sample(), renderFromElsewhere("Dusk", environment), [](int pV) { return pV; }), 1);
 }
 
@@ -207,7 +207,7 @@ TEST(NewEffectTest, AnotherIdentifierAvoidsAClash)
     const ScratchFolder plugins;
     writeFile(plugins.file("shaders/Glow.ini"), "[plugin]\nid = Glow\nname = Glow\n");
     const CommandRun run = tool({"new", "Glowing", "--id", "Glwg", "--dir", plugins.path().string()}, "/");
-    ASSERT_EQ(run.status, 0) << describe(run);
+    ASSERT_EQ(run.mStatus, 0) << describe(run);
     EXPECT_NE(readFile(plugins.file("shaders/Glowing.ini")).find("\nid = Glwg\n"), std::string::npos);
 }
 
@@ -235,11 +235,11 @@ TEST_P(NewEffectRefusalTest, RefusesAndWritesNothing)
     arguments.insert(arguments.end(), {"--dir", plugins.path().string()});
     const CommandRun run = tool(arguments, "/");
 
-    EXPECT_EQ(run.status, example.mStatus) << describe(run);
+    EXPECT_EQ(run.mStatus, example.mStatus) << describe(run);
     std::string message = example.mMessage;
     if (const auto at = message.find('@'); at != std::string::npos) message.replace(at, 1, plugins.path().string());
-    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.mErr.find(message), std::string::npos) << run.mErr;
+    EXPECT_EQ(run.mOut, "");
     EXPECT_EQ(filesBelow(plugins.path()), before);
     EXPECT_FALSE(std::filesystem::exists(plugins.file("shaders/glsl")));
 }

@@ -59,8 +59,8 @@ TEST_F(BuildTest, CompileFailureAfterTwoVertexShadersReleasesThemAll)
     writeFile("broken.frag", kBrokenFragment);
     EXPECT_EQ(build(iniWith({{"vertex", "a.vert"}, {"vertex", "b.vert"}, {"fragment", "broken.frag"}})), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "broken.frag");
-    EXPECT_NE(mAlerts.alerts()[0].text.find("undeclared"), std::string::npos) << mAlerts.alerts()[0].text;
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "broken.frag");
+    EXPECT_NE(mAlerts.alerts()[0].mText.find("undeclared"), std::string::npos) << mAlerts.alerts()[0].mText;
     EXPECT_TRUE(createdObjects().empty());
 }
 
@@ -73,8 +73,8 @@ TEST_F(BuildTest, LongCompileLogIsCutAtALineEndWithinTheLimit)
     writeFile("noisy.frag", source + "}\n");
     EXPECT_EQ(build(iniWith({{"fragment", "noisy.frag"}})), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u);
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "noisy.frag");
-    const std::string& text = mAlerts.alerts()[0].text;
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "noisy.frag");
+    const std::string& text = mAlerts.alerts()[0].mText;
     EXPECT_LE(text.size(), 1023u);
     EXPECT_GT(text.size(), 900u) << "as much of the log as fits";
     const std::size_t marker = text.rfind("\n[");
@@ -94,8 +94,8 @@ TEST_F(BuildTest, LinkFailureIsAlertedAndReleasesEverything)
     writeFile("calls.frag", "#version 120\nvec4 missing();\nvoid main() { gl_FragColor = missing(); }\n");
     EXPECT_EQ(build(iniWith({{"fragment", "calls.frag"}})), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "Linker Error");
-    EXPECT_NE(mAlerts.alerts()[0].text.find("missing"), std::string::npos) << mAlerts.alerts()[0].text;
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "Linker Error");
+    EXPECT_NE(mAlerts.alerts()[0].mText.find("missing"), std::string::npos) << mAlerts.alerts()[0].mText;
     EXPECT_TRUE(createdObjects().empty());
 }
 
@@ -127,7 +127,7 @@ TEST_F(BuildTest, EmptyFileIsCompiledAndItsStatusDecides)
     writeFile("empty.frag", "");
     EXPECT_EQ(build(iniWith({{"fragment", "empty.frag"}})), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u);
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "empty.frag");
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "empty.frag");
 }
 
 TEST_F(BuildTest, SourceEndsAtAZeroByte)

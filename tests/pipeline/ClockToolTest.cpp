@@ -27,14 +27,14 @@ TEST(ClockToolTest, ASettingOfAnotherFormIsAWarningNamingIt)
         // From the project's folder, where the pack's INI files are found.
         const test_support::CommandRun run = test_support::runCommand({FFGL_HOST_PATH, "check", "--strict", plugin},
                                                                       SOURCE_DIR, {{"SHADEWEAVERGL_CLOCK", c.mValue}});
-        EXPECT_EQ(run.status, c.mWarned ? 1 : 0) << run.out << run.err;
+        EXPECT_EQ(run.mStatus, c.mWarned ? 1 : 0) << run.mOut << run.mErr;
         const std::string note = std::string("WaveWarp: SHADEWEAVERGL_CLOCK=") + c.mValue +
                                  " is not frames:FPS with FPS a number above 0 (frames:30): TIME counts the seconds "
                                  "since the instance was made\n";
         if (c.mWarned)
-            EXPECT_THAT(run.err, HasSubstr(note));
+            EXPECT_THAT(run.mErr, HasSubstr(note));
         else
-            EXPECT_THAT(run.err, Not(HasSubstr("SHADEWEAVERGL_CLOCK")));
+            EXPECT_THAT(run.mErr, Not(HasSubstr("SHADEWEAVERGL_CLOCK")));
     }
 }
 

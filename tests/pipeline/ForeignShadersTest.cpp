@@ -36,7 +36,7 @@ protected:
     Image frame(ffglhost::PluginLibrary& pPlugin, Word pHandle, const Image* pInput = nullptr,
                 std::uint32_t pHardwareWidth = 0, std::uint32_t pHardwareHeight = 0)
     {
-        ffglhost::FrameRenderer renderer(*mContext, pInput ? pInput->width : kWidth, pInput ? pInput->height : kHeight);
+        ffglhost::FrameRenderer renderer(*mContext, pInput ? pInput->mWidth : kWidth, pInput ? pInput->mHeight : kHeight);
         if (pInput != nullptr) {
             ffglhost::InputTexture texture(*pInput, pHardwareWidth, pHardwareHeight, Rgba{255, 0, 255, 255});
             EXPECT_TRUE(renderer.renderFrame(pPlugin, pHandle, texture));
@@ -52,9 +52,9 @@ protected:
 
 void expectNear(Rgba pGot, const int (&pWanted)[3], const std::string& pWhat)
 {
-    EXPECT_NEAR(pGot.r, pWanted[0], 1) << pWhat;
-    EXPECT_NEAR(pGot.g, pWanted[1], 1) << pWhat;
-    EXPECT_NEAR(pGot.b, pWanted[2], 1) << pWhat;
+    EXPECT_NEAR(pGot.mR, pWanted[0], 1) << pWhat;
+    EXPECT_NEAR(pGot.mG, pWanted[1], 1) << pWhat;
+    EXPECT_NEAR(pGot.mB, pWanted[2], 1) << pWhat;
 }
 
 // A value a dialect's uniforms give, read at one pixel of the second frame:
@@ -89,7 +89,7 @@ TEST_P(DialectValueTest, GivesTheSitesValuesAtKnownTimes)
     frame(plugin, handle, own ? &input : nullptr);
     ASSERT_TRUE(plugin.setTime(handle, 1.5));
     const Image second = frame(plugin, handle, own ? &input : nullptr);
-    EXPECT_EQ(second.at(c.mX, c.mY).a, 255);
+    EXPECT_EQ(second.at(c.mX, c.mY).mA, 255);
     expectNear(second.at(c.mX, c.mY), c.mRgb, c.mName);
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
@@ -220,9 +220,9 @@ TEST_F(ForeignShadersTest, ChannelImagesAreRepeatedAndAChannelWithoutOneIsTransp
     ffglhost::PluginLibrary& missing = loadWith("Missing", {}, "shader.shadertoy = toy.glsl\nshader.channel2 = none.png\n");
     EXPECT_EQ(instantiate(missing), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "Can't open image file");
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr("none.png\nThere is no file at this path."));
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr("shader.channel2 names it for iChannel2"));
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "Can't open image file");
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr("none.png\nThere is no file at this path."));
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr("shader.channel2 names it for iChannel2"));
 }
 
 TEST_F(ForeignShadersTest, FragCoordCountsFromTheViewportsCorner)
@@ -240,9 +240,9 @@ TEST_F(ForeignShadersTest, FragCoordCountsFromTheViewportsCorner)
     ffgl::ProcessOpenGLStruct record{0, nullptr, renderer.framebuffer()};
     ASSERT_TRUE(plugin.processOpenGL(handle, record));
     const Image output = renderer.readPixels();
-    EXPECT_EQ(output.at(32, 4).r, 255);  // the viewport's first column
-    EXPECT_EQ(output.at(33, 4).r, 0);
-    EXPECT_NEAR(output.at(36, 4).g, byteOf(4.5 / 32), 1);
+    EXPECT_EQ(output.at(32, 4).mR, 255);  // the viewport's first column
+    EXPECT_EQ(output.at(33, 4).mR, 0);
+    EXPECT_NEAR(output.at(36, 4).mG, byteOf(4.5 / 32), 1);
 }
 
 // A compile error is alerted under the file it is in, at that file's line,
@@ -265,8 +265,8 @@ TEST_P(DialectErrorTest, NamesTheFileAndItsOwnLine)
     ffglhost::PluginLibrary& plugin = loadWith("Errors", c.mFiles, c.mShaderLines);
     EXPECT_EQ(instantiate(plugin), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, c.mCaption);
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr(c.mWhere)) << mAlerts.alerts()[0].text;
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, c.mCaption);
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr(c.mWhere)) << mAlerts.alerts()[0].mText;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,15 +36,15 @@ TEST_F(ForeignToolTest, RendersAShadertoyGeneratorAtTheFramesTimes)
                                     "1.0);\n}\n");
     const std::string plugin = placeCopy("Pulse", "plugin.id = TPLS\nplugin.name = Pulse\nshader.shadertoy = shaders/pulse.glsl\n");
     const test_support::CommandRun info = runTool({"info", plugin});
-    EXPECT_THAT(info.out, HasSubstr("type         source (1)\nformat       Shadertoy image shader ("));
+    EXPECT_THAT(info.mOut, HasSubstr("type         source (1)\nformat       Shadertoy image shader ("));
     const test_support::CommandRun run = runTool({"render", plugin, "-o", (mDir / "pulse.png").string(), "--frames", "3", "--fps", "2",
                                  "--size", "40x20"});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.mStatus, 0) << run.mErr;
     for (int frame = 0; frame < 3; ++frame) {
         const Image image = ffglhost::loadImage((mDir / ("pulse-000" + std::to_string(frame + 1) + ".png")).string());
-        ASSERT_EQ(image.width, 40u);
-        EXPECT_NEAR(image.at(9, 10).r, std::lround(frame * 0.5 / 4.0 * 255.0), 1) << "frame " << frame;
-        EXPECT_NEAR(image.at(9, 10).g, std::lround(9.5 / 40.0 * 255.0), 1);
+        ASSERT_EQ(image.mWidth, 40u);
+        EXPECT_NEAR(image.at(9, 10).mR, std::lround(frame * 0.5 / 4.0 * 255.0), 1) << "frame " << frame;
+        EXPECT_NEAR(image.at(9, 10).mG, std::lround(9.5 / 40.0 * 255.0), 1);
     }
 }
 
@@ -67,10 +67,10 @@ TEST_F(ForeignToolTest, AShadertoyShaderInTheSitesDialectPassesTheStrictCheckUnc
                                                 "[shader]\nshadertoy = shaders/common.glsl\nshadertoy = shaders/image.glsl\n"
                                                 "channel1 = noise.png\n");
     const test_support::CommandRun run = runTool({"check", "--strict", plugin});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_THAT(run.out, HasSubstr("0 alerts raised\n"));
+    EXPECT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+    EXPECT_THAT(run.mOut, HasSubstr("0 alerts raised\n"));
     // The point that iMouse follows counts as used.
-    EXPECT_THAT(run.err, Not(HasSubstr("declared, but no shader stage uses")));
+    EXPECT_THAT(run.mErr, Not(HasSubstr("declared, but no shader stage uses")));
 }
 
 TEST_F(ForeignToolTest, CheckTellsWhatFeedsEachChannelAndWarnsOfOneNothingFeeds)
@@ -83,15 +83,15 @@ TEST_F(ForeignToolTest, CheckTellsWhatFeedsEachChannelAndWarnsOfOneNothingFeeds)
     const std::string plugin = placeCopy("Mix", "plugin.id = TMIX\nplugin.name = Mix\nshader.shadertoy = shaders/mix.glsl\n"
                                                 "shader.channel1 = noise.png\nplugin.parameter = point mouse 0.5 0.5\n");
     const test_support::CommandRun run = runTool({"check", plugin});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_THAT(run.out, HasSubstr("iChannel0  set by the plugin, with the host's input"));
-    EXPECT_THAT(run.out, HasSubstr("iChannel1  set by the plugin, with the image noise.png (shader.channel1)"));
-    EXPECT_THAT(run.out, HasSubstr("iChannel2  set by nothing: no image is named for it"));
-    EXPECT_THAT(run.out, HasSubstr("warning: iChannel2 reads nothing: name an image for it"));
-    EXPECT_THAT(run.out, HasSubstr("iMouse  set by the plugin, from the first xpos and ypos parameters"));
-    EXPECT_THAT(run.out, Not(HasSubstr("set by the host's input texture")));
-    EXPECT_THAT(run.out, HasSubstr("1 uniform warning"));
-    EXPECT_NE(runTool({"check", "--strict", plugin}).status, 0);
+    EXPECT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+    EXPECT_THAT(run.mOut, HasSubstr("iChannel0  set by the plugin, with the host's input"));
+    EXPECT_THAT(run.mOut, HasSubstr("iChannel1  set by the plugin, with the image noise.png (shader.channel1)"));
+    EXPECT_THAT(run.mOut, HasSubstr("iChannel2  set by nothing: no image is named for it"));
+    EXPECT_THAT(run.mOut, HasSubstr("warning: iChannel2 reads nothing: name an image for it"));
+    EXPECT_THAT(run.mOut, HasSubstr("iMouse  set by the plugin, from the first xpos and ypos parameters"));
+    EXPECT_THAT(run.mOut, Not(HasSubstr("set by the host's input texture")));
+    EXPECT_THAT(run.mOut, HasSubstr("1 uniform warning"));
+    EXPECT_NE(runTool({"check", "--strict", plugin}).mStatus, 0);
 }
 
 TEST_F(ForeignToolTest, CheckNamesAParametersUniformOfTheWrongTypeWithBothLines)
@@ -100,10 +100,10 @@ TEST_F(ForeignToolTest, CheckNamesAParametersUniformOfTheWrongTypeWithBothLines)
     const std::string plugin = placeCopy("Tint", "plugin.id = TTNT\nplugin.name = Tint\nshader.fragment = shaders/tint.frag\n"
                                                  "# its colour\nplugin.parameter = color tint 1 1 1\n");
     const test_support::CommandRun run = runTool({"check", plugin});
-    EXPECT_THAT(run.out, HasSubstr("warning: uniform tint (shaders/tint.frag line 3) is not a vec4, which "
+    EXPECT_THAT(run.mOut, HasSubstr("warning: uniform tint (shaders/tint.frag line 3) is not a vec4, which "
                                    "plugin.parameter (./shaders/Tint.ini line 5) declares it as a color"));
     // TIME, undeclared, is the plugin's: no compile error, no "set by nothing".
-    EXPECT_THAT(run.out, HasSubstr("TIME  set by the plugin, every frame (built-in)"));
+    EXPECT_THAT(run.mOut, HasSubstr("TIME  set by the plugin, every frame (built-in)"));
 }
 
 TEST_F(ForeignToolTest, CheckQuotesTheLineOfAnErrorInAGlslViewerShader)
@@ -114,10 +114,10 @@ TEST_F(ForeignToolTest, CheckQuotesTheLineOfAnErrorInAGlslViewerShader)
     const std::string plugin =
         placeCopy("Grid", "plugin.id = TGRD\nplugin.name = Grid\nshader.glslviewer = shaders/grid.frag\n");
     const test_support::CommandRun run = runTool({"check", plugin});
-    EXPECT_NE(run.status, 0);
-    EXPECT_THAT(run.out, HasSubstr("shaders/grid.frag"));
-    EXPECT_THAT(run.out, HasSubstr("0:8("));
-    EXPECT_THAT(run.out, HasSubstr("  8 |     gl_FragColor = vec4(st, nowhere, 1.0);"));
+    EXPECT_NE(run.mStatus, 0);
+    EXPECT_THAT(run.mOut, HasSubstr("shaders/grid.frag"));
+    EXPECT_THAT(run.mOut, HasSubstr("0:8("));
+    EXPECT_THAT(run.mOut, HasSubstr("  8 |     gl_FragColor = vec4(st, nowhere, 1.0);"));
 }
 
 }  // namespace

@@ -52,13 +52,13 @@ TEST_F(HostErrorTest, AnErrorTheHostLeftBeforeEveryFrameIsNotedOnceAndNeverAlert
                              "void main() { gl_FragColor = vec4(1.0) - texture2D(t, gl_TexCoord[0].st); }\n");
     const test_support::CommandRun run = renderWithHostError("Invert", iniWith({{"fragment", "invert.frag"}}), 5);
 
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(countOf(run.err, "alert 1 from"), 0) << run.err;
-    EXPECT_EQ(countOf(run.err, "OpenGL error \"invalid value\" (0x0501) was already queued when the host's "
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_EQ(countOf(run.mErr, "alert 1 from"), 0) << run.mErr;
+    EXPECT_EQ(countOf(run.mErr, "OpenGL error \"invalid value\" (0x0501) was already queued when the host's "
                                "code 17 (process OpenGL) reached the plugin"),
               1)
-        << run.err;
-    EXPECT_EQ(countOf(run.err, "\n"), 1) << run.err;  // nothing else
+        << run.mErr;
+    EXPECT_EQ(countOf(run.mErr, "\n"), 1) << run.mErr;  // nothing else
 }
 
 TEST_F(HostErrorTest, TheEffectsOwnErrorIsAlertedOnceAndItsRepeatsAreCounted)
@@ -71,17 +71,17 @@ TEST_F(HostErrorTest, TheEffectsOwnErrorIsAlertedOnceAndItsRepeatsAreCounted)
         "Points", iniWith({{"geometry", "points.geom"}, {"vertex", "pass.vert"}, {"fragment", "white.frag"}}),
         frames);
 
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(countOf(run.err, "alert 1 from Points.so: OpenGL Error\n    invalid operation\n"), 1) << run.err;
-    EXPECT_EQ(countOf(run.err, "alert 2"), 0) << run.err;
-    EXPECT_EQ(countOf(run.err, "was already queued"), 1) << run.err;  // the host's, as before
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_EQ(countOf(run.mErr, "alert 1 from Points.so: OpenGL Error\n    invalid operation\n"), 1) << run.mErr;
+    EXPECT_EQ(countOf(run.mErr, "alert 2"), 0) << run.mErr;
+    EXPECT_EQ(countOf(run.mErr, "was already queued"), 1) << run.mErr;  // the host's, as before
 
     // Every later frame's error is in a count, none is lost.
     static const std::regex kRepeats("OpenGL Error \"invalid operation\" again, ([0-9]+) more time");
     int repeats = 0;
-    for (std::sregex_iterator it(run.err.begin(), run.err.end(), kRepeats), end; it != end; ++it)
+    for (std::sregex_iterator it(run.mErr.begin(), run.mErr.end(), kRepeats), end; it != end; ++it)
         repeats += std::stoi((*it)[1]);
-    EXPECT_EQ(repeats, frames - 1) << run.err;
+    EXPECT_EQ(repeats, frames - 1) << run.mErr;
 }
 
 }  // namespace

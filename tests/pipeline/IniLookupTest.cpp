@@ -104,7 +104,7 @@ TEST_P(IniLookupTest, ReadsTheCurrentDirectorysIniFirstThenTheOneBesideTheLibrar
     EXPECT_EQ(drawn, example.mDrawn);
 
     std::vector<Alert> expected = example.mAlerts;
-    for (Alert& alert : expected) alert.text = filled(alert.text, mDir);
+    for (Alert& alert : expected) alert.mText = filled(alert.mText, mDir);
     EXPECT_EQ(mAlerts.alerts(), expected);
 }
 

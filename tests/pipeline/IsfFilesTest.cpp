@@ -64,7 +64,7 @@ protected:
     Image frame(ffglhost::PluginLibrary& pPlugin, Word pHandle, const Image& pInput)
     {
         ffglhost::InputTexture texture(pInput, 32, 32, Rgba{255, 0, 255, 255});
-        ffglhost::FrameRenderer renderer(*mContext, pInput.width, pInput.height);
+        ffglhost::FrameRenderer renderer(*mContext, pInput.mWidth, pInput.mHeight);
         EXPECT_TRUE(renderer.renderFrame(pPlugin, pHandle, texture));
         EXPECT_TRUE(renderer.pluginGLErrors().empty());
         return renderer.readPixels();
@@ -82,7 +82,7 @@ struct AuthorsCase {
 
 void PrintTo(const AuthorsCase& pCase, std::ostream* pOut) { *pOut << pCase.mFile; }
 
-double lumaOf(Rgba pPixel) { return (pPixel.r + pPixel.g + pPixel.b) / 3.0 / 255.0; }
+double lumaOf(Rgba pPixel) { return (pPixel.mR + pPixel.mG + pPixel.mB) / 3.0 / 255.0; }
 
 const Rgba kWhite{255, 255, 255, 255};
 const Shows kInput = [](Rgba pIn, std::uint32_t, std::uint32_t) { return pIn; };
@@ -104,8 +104,8 @@ TEST_P(IsfAuthorsFileTest, ShowsWhatItSays)
             if (std::abs(lumaOf(in) - 0.5) < 0.01) continue;
             const Rgba expected = GetParam().mShows(in, x, 7 - y);
             const Rgba got = drawn.at(x, y);
-            ASSERT_LE(std::max({std::abs(got.r - expected.r), std::abs(got.g - expected.g), std::abs(got.b - expected.b),
-                                std::abs(got.a - expected.a)}),
+            ASSERT_LE(std::max({std::abs(got.mR - expected.mR), std::abs(got.mG - expected.mG), std::abs(got.mB - expected.mB),
+                                std::abs(got.mA - expected.mA)}),
                       1)
                 << "at " << x << "," << y;
         }
@@ -132,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                         return lumaOf(pIn) > 0.5 ? Rgba{0, 0, 255, 255} : kWhite;
                     }},
         AuthorsCase{"Test-Long.fs", {},
-                    [](Rgba pIn, std::uint32_t, std::uint32_t) { return Rgba{pIn.g, pIn.g, pIn.g, pIn.a}; }},
+                    [](Rgba pIn, std::uint32_t, std::uint32_t) { return Rgba{pIn.mG, pIn.mG, pIn.mG, pIn.mA}; }},
         AuthorsCase{"Test-Long.fs", {{0, 0.0f}},
-                    [](Rgba pIn, std::uint32_t, std::uint32_t) { return Rgba{pIn.r, pIn.r, pIn.r, pIn.a}; }},
+                    [](Rgba pIn, std::uint32_t, std::uint32_t) { return Rgba{pIn.mR, pIn.mR, pIn.mR, pIn.mA}; }},
         AuthorsCase{"Test-Long.fs", {{0, 1.0f}},
-                    [](Rgba pIn, std::uint32_t, std::uint32_t) { return Rgba{pIn.b, pIn.b, pIn.b, pIn.a}; }},
+                    [](Rgba pIn, std::uint32_t, std::uint32_t) { return Rgba{pIn.mB, pIn.mB, pIn.mB, pIn.mA}; }},
         // location in pixels of the 16x8 viewport: (8, 4); white within 10
         // pixels of it, which is everywhere here but the far column.
         AuthorsCase{"Test-Point.fs", {{0, 0.5f}, {1, 0.5f}},
@@ -202,7 +202,7 @@ TEST_F(IsfFilesTest, ThePersistentBufferFileFadesIn)
         ffglhost::FrameRenderer renderer(*mContext, 8, 8);
         ASSERT_TRUE(renderer.renderFrame(plugin, handle, white));
         const double expected = 1.0 - std::pow(0.5, frames);
-        EXPECT_NEAR(renderer.readPixels().at(4, 4).r, expected * 255.0, 1.0) << frames;
+        EXPECT_NEAR(renderer.readPixels().at(4, 4).mR, expected * 255.0, 1.0) << frames;
     }
 }
 
@@ -226,8 +226,8 @@ TEST_F(IsfFilesTest, TheAuthorsImportedImageIsAlertedByPathSinceItIsNotThere)
     EXPECT_EQ(instantiate(plugin, 16, 8), FF_FAIL);
     const std::vector<Alert> alerts = mAlerts.takeAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].caption, "Can't open image file");
-    EXPECT_THAT(alerts[0].text, HasSubstr("Hexagon.tiff"));
+    EXPECT_EQ(alerts[0].mCaption, "Can't open image file");
+    EXPECT_THAT(alerts[0].mText, HasSubstr("Hexagon.tiff"));
 }
 
 // Every file of the collection builds, draws three frames without an alert
@@ -262,7 +262,7 @@ TEST_F(IsfFilesTest, RunsEveryFileOfTheCollection)
             EXPECT_TRUE(renderer.pluginGLErrors().empty());
         }
         const std::vector<Alert> alerts = mAlerts.takeAlerts();
-        EXPECT_TRUE(alerts.empty()) << alerts.front().caption << ": " << alerts.front().text;
+        EXPECT_TRUE(alerts.empty()) << alerts.front().mCaption << ": " << alerts.front().mText;
     }
 }
 

@@ -81,7 +81,7 @@ TEST_P(IsfAccumulationTest, KeepsWhatItHeldFromFrameToFrame)
     ASSERT_NE(handle, FF_FAIL) << describeAlerts();
     Image last;
     for (int f = 0; f < GetParam().mFrames; ++f) last = frame(plugin, handle, {});
-    EXPECT_EQ(last.at(3, 3).r, byteOf(GetParam().mShown));
+    EXPECT_EQ(last.at(3, 3).mR, byteOf(GetParam().mShown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +105,7 @@ TEST_F(IsfPassesTest, ALastPassIntoAPersistentBufferIsShownAndKept)
     int expected = 0;
     for (int f = 0; f < 3; ++f) {
         expected = static_cast<int>(std::lround((expected / 255.0 * 0.5 + 0.5) * 255.0));
-        EXPECT_EQ(frame(plugin, handle, {}).at(2, 2).r, expected) << "frame " << f;
+        EXPECT_EQ(frame(plugin, handle, {}).at(2, 2).mR, expected) << "frame " << f;
     }
 }
 
@@ -165,10 +165,10 @@ TEST_F(IsfPassesTest, GivesTheHostItsStateBackAfterAFrame)
     GLuint hostTextures[4] = {};
     glGenTextures(4, hostTextures);
     for (GLenum unit = 0; unit < 4; ++unit) {
-        mGl.activeTexture(GL_TEXTURE0 + unit);
+        mGl.ActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, hostTextures[unit]);
     }
-    mGl.activeTexture(GL_TEXTURE2);
+    mGl.ActiveTexture(GL_TEXTURE2);
     glViewport(1, 1, 6, 6);
     glEnable(GL_BLEND);
     glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
@@ -185,7 +185,7 @@ TEST_F(IsfPassesTest, GivesTheHostItsStateBackAfterAFrame)
     EXPECT_THAT(viewport, testing::ElementsAre(1, 1, 6, 6));
     EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
     for (GLenum unit = 0; unit < 4; ++unit) {
-        mGl.activeTexture(GL_TEXTURE0 + unit);
+        mGl.ActiveTexture(GL_TEXTURE0 + unit);
         EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(hostTextures[unit])) << "unit " << unit;
     }
     EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
@@ -262,9 +262,9 @@ TEST_F(IsfPassesTest, AnImportedImageIsReadBesideTheFileAndAMissingOneAlertedByP
                 "Missing");
     EXPECT_EQ(instantiate(missing), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "Can't open image file");
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr("noise.png\nThere is no file at this path."));
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr("imports it as noise"));
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "Can't open image file");
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr("noise.png\nThere is no file at this path."));
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr("imports it as noise"));
 }
 
 TEST_F(IsfPassesTest, AudioInputsSampleSilence)

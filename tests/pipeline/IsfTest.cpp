@@ -94,7 +94,7 @@ TEST_P(IsfLookupTest, GivesTheImagePixelForPixelAndNeverItsPadding)
             const Rgba pixel = scaled.at(x, y);
             // The padding is magenta; the pattern's blue is never 255 with
             // its green at 0 and its red at 255 too.
-            ASSERT_FALSE(pixel.r > 250 && pixel.g < 5 && pixel.b > 250) << x << "," << y;
+            ASSERT_FALSE(pixel.mR > 250 && pixel.mG < 5 && pixel.mB > 250) << x << "," << y;
         }
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
@@ -141,13 +141,13 @@ TEST_F(IsfTest, SetsTheBuiltInsForEachFrame)
     ASSERT_NE(handle, FF_FAIL) << describeAlerts();
     ASSERT_TRUE(plugin.setTime(handle, 1.0));
     const Rgba first = frame(plugin, handle, Image::filled(16, 8, Rgba{0, 0, 0, 255}), 64, 32, 32, 32).at(63, 31);
-    EXPECT_EQ(first.r, byteOf(64.0 / 256.0));
-    EXPECT_EQ(first.g, byteOf(16.0 / 64.0));
-    EXPECT_EQ(first.b, 0);
-    EXPECT_EQ(first.a, byteOf(63.5 / 64.0));
+    EXPECT_EQ(first.mR, byteOf(64.0 / 256.0));
+    EXPECT_EQ(first.mG, byteOf(16.0 / 64.0));
+    EXPECT_EQ(first.mB, 0);
+    EXPECT_EQ(first.mA, byteOf(63.5 / 64.0));
     ASSERT_TRUE(plugin.setTime(handle, 1.25));
     const Rgba second = centre(plugin, handle);
-    EXPECT_EQ(second.b, byteOf(0.25 + 0.25));
+    EXPECT_EQ(second.mB, byteOf(0.25 + 0.25));
 }
 
 TEST_F(IsfTest, NormalisedCoordinatesStartAtTheBottomLeft)
@@ -175,10 +175,10 @@ TEST_F(IsfTest, GivesTheLocalDate)
     ASSERT_TRUE(renderer.renderFrame(plugin, handle, std::span<const ffgl::TextureStruct>()));
     const Rgba date = renderer.readPixels().at(1, 1);
     const std::tm local = *std::localtime(&now);
-    EXPECT_EQ(date.r, local.tm_year + 1900 - 2000);
-    EXPECT_EQ(date.g, local.tm_mon + 1);
-    EXPECT_EQ(date.b, local.tm_mday);
-    EXPECT_NEAR(date.a, byteOf((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0), 1);
+    EXPECT_EQ(date.mR, local.tm_year + 1900 - 2000);
+    EXPECT_EQ(date.mG, local.tm_mon + 1);
+    EXPECT_EQ(date.mB, local.tm_mday);
+    EXPECT_NEAR(date.mA, byteOf((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0), 1);
 }
 
 TEST_F(IsfTest, TheInputsAreTheHostsParametersInFileOrder)
@@ -229,10 +229,10 @@ TEST_P(IsfParameterTest, ReachesTheShaderInItsUnits)
     ASSERT_NE(handle, FF_FAIL) << describeAlerts();
     for (const auto& [index, value] : GetParam().mSet) ASSERT_TRUE(plugin.setParameter(handle, index, value));
     const Rgba pixel = centre(plugin, handle);
-    EXPECT_EQ(pixel.r, byteOf(GetParam().mExpected[0]));
-    EXPECT_EQ(pixel.g, byteOf(GetParam().mExpected[1]));
-    EXPECT_EQ(pixel.b, byteOf(GetParam().mExpected[2]));
-    EXPECT_EQ(pixel.a, byteOf(GetParam().mExpected[3]));
+    EXPECT_EQ(pixel.mR, byteOf(GetParam().mExpected[0]));
+    EXPECT_EQ(pixel.mG, byteOf(GetParam().mExpected[1]));
+    EXPECT_EQ(pixel.mB, byteOf(GetParam().mExpected[2]));
+    EXPECT_EQ(pixel.mA, byteOf(GetParam().mExpected[3]));
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
@@ -257,8 +257,8 @@ TEST_F(IsfTest, AnEventLastsOneFrame)
     const Word handle = instantiate(plugin, 64, 32);
     ASSERT_NE(handle, FF_FAIL);
     ASSERT_TRUE(plugin.setParameter(handle, 2, 1.0f));
-    EXPECT_EQ(centre(plugin, handle).r, 255);
-    EXPECT_EQ(centre(plugin, handle).r, 0);
+    EXPECT_EQ(centre(plugin, handle).mR, 255);
+    EXPECT_EQ(centre(plugin, handle).mR, 0);
 }
 
 TEST_F(IsfTest, AGeneratorIsASourceThatDrawsWithoutAnInput)
@@ -310,9 +310,9 @@ TEST_F(IsfTest, ACompileErrorNamesTheFileAndItsOwnLine)
         loadIsf(kFilterHeader + "void main() {\n  gl_FragColor = undeclaredThing;\n}\n");
     EXPECT_EQ(instantiate(plugin), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "effect.fs");
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr("0:11("));
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr("undeclaredThing"));
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "effect.fs");
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr("0:11("));
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr("undeclaredThing"));
 }
 
 TEST_F(IsfTest, AnErrorInTheVertexShaderNamesItsFile)
@@ -321,8 +321,8 @@ TEST_F(IsfTest, AnErrorInTheVertexShaderNamesItsFile)
         loadIsf(kGeneratorHeader + "void main() { gl_FragColor = vec4(1.0); }\n", "void main() {\n  isf_vertShaderInit()\n}\n");
     EXPECT_EQ(instantiate(plugin), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "effect.vs");
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr("0:3("));
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "effect.vs");
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr("0:3("));
 }
 
 struct RefusalCase {
@@ -344,9 +344,9 @@ TEST_P(IsfRefusalTest, AlertsOnceAndBuildsNoInstance)
     EXPECT_EQ(instantiate(plugin), FF_FAIL);
     EXPECT_EQ(instantiate(plugin), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, GetParam().mCaption);
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr("effect.fs"));
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr(GetParam().mSays));
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, GetParam().mCaption);
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr("effect.fs"));
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr(GetParam().mSays));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -373,8 +373,8 @@ TEST_F(IsfTest, AnImageCallWithoutAnImageIsAlertedAtTheInstanceWithItsLine)
         loadIsf(kFilterHeader + "void main() {\n  gl_FragColor = IMG_PIXEL(other, vec2(0.0));\n}\n");
     EXPECT_EQ(instantiate(plugin), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "Invalid ISF file");
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr("effect.fs: line 11: IMG_PIXEL(other, ...)"));
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "Invalid ISF file");
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr("effect.fs: line 11: IMG_PIXEL(other, ...)"));
 }
 
 TEST_F(IsfTest, AnEditedBodyShowsInTheNextInstanceButNewInputsNeedAReload)
@@ -392,7 +392,7 @@ TEST_F(IsfTest, AnEditedBodyShowsInTheNextInstanceButNewInputsNeedAReload)
     writeFile("effect.fs", "/*{\"INPUTS\": [{\"NAME\": \"other\", \"TYPE\": \"float\"}]}*/\nvoid main() {}\n");
     EXPECT_EQ(instantiate(plugin, 4, 4), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "ISF file changed");
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "ISF file changed");
 }
 
 TEST_F(IsfTest, AnIniWithShadersBesideTheIsfFileIsRejectedNamingTheLine)
@@ -403,8 +403,8 @@ TEST_F(IsfTest, AnIniWithShadersBesideTheIsfFileIsRejectedNamingTheLine)
     EXPECT_TRUE(plugin.initialise());
     EXPECT_EQ(instantiate(plugin), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "Invalid ini file");
-    EXPECT_THAT(mAlerts.alerts()[0].text, HasSubstr("line 4: shader.fragment cannot be given with shader.isf (line 3)"));
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "Invalid ini file");
+    EXPECT_THAT(mAlerts.alerts()[0].mText, HasSubstr("line 4: shader.fragment cannot be given with shader.isf (line 3)"));
 }
 
 }  // namespace

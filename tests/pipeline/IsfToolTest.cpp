@@ -71,16 +71,16 @@ TEST_F(IsfToolTest, ParamTakesALongByItsLabelOrByItsValueAndASwitchAsShownOrAsAN
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.mSettings.empty() ? "defaults" : entry.mSettings.front());
         const test_support::CommandRun run = render(entry.mSettings);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.mStatus, 0) << run.mErr;
         const Rgba colour = rendered();
-        EXPECT_EQ(colour.r, static_cast<int>(std::lround(entry.mSteps / 8.0 * 255)));
-        EXPECT_EQ(colour.g, static_cast<int>(std::lround(entry.mCount / 80.0 * 255)));
-        EXPECT_EQ(colour.b, entry.mLit ? 255 : 0);
+        EXPECT_EQ(colour.mR, static_cast<int>(std::lround(entry.mSteps / 8.0 * 255)));
+        EXPECT_EQ(colour.mG, static_cast<int>(std::lround(entry.mCount / 80.0 * 255)));
+        EXPECT_EQ(colour.mB, entry.mLit ? 255 : 0);
     }
     const test_support::CommandRun refused = render({"Steps=nine"});
-    EXPECT_NE(refused.status, 0);
-    EXPECT_NE(refused.err.find("--param Steps: 'nine' is neither a number nor a value the plugin shows"), std::string::npos)
-        << refused.err;
+    EXPECT_NE(refused.mStatus, 0);
+    EXPECT_NE(refused.mErr.find("--param Steps: 'nine' is neither a number nor a value the plugin shows"), std::string::npos)
+        << refused.mErr;
 }
 
 TEST_F(IsfToolTest, RendersAGeneratorWithoutAnInputAtTheDefaultSize)
@@ -89,10 +89,10 @@ TEST_F(IsfToolTest, RendersAGeneratorWithoutAnInputAtTheDefaultSize)
     writeFile("shaders/Flat.ini", "plugin.id = TFLT\nplugin.name = Flat\nshader.isf = flat.fs\n");
     std::filesystem::copy_file(PLUGIN_PATH, mDir / ("Flat" + std::string(test_support::kLibrarySuffix)));
     const test_support::CommandRun run = runTool({"render", (mDir / "Flat.so").string(), "-o", (mDir / "flat.png").string()});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.mStatus, 0) << run.mErr;
     const Image image = ffglhost::loadImage((mDir / "flat.png").string());
-    EXPECT_EQ(image.width, 640u);
-    EXPECT_EQ(image.height, 360u);
+    EXPECT_EQ(image.mWidth, 640u);
+    EXPECT_EQ(image.mHeight, 360u);
     EXPECT_EQ(image.at(639, 359), (Rgba{0, 255, 0, 255}));
 }
 

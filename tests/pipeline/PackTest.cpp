@@ -21,9 +21,9 @@ void PrintTo(const PackCase& pCase, std::ostream* pOut) { *pOut << pCase.mEffect
 
 void expectInverted(const Image& pInput, const Image& pOutput)
 {
-    for (std::size_t i = 0; i < pInput.pixels.size(); ++i) {
+    for (std::size_t i = 0; i < pInput.mPixels.size(); ++i) {
         if (i % 4 == 3) continue;
-        ASSERT_NEAR(pOutput.pixels[i], 255 - pInput.pixels[i], 1) << "byte " << i;
+        ASSERT_NEAR(pOutput.mPixels[i], 255 - pInput.mPixels[i], 1) << "byte " << i;
     }
 }
 
@@ -31,14 +31,14 @@ void expectInverted(const Image& pInput, const Image& pOutput)
 // the first pixel that is off by more than one level.
 void expectEachPixel(const Image& pInput, const Image& pOutput, Rgba (*pExpected)(Rgba))
 {
-    for (std::uint32_t y = 0; y < pOutput.height; ++y)
-        for (std::uint32_t x = 0; x < pOutput.width; ++x) {
+    for (std::uint32_t y = 0; y < pOutput.mHeight; ++y)
+        for (std::uint32_t x = 0; x < pOutput.mWidth; ++x) {
             const Rgba want = pExpected(pInput.at(x, y));
             const Rgba got = pOutput.at(x, y);
-            ASSERT_TRUE(std::abs(got.r - want.r) <= 1 && std::abs(got.g - want.g) <= 1 &&
-                        std::abs(got.b - want.b) <= 1 && std::abs(got.a - want.a) <= 1)
-                << "at " << x << "," << y << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b)
-                << ", expected " << int(want.r) << " " << int(want.g) << " " << int(want.b);
+            ASSERT_TRUE(std::abs(got.mR - want.mR) <= 1 && std::abs(got.mG - want.mG) <= 1 &&
+                        std::abs(got.mB - want.mB) <= 1 && std::abs(got.mA - want.mA) <= 1)
+                << "at " << x << "," << y << ": " << int(got.mR) << " " << int(got.mG) << " " << int(got.mB)
+                << ", expected " << int(want.mR) << " " << int(want.mG) << " " << int(want.mB);
         }
 }
 
@@ -46,15 +46,15 @@ std::uint8_t level(double pUnit) { return static_cast<std::uint8_t>(std::lround(
 
 Rgba gray(Rgba pIn)
 {
-    const std::uint8_t luma = level((0.2126 * pIn.r + 0.7152 * pIn.g + 0.0722 * pIn.b) / 255.0);
-    return Rgba{luma, luma, luma, pIn.a};
+    const std::uint8_t luma = level((0.2126 * pIn.mR + 0.7152 * pIn.mG + 0.0722 * pIn.mB) / 255.0);
+    return Rgba{luma, luma, luma, pIn.mA};
 }
 
 Rgba sepia(Rgba pIn)
 {
-    const double r = pIn.r / 255.0, g = pIn.g / 255.0, b = pIn.b / 255.0;
+    const double r = pIn.mR / 255.0, g = pIn.mG / 255.0, b = pIn.mB / 255.0;
     return Rgba{level(0.393 * r + 0.769 * g + 0.189 * b), level(0.349 * r + 0.686 * g + 0.168 * b),
-                level(0.272 * r + 0.534 * g + 0.131 * b), pIn.a};
+                level(0.272 * r + 0.534 * g + 0.131 * b), pIn.mA};
 }
 
 void expectGray(const Image& pInput, const Image& pOutput) { expectEachPixel(pInput, pOutput, gray); }
@@ -69,11 +69,11 @@ constexpr int kReferenceTolerance = 3;
 void expectReference(const char* pEffect, const Image& pOutput)
 {
     const Image reference = ffglhost::loadImage(std::string("tests/pipeline/references/") + pEffect + ".png");
-    ASSERT_EQ(reference.width, pOutput.width);
-    ASSERT_EQ(reference.height, pOutput.height);
+    ASSERT_EQ(reference.mWidth, pOutput.mWidth);
+    ASSERT_EQ(reference.mHeight, pOutput.mHeight);
     int off = 0;
-    for (std::size_t i = 0; i < reference.pixels.size(); ++i)
-        if (std::abs(int(reference.pixels[i]) - int(pOutput.pixels[i])) > kReferenceTolerance) ++off;
+    for (std::size_t i = 0; i < reference.mPixels.size(); ++i)
+        if (std::abs(int(reference.mPixels[i]) - int(pOutput.mPixels[i])) > kReferenceTolerance) ++off;
     EXPECT_EQ(off, 0) << pEffect << ": " << off << " channel values differ from the reference by more than "
                       << kReferenceTolerance << " (largest " << maxDifference(reference, pOutput) << ")";
 }
@@ -114,19 +114,19 @@ TEST_P(PackTest, EffectRendersTheSampleWithoutAlerts)
     ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + c.mEffect + test_support::kLibrarySuffix);
     const Image input = ffglhost::loadImage("examples/sample.png");
     EXPECT_EQ(session.plugin().getNumParameters(), c.mParameters);
-    const Word handle = session.instantiate(input.width, input.height);
+    const Word handle = session.instantiate(input.mWidth, input.mHeight);
     ASSERT_TRUE(session.plugin().setTime(handle, 0.0));  // the animated effects' first frame
     ffglhost::InputTexture texture = ffglhost::InputTexture::withPowerOfTwoSize(input, Rgba{255, 0, 255, 255});
-    ffglhost::FrameRenderer renderer(session.context(), input.width, input.height);
+    ffglhost::FrameRenderer renderer(session.context(), input.mWidth, input.mHeight);
     ASSERT_TRUE(renderer.renderFrame(session.plugin(), handle, texture));
     const Image output = renderer.readPixels();
 
     EXPECT_TRUE(session.alerts().alerts().empty());
-    for (const Alert& alert : session.alerts().alerts()) ADD_FAILURE() << alert.caption << ": " << alert.text;
+    for (const Alert& alert : session.alerts().alerts()) ADD_FAILURE() << alert.mCaption << ": " << alert.mText;
     c.mCheck(input, output);
     // No magenta from the texture's padding anywhere.
-    for (std::uint32_t y = 0; y < output.height; ++y)
-        for (std::uint32_t x = 0; x < output.width; ++x)
+    for (std::uint32_t y = 0; y < output.mHeight; ++y)
+        for (std::uint32_t x = 0; x < output.mWidth; ++x)
             ASSERT_NE(output.at(x, y), (Rgba{255, 0, 255, 255})) << c.mEffect << " at " << x << "," << y;
 }
 
@@ -149,25 +149,25 @@ TEST_P(PackTest, NoPaddingOrBorderShowsAtTwiceTheInputSize)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    const Word handle = session.instantiate(2 * input.width, 2 * input.height);
-    ffglhost::FrameRenderer renderer(session.context(), 2 * input.width, 2 * input.height);
+    const Word handle = session.instantiate(2 * input.mWidth, 2 * input.mHeight);
+    ffglhost::FrameRenderer renderer(session.context(), 2 * input.mWidth, 2 * input.mHeight);
     ASSERT_TRUE(renderer.renderFrame(session.plugin(), handle, texture));
     const Image output = renderer.readPixels();
     EXPECT_TRUE(session.alerts().alerts().empty());
 
     const Rgba clear{0, 0, 0, 0};
-    const Rgba expected = output.at(output.width / 2, output.height / 2);
+    const Rgba expected = output.at(output.mWidth / 2, output.mHeight / 2);
     int seams = 0;
-    for (std::uint32_t y = 0; y < output.height; ++y)
-        for (std::uint32_t x = 0; x < output.width; ++x) {
+    for (std::uint32_t y = 0; y < output.mHeight; ++y)
+        for (std::uint32_t x = 0; x < output.mWidth; ++x) {
             const Rgba pixel = output.at(x, y);
-            const bool same = std::abs(pixel.r - expected.r) <= 1 && std::abs(pixel.g - expected.g) <= 1 &&
-                              std::abs(pixel.b - expected.b) <= 1 && std::abs(pixel.a - expected.a) <= 1;
+            const bool same = std::abs(pixel.mR - expected.mR) <= 1 && std::abs(pixel.mG - expected.mG) <= 1 &&
+                              std::abs(pixel.mB - expected.mB) <= 1 && std::abs(pixel.mA - expected.mA) <= 1;
             if (same || pixel == clear) continue;
             if (++seams <= 3)
-                ADD_FAILURE() << c.mEffect << " at " << x << "," << y << ": " << int(pixel.r) << " " << int(pixel.g)
-                              << " " << int(pixel.b) << " " << int(pixel.a) << ", elsewhere " << int(expected.r)
-                              << " " << int(expected.g) << " " << int(expected.b) << " " << int(expected.a);
+                ADD_FAILURE() << c.mEffect << " at " << x << "," << y << ": " << int(pixel.mR) << " " << int(pixel.mG)
+                              << " " << int(pixel.mB) << " " << int(pixel.mA) << ", elsewhere " << int(expected.mR)
+                              << " " << int(expected.mG) << " " << int(expected.mB) << " " << int(expected.mA);
         }
     EXPECT_EQ(seams, 0) << c.mEffect;
 }
@@ -220,11 +220,11 @@ TEST_P(ScaledPackTest, PictureDoesNotDependOnTheMinificationFilter)
         if (low && c.mShrinksWhenLow) continue;
         for (const std::uint32_t scale : {2u, 3u}) {
             SCOPED_TRACE("scaled " + std::to_string(scale) + "x" + (low ? ", parameters at 0.03" : ""));
-            const Word handle = session.instantiate(scale * input.width, scale * input.height);
+            const Word handle = session.instantiate(scale * input.mWidth, scale * input.mHeight);
             ASSERT_TRUE(session.plugin().setTime(handle, 0.0));
             for (std::uint32_t i = 0; low && i < session.plugin().getNumParameters(); ++i)
                 ASSERT_TRUE(session.plugin().setParameter(handle, i, 0.03f));
-            ffglhost::FrameRenderer renderer(session.context(), scale * input.width, scale * input.height);
+            ffglhost::FrameRenderer renderer(session.context(), scale * input.mWidth, scale * input.mHeight);
             setMinification(GL_LINEAR);
             ASSERT_TRUE(renderer.renderFrame(session.plugin(), handle, texture));
             const Image linear = renderer.readPixels();
@@ -235,8 +235,8 @@ TEST_P(ScaledPackTest, PictureDoesNotDependOnTheMinificationFilter)
             // where the two filters round a level or two apart; a grid of
             // lines is off by a hundred.
             int off = 0;
-            for (std::size_t i = 0; i < linear.pixels.size(); ++i)
-                if (std::abs(int(linear.pixels[i]) - int(nearest.pixels[i])) > kReferenceTolerance) ++off;
+            for (std::size_t i = 0; i < linear.mPixels.size(); ++i)
+                if (std::abs(int(linear.mPixels[i]) - int(nearest.mPixels[i])) > kReferenceTolerance) ++off;
             EXPECT_EQ(off, 0) << c.mEffect << ": " << off << " channel values change with nearest minification (largest "
                               << maxDifference(linear, nearest) << ")";
             EXPECT_TRUE(session.deinstantiate(handle));
@@ -263,9 +263,9 @@ TEST(AnimatedPackTest, FramesFollowTheHostsTime)
         SCOPED_TRACE(effect);
         ffglhost::HostSession session(std::string(PLUGIN_DIR) + "/" + effect + test_support::kLibrarySuffix);
         const Image input = ffglhost::loadImage("examples/sample.png");
-        const Word handle = session.instantiate(input.width, input.height);
+        const Word handle = session.instantiate(input.mWidth, input.mHeight);
         ffglhost::InputTexture texture(input);
-        ffglhost::FrameRenderer renderer(session.context(), input.width, input.height);
+        ffglhost::FrameRenderer renderer(session.context(), input.mWidth, input.mHeight);
         auto frameAt = [&](double pSeconds) {
             EXPECT_TRUE(session.plugin().setTime(handle, pSeconds));
             EXPECT_TRUE(renderer.renderFrame(session.plugin(), handle, texture));

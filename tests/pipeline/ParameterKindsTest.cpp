@@ -44,9 +44,9 @@ TEST_P(ParameterKindTest, ReachesTheHostCodeSevenAndTheUniform)
     ffglhost::FrameRenderer renderer(*mContext, 16, 16);
     ASSERT_TRUE(renderer.renderFrame(plugin, handle, texture));
     const Rgba centre = renderer.readPixels().at(8, 8);
-    EXPECT_NEAR(centre.r, c.mRgb[0], 1);
-    EXPECT_NEAR(centre.g, c.mRgb[1], 1);
-    EXPECT_NEAR(centre.b, c.mRgb[2], 1);
+    EXPECT_NEAR(centre.mR, c.mRgb[0], 1);
+    EXPECT_NEAR(centre.mG, c.mRgb[1], 1);
+    EXPECT_NEAR(centre.mB, c.mRgb[2], 1);
     // A uniform of the declared type is set without a word.
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }

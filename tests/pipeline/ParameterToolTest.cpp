@@ -34,10 +34,10 @@ CommandRun tool(std::vector<std::string> pArguments)
 
 int largestDistance(const ffglhost::Image& pActual, const ffglhost::Image& pExpected)
 {
-    if (pActual.pixels.size() != pExpected.pixels.size()) return 256;
+    if (pActual.mPixels.size() != pExpected.mPixels.size()) return 256;
     int worst = 0;
-    for (std::size_t i = 0; i < pActual.pixels.size(); ++i)
-        worst = std::max(worst, std::abs(pActual.pixels[i] - pExpected.pixels[i]));
+    for (std::size_t i = 0; i < pActual.mPixels.size(); ++i)
+        worst = std::max(worst, std::abs(pActual.mPixels[i] - pExpected.mPixels[i]));
     return worst;
 }
 
@@ -58,8 +58,8 @@ TEST_P(ParameterRefusalTest, IsAUsageErrorThatSaysWhatIsAllowed)
     for (std::string& argument : arguments)
         if (argument == "@") argument = folder.file("out.png");
     const CommandRun run = tool(arguments);
-    EXPECT_EQ(run.status, 2) << describe(run);
-    EXPECT_NE(run.err.find(GetParam().mMessage), std::string::npos) << run.err;
+    EXPECT_EQ(run.mStatus, 2) << describe(run);
+    EXPECT_NE(run.mErr.find(GetParam().mMessage), std::string::npos) << run.mErr;
     EXPECT_FALSE(std::filesystem::exists(folder.file("out.png")));
 }
 
@@ -95,15 +95,15 @@ TEST(ParameterToolTest, ASwitchTakesTrueAndFalse)
     for (const char* value : {"1", "on", "true", "TRUE", "0", "off", "false"}) {
         const CommandRun run = tool({"render", kMirror, "-i", kSample, "-o", folder.file(std::string(value) + ".png"),
                                      "-p", std::string("vertical=") + value});
-        ASSERT_EQ(run.status, 0) << value << ": " << describe(run);
+        ASSERT_EQ(run.mStatus, 0) << value << ": " << describe(run);
     }
     const ffglhost::Image on = ffglhost::loadImage(folder.file("1.png"));
     const ffglhost::Image off = ffglhost::loadImage(folder.file("0.png"));
-    EXPECT_NE(on.pixels, off.pixels);
+    EXPECT_NE(on.mPixels, off.mPixels);
     for (const char* value : {"on", "true", "TRUE"})
-        EXPECT_EQ(ffglhost::loadImage(folder.file(std::string(value) + ".png")).pixels, on.pixels) << value;
+        EXPECT_EQ(ffglhost::loadImage(folder.file(std::string(value) + ".png")).mPixels, on.mPixels) << value;
     for (const char* value : {"off", "false"})
-        EXPECT_EQ(ffglhost::loadImage(folder.file(std::string(value) + ".png")).pixels, off.pixels) << value;
+        EXPECT_EQ(ffglhost::loadImage(folder.file(std::string(value) + ".png")).mPixels, off.mPixels) << value;
 }
 
 // amount=0:1 over five frames: each frame as a render at 0, 0.25, 0.5,
@@ -113,19 +113,19 @@ TEST(ParameterToolTest, ARampMovesTheParameterFromTheFirstFrameToTheLast)
     const ScratchFolder folder;
     const CommandRun ramp = tool({"render", kSepia, "-i", kSample, "-o", folder.file("ramp.png"), "--frames", "5",
                                   "-p", "amount=0:1"});
-    ASSERT_EQ(ramp.status, 0) << describe(ramp);
+    ASSERT_EQ(ramp.mStatus, 0) << describe(ramp);
     const CommandRun chained = tool({"render", kSepia, kInvert, "-i", kSample, "-o", folder.file("chain.png"),
                                      "--frames", "5", "-p", "1:amount=1:0"});
-    ASSERT_EQ(chained.status, 0) << describe(chained);
+    ASSERT_EQ(chained.mStatus, 0) << describe(chained);
     const char* const values[] = {"0", "0.25", "0.5", "0.75", "1"};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(values[i]);
         const CommandRun one = tool({"render", kSepia, "-i", kSample, "-o", folder.file("one.png"), "-p",
                                      std::string("amount=") + values[i]});
-        ASSERT_EQ(one.status, 0) << describe(one);
+        ASSERT_EQ(one.mStatus, 0) << describe(one);
         const CommandRun both = tool({"render", kSepia, kInvert, "-i", kSample, "-o", folder.file("both.png"), "-p",
                                       std::string("amount=") + values[4 - i]});
-        ASSERT_EQ(both.status, 0) << describe(both);
+        ASSERT_EQ(both.mStatus, 0) << describe(both);
         const std::string frame = "-000" + std::to_string(i + 1) + ".png";
         EXPECT_LE(largestDistance(ffglhost::loadImage(folder.file("ramp" + frame)),
                                   ffglhost::loadImage(folder.file("one.png"))),

@@ -22,7 +22,7 @@
 #include "../support/PlatformFiles.h"
 
 namespace ffglhost {
-inline void PrintTo(const Alert& pAlert, std::ostream* pOut) { *pOut << "{" << pAlert.caption << ": " << pAlert.text << "}"; }
+inline void PrintTo(const Alert& pAlert, std::ostream* pOut) { *pOut << "{" << pAlert.mCaption << ": " << pAlert.mText << "}"; }
 }  // namespace ffglhost
 
 namespace pipeline_test {
@@ -58,13 +58,13 @@ struct GLProbe {
     explicit GLProbe(const ffglhost::GLContext& pContext)
     {
         const ffglhost::ProcAddressLoader load = pContext.procAddressLoader();
-        isShader = reinterpret_cast<PFNGLISSHADERPROC>(load("glIsShader"));
-        isProgram = reinterpret_cast<PFNGLISPROGRAMPROC>(load("glIsProgram"));
-        activeTexture = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(load("glActiveTexture"));
+        IsShader = reinterpret_cast<PFNGLISSHADERPROC>(load("glIsShader"));
+        IsProgram = reinterpret_cast<PFNGLISPROGRAMPROC>(load("glIsProgram"));
+        ActiveTexture = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(load("glActiveTexture"));
     }
-    PFNGLISSHADERPROC isShader = nullptr;
-    PFNGLISPROGRAMPROC isProgram = nullptr;
-    PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
+    PFNGLISSHADERPROC IsShader = nullptr;
+    PFNGLISPROGRAMPROC IsProgram = nullptr;
+    PFNGLACTIVETEXTUREPROC ActiveTexture = nullptr;
 
     // Every shader and program name alive in the context (Mesa hands them out
     // from one small counter).
@@ -72,7 +72,7 @@ struct GLProbe {
     {
         std::set<GLuint> live;
         for (GLuint name = 1; name < 512; ++name)
-            if (isShader(name) || isProgram(name)) live.insert(name);
+            if (IsShader(name) || IsProgram(name)) live.insert(name);
         return live;
     }
 };
@@ -171,7 +171,7 @@ protected:
                      std::uint32_t pHardwareWidth = 0, std::uint32_t pHardwareHeight = 0)
     {
         ffglhost::InputTexture texture(pInput, pHardwareWidth, pHardwareHeight, Rgba{255, 0, 255, 255});
-        ffglhost::FrameRenderer renderer(*mContext, pInput.width, pInput.height);
+        ffglhost::FrameRenderer renderer(*mContext, pInput.mWidth, pInput.mHeight);
         EXPECT_TRUE(renderer.renderFrame(pPlugin, pHandle, texture));
         return renderer.readPixels();
     }
@@ -191,7 +191,7 @@ protected:
     std::string describeAlerts() const
     {
         std::string text;
-        for (const Alert& alert : mAlerts.alerts()) text += "[" + alert.caption + ": " + alert.text + "] ";
+        for (const Alert& alert : mAlerts.alerts()) text += "[" + alert.mCaption + ": " + alert.mText + "] ";
         return text;
     }
 
@@ -229,8 +229,8 @@ inline Image makePattern(std::uint32_t pWidth, std::uint32_t pHeight)
 inline int maxDifference(const Image& pA, const Image& pB)
 {
     int largest = 0;
-    for (std::size_t i = 0; i < pA.pixels.size(); ++i)
-        largest = std::max(largest, std::abs(int(pA.pixels[i]) - int(pB.pixels[i])));
+    for (std::size_t i = 0; i < pA.mPixels.size(); ++i)
+        largest = std::max(largest, std::abs(int(pA.mPixels[i]) - int(pB.mPixels[i])));
     return largest;
 }
 

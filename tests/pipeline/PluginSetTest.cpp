@@ -42,10 +42,10 @@ TEST_F(PluginSetTest, CopiesWithTheirOwnIdentitiesGiveNoWarning)
     addCopy("Glow", "SWG1", "Glow");
     addCopy("Blur", "SWB1", "Blur");
     const test_support::CommandRun run = runTool({"check", "--strict", "plugins"});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(contains(run.out, "check plugins/Blur.so\n")) << run.out;
-    EXPECT_TRUE(contains(run.out, "check plugins/Glow.so\n")) << run.out;
-    EXPECT_TRUE(contains(run.out, "checked 2 plugins, 0 failed, 0 warnings\n")) << run.out;
+    EXPECT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+    EXPECT_TRUE(contains(run.mOut, "check plugins/Blur.so\n")) << run.mOut;
+    EXPECT_TRUE(contains(run.mOut, "check plugins/Glow.so\n")) << run.mOut;
+    EXPECT_TRUE(contains(run.mOut, "checked 2 plugins, 0 failed, 0 warnings\n")) << run.mOut;
 }
 
 TEST_F(PluginSetTest, LinksSharedIdentifiersAndCutNamesAreWarnedAbout)
@@ -57,20 +57,20 @@ TEST_F(PluginSetTest, LinksSharedIdentifiersAndCutNamesAreWarnedAbout)
     std::filesystem::create_symlink("Glow.so", mDir / "plugins" / "Shine.so");
 
     const test_support::CommandRun check = runTool({"check", "plugins"});
-    EXPECT_EQ(check.status, 0) << check.out << check.err;  // warnings fail only --strict
-    EXPECT_TRUE(contains(check.out, "warning: plugins/Glow.so and plugins/Shine.so are the same file (a link)"))
-        << check.out;
-    EXPECT_TRUE(contains(check.out, "warning: plugins/Blur.so and plugins/Glow.so share the unique id \"SWG1\""))
-        << check.out;
-    EXPECT_TRUE(contains(check.out, "warning: plugins/Long.so: the name \"A Name Over Sixt\" takes all 16 characters"))
-        << check.out;
-    EXPECT_TRUE(contains(check.out, "checked 4 plugins, 0 failed, 3 warnings\n")) << check.out;
-    EXPECT_EQ(runTool({"check", "--strict", "plugins"}).status, 1);
+    EXPECT_EQ(check.mStatus, 0) << check.mOut << check.mErr;  // warnings fail only --strict
+    EXPECT_TRUE(contains(check.mOut, "warning: plugins/Glow.so and plugins/Shine.so are the same file (a link)"))
+        << check.mOut;
+    EXPECT_TRUE(contains(check.mOut, "warning: plugins/Blur.so and plugins/Glow.so share the unique id \"SWG1\""))
+        << check.mOut;
+    EXPECT_TRUE(contains(check.mOut, "warning: plugins/Long.so: the name \"A Name Over Sixt\" takes all 16 characters"))
+        << check.mOut;
+    EXPECT_TRUE(contains(check.mOut, "checked 4 plugins, 0 failed, 3 warnings\n")) << check.mOut;
+    EXPECT_EQ(runTool({"check", "--strict", "plugins"}).mStatus, 1);
 
     const test_support::CommandRun info = runTool({"info", "plugins/Glow.so", "plugins/Shine.so"});
-    EXPECT_EQ(info.status, 0) << info.err;
-    EXPECT_TRUE(contains(info.out, "name         Glow\n")) << info.out;
-    EXPECT_TRUE(contains(info.out, "warning: plugins/Glow.so and plugins/Shine.so are the same file")) << info.out;
+    EXPECT_EQ(info.mStatus, 0) << info.mErr;
+    EXPECT_TRUE(contains(info.mOut, "name         Glow\n")) << info.mOut;
+    EXPECT_TRUE(contains(info.mOut, "warning: plugins/Glow.so and plugins/Shine.so are the same file")) << info.mOut;
 }
 
 TEST_F(PluginSetTest, OneFailingPluginDoesNotHideTheOthers)
@@ -78,10 +78,10 @@ TEST_F(PluginSetTest, OneFailingPluginDoesNotHideTheOthers)
     addCopy("Glow", "SWG1", "Glow");
     writeFile("plugins/Broken.so", "not a library");
     const test_support::CommandRun run = runTool({"check", "plugins"});
-    EXPECT_EQ(run.status, 3) << run.out << run.err;  // the plugin file's fault
-    EXPECT_TRUE(contains(run.out, "OK: instantiated Glow")) << run.out;
-    EXPECT_TRUE(contains(run.err, "Broken.so")) << run.err;
-    EXPECT_TRUE(contains(run.out, "checked 2 plugins, 1 failed, 0 warnings\n")) << run.out;
+    EXPECT_EQ(run.mStatus, 3) << run.mOut << run.mErr;  // the plugin file's fault
+    EXPECT_TRUE(contains(run.mOut, "OK: instantiated Glow")) << run.mOut;
+    EXPECT_TRUE(contains(run.mErr, "Broken.so")) << run.mErr;
+    EXPECT_TRUE(contains(run.mOut, "checked 2 plugins, 1 failed, 0 warnings\n")) << run.mOut;
 }
 
 // The summary counts what failed and every warning: each plugin's (here a
@@ -98,12 +98,12 @@ TEST_F(PluginSetTest, SummaryCountsFailedPluginsAndWarnings)
     std::filesystem::copy_file(PLUGIN_PATH, mDir / "plugins" / "Noted.so");
 
     const test_support::CommandRun run = runTool({"check", "plugins"});
-    EXPECT_EQ(run.status, 1) << run.out << run.err;  // Broken's, as before
-    EXPECT_TRUE(contains(run.out, "\nchecked 4 plugins, 1 failed, 1 warning\n")) << run.out;
+    EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;  // Broken's, as before
+    EXPECT_TRUE(contains(run.mOut, "\nchecked 4 plugins, 1 failed, 1 warning\n")) << run.mOut;
 
     addCopy("Shine", "SWG1", "Shine");  // Glow's identifier
     const test_support::CommandRun more = runTool({"check", "plugins"});
-    EXPECT_TRUE(contains(more.out, "\nchecked 5 plugins, 1 failed, 2 warnings\n")) << more.out;
+    EXPECT_TRUE(contains(more.mOut, "\nchecked 5 plugins, 1 failed, 2 warnings\n")) << more.mOut;
 }
 
 }  // namespace

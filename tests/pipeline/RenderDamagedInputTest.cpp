@@ -17,13 +17,13 @@ constexpr const char* kWhole =
 constexpr const char* kCut = " && head -c $(( $(stat -c %s whole) * 60 / 100 )) whole > ";
 
 struct DamageCase {
-    const char* name;
-    std::string make;           // a shell command making $DIR/in.EXT from nothing
-    const char* input;          // below the folder
-    int status;
-    std::vector<std::string> parts;  // of standard error; "$HELD": the frames FFmpeg decodes of the input
+    const char* mName;
+    std::string mMake;           // a shell command making $DIR/in.EXT from nothing
+    const char* mInput;          // below the folder
+    int mStatus;
+    std::vector<std::string> mParts;  // of standard error; "$HELD": the frames FFmpeg decodes of the input
 };
-void PrintTo(const DamageCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const DamageCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class RenderDamagedInputTest : public RenderFilesTest, public ::testing::WithParamInterface<DamageCase> {
 protected:
@@ -41,16 +41,16 @@ protected:
 TEST_P(RenderDamagedInputTest, EndsWithStatusFourNamingTheFrame)
 {
     const DamageCase& c = GetParam();
-    ASSERT_EQ(shell(c.make), 0);
-    const std::string held = framesHeld(c.input);
-    const test_support::CommandRun run = render({"-i", "$DIR/" + std::string(c.input), "-o", "$DIR/out.mkv"});
-    EXPECT_EQ(run.status, c.status) << run.err;
-    for (std::string part : c.parts) {
+    ASSERT_EQ(shell(c.mMake), 0);
+    const std::string held = framesHeld(c.mInput);
+    const test_support::CommandRun run = render({"-i", "$DIR/" + std::string(c.mInput), "-o", "$DIR/out.mkv"});
+    EXPECT_EQ(run.mStatus, c.mStatus) << run.mErr;
+    for (std::string part : c.mParts) {
         if (const std::size_t at = part.find("$HELD"); at != std::string::npos) part.replace(at, 5, held);
-        EXPECT_TRUE(contains(run.err, inFolder(part)));
+        EXPECT_TRUE(contains(run.mErr, inFolder(part)));
     }
-    if (c.status == 0) {
-        EXPECT_TRUE(contains(run.out, "wrote " + held + " frames"));
+    if (c.mStatus == 0) {
+        EXPECT_TRUE(contains(run.mOut, "wrote " + held + " frames"));
     }
 }
 
@@ -90,6 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25:duration=1 -f lavfi -i sine=duration=3 "
                    "-c:v libx264 -c:a aac in.mp4",
                    "in.mp4", 0, {}}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 }  // namespace

@@ -52,9 +52,9 @@ Image patternFrame(std::uint32_t pNumber)
 Image invertedPatternFrame(std::uint32_t pNumber)
 {
     Image frame = patternFrame(pNumber);
-    for (std::size_t i = 0; i < frame.pixels.size(); i += 4)
+    for (std::size_t i = 0; i < frame.mPixels.size(); i += 4)
         for (std::size_t channel = 0; channel < 3; ++channel)
-            frame.pixels[i + channel] = static_cast<std::uint8_t>(255 - frame.pixels[i + channel]);
+            frame.mPixels[i + channel] = static_cast<std::uint8_t>(255 - frame.mPixels[i + channel]);
     return frame;
 }
 
@@ -66,7 +66,7 @@ int quadrantDistance(const Image& pActual, const Image& pExpected)
     for (std::uint32_t y : {kHeight / 4, 3 * kHeight / 4})
         for (std::uint32_t x : {kWidth / 4, 3 * kWidth / 4}) {
             const Rgba a = pActual.at(x, y), e = pExpected.at(x, y);
-            worst = std::max({worst, std::abs(a.r - e.r), std::abs(a.g - e.g), std::abs(a.b - e.b)});
+            worst = std::max({worst, std::abs(a.mR - e.mR), std::abs(a.mG - e.mG), std::abs(a.mB - e.mB)});
         }
     return worst;
 }
@@ -74,8 +74,8 @@ int quadrantDistance(const Image& pActual, const Image& pExpected)
 int largestDistance(const Image& pActual, const Image& pExpected)
 {
     int worst = 0;
-    for (std::size_t i = 0; i < pActual.pixels.size() && i < pExpected.pixels.size(); ++i)
-        worst = std::max(worst, std::abs(pActual.pixels[i] - pExpected.pixels[i]));
+    for (std::size_t i = 0; i < pActual.mPixels.size() && i < pExpected.mPixels.size(); ++i)
+        worst = std::max(worst, std::abs(pActual.mPixels[i] - pExpected.mPixels[i]));
     return worst;
 }
 
@@ -105,7 +105,7 @@ protected:
         std::ofstream out(file(pName), std::ios::binary);
         for (std::uint32_t k = 0; k < pFrames; ++k) {
             const Image frame = patternFrame(k);
-            out.write(reinterpret_cast<const char*>(frame.pixels.data()), static_cast<std::streamsize>(frame.pixels.size()));
+            out.write(reinterpret_cast<const char*>(frame.mPixels.data()), static_cast<std::streamsize>(frame.mPixels.size()));
         }
         return file(pName);
     }
@@ -116,7 +116,7 @@ protected:
         std::vector<Image> frames;
         for (;;) {
             Image frame = Image::filled(kWidth, kHeight, Rgba{0, 0, 0, 0});
-            if (!in.read(reinterpret_cast<char*>(frame.pixels.data()), static_cast<std::streamsize>(frame.pixels.size())))
+            if (!in.read(reinterpret_cast<char*>(frame.mPixels.data()), static_cast<std::streamsize>(frame.mPixels.size())))
                 break;
             frames.push_back(std::move(frame));
         }
@@ -161,9 +161,9 @@ TEST_F(RenderMediaTest, VideoThroughInvertKeepsFramesRateAndAudio)
                     "in.mp4"),
               0);
     const test_support::CommandRun run = runTool({"render", kInvert, "-i", file("in.mp4"), "-o", file("out.mp4"), "--crf", "0"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("wrote 12 frames of 64x48 at 24 fps"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("audio copied"), std::string::npos) << run.out;
+    ASSERT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_NE(run.mOut.find("wrote 12 frames of 64x48 at 24 fps"), std::string::npos) << run.mOut;
+    EXPECT_NE(run.mOut.find("audio copied"), std::string::npos) << run.mOut;
 
     const std::string video = probe("out.mp4", "stream=codec_type,codec_name,r_frame_rate,nb_read_packets");
     EXPECT_NE(video.find("codec_name=h264\ncodec_type=video\nr_frame_rate=24/1\nnb_read_packets=12"), std::string::npos)
@@ -189,7 +189,7 @@ TEST_F(RenderMediaTest, EncoderOptionsReachTheEncoder)
     // defaults never give twelve frames in a row.
     const test_support::CommandRun run = runTool({"render", kInvert, "-i", file("in.mp4"), "-o", file("out.mp4"), "--codec-option",
                                  "g=1", "--codec-option", "rc-lookahead=0", "--quiet"});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.mStatus, 0) << run.mErr;
     std::string everyKey;
     for (int i = 0; i < 12; ++i) everyKey += "key_frame=1\n";
     EXPECT_EQ(probe("out.mp4", "frame=key_frame"), everyKey);
@@ -204,8 +204,8 @@ TEST_F(RenderMediaTest, AnimatedGifGivesEveryFrame)
               0);
     std::filesystem::create_directories(file("out"));
     const test_support::CommandRun run = runTool({"render", kInvert, "-i", file("anim.gif"), "-o", file("out/%d.png")});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("wrote 6 frames"), std::string::npos) << run.out;
+    ASSERT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_NE(run.mOut.find("wrote 6 frames"), std::string::npos) << run.mOut;
     for (std::uint32_t k = 0; k < 6; ++k) {
         const Image expected = invertedPatternFrame(k);
         EXPECT_LE(quadrantDistance(ffglhost::loadImage(file("out/" + std::to_string(k + 1) + ".png")), expected), 2)
@@ -214,12 +214,12 @@ TEST_F(RenderMediaTest, AnimatedGifGivesEveryFrame)
 }
 
 struct TimeCase {
-    const char* name;
-    std::vector<std::string> options;
-    const char* times;  // what the plugin's code 20 calls were given
-    const char* rate;   // the output's frame rate
+    const char* mName;
+    std::vector<std::string> mOptions;
+    const char* mTimes;  // what the plugin's code 20 calls were given
+    const char* mRate;   // the output's frame rate
 };
-void PrintTo(const TimeCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const TimeCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class RenderTimeTest : public RenderMediaTest, public ::testing::WithParamInterface<TimeCase> {};
 
@@ -229,16 +229,16 @@ TEST_P(RenderTimeTest, GivesThePluginTheFramesTimes)
     writeRawPattern("pattern.rgba", 3);
     ASSERT_EQ(shell("ffmpeg -v error -f rawvideo -pix_fmt rgba -s 64x48 -r 10 -i pattern.rgba -c:v libx264 in.mkv"), 0);
     std::vector<std::string> arguments = {"render", PROBE_PATH, "-i", file("in.mkv"), "-o", file("out.mkv")};
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), c.mOptions.begin(), c.mOptions.end());
     const test_support::CommandRun run = runTool(arguments, {{"HOST_PROBE_TRACE", file("trace.txt")}});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.mStatus, 0) << run.mErr;
     std::string times;
     std::ifstream trace(file("trace.txt"));
     for (std::string line; std::getline(trace, line);)
         if (const std::size_t at = line.find(" time="); at != std::string::npos)
             times += (times.empty() ? "" : " ") + line.substr(at + 6);
-    EXPECT_EQ(times, c.times);
-    EXPECT_NE(probe("out.mkv", "stream=r_frame_rate").find(std::string("r_frame_rate=") + c.rate), std::string::npos);
+    EXPECT_EQ(times, c.mTimes);
+    EXPECT_NE(probe("out.mkv", "stream=r_frame_rate").find(std::string("r_frame_rate=") + c.mRate), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,16 +246,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TimeCase{"FromTheVideosTimestamps", {}, "0.0000 0.1000 0.2000", "10/1"},
                       TimeCase{"RetimedByFps", {"--fps", "50"}, "0.0000 0.0200 0.0400", "50/1"},
                       TimeCase{"CyclingOnAfterTheEnd", {"--frames", "5"}, "0.0000 0.1000 0.2000 0.3000 0.4000", "10/1"}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 struct SequenceCase {
-    const char* name;
-    const char* input;   // below the test's folder
-    const char* output;
-    const char* first;   // the first and last files expected
-    const char* last;
+    const char* mName;
+    const char* mInput;   // below the test's folder
+    const char* mOutput;
+    const char* mFirst;   // the first and last files expected
+    const char* mLast;
 };
-void PrintTo(const SequenceCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const SequenceCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class RenderSequenceTest : public RenderMediaTest, public ::testing::WithParamInterface<SequenceCase> {};
 
@@ -269,16 +269,16 @@ TEST_P(RenderSequenceTest, WritesEveryFrameInverted)
         std::snprintf(name, sizeof name, "frames/%04u.png", k);
         ffglhost::savePng(patternFrame(k), file(name));
     }
-    const test_support::CommandRun run = runTool({"render", kInvert, "-i", file(c.input), "-o", file(c.output)});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("wrote 5 frames"), std::string::npos) << run.out;
-    EXPECT_TRUE(std::filesystem::exists(file(c.first)));
-    EXPECT_TRUE(std::filesystem::exists(file(c.last)));
+    const test_support::CommandRun run = runTool({"render", kInvert, "-i", file(c.mInput), "-o", file(c.mOutput)});
+    ASSERT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_NE(run.mOut.find("wrote 5 frames"), std::string::npos) << run.mOut;
+    EXPECT_TRUE(std::filesystem::exists(file(c.mFirst)));
+    EXPECT_TRUE(std::filesystem::exists(file(c.mLast)));
     for (std::uint32_t k = 1; k <= 5; ++k) {
         char name[64];
-        std::snprintf(name, sizeof name, c.output, k);
+        std::snprintf(name, sizeof name, c.mOutput, k);
         std::string path = file(name);
-        if (std::string(c.output).find('%') == std::string::npos) {
+        if (std::string(c.mOutput).find('%') == std::string::npos) {
             std::snprintf(name, sizeof name, "out/seq-%04u.png", k);
             path = file(name);
         }
@@ -291,16 +291,16 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, RenderSequenceTest,
     ::testing::Values(SequenceCase{"PatternToPattern", "frames/%04d.png", "out/%03d.png", "out/001.png", "out/005.png"},
                       SequenceCase{"FolderToNumbered", "frames", "out/seq.png", "out/seq-0001.png", "out/seq-0005.png"}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 struct PipeCase {
-    const char* name;
-    const char* feed;      // a shell command writing the stream
-    const char* render;    // render's options for it
-    const char* readBack;  // a shell command turning the output on stdin into raw RGBA
-    int tolerance;
+    const char* mName;
+    const char* mFeed;      // a shell command writing the stream
+    const char* mRender;    // render's options for it
+    const char* mReadBack;  // a shell command turning the output on stdin into raw RGBA
+    int mTolerance;
 };
-void PrintTo(const PipeCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const PipeCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class RenderPipeTest : public RenderMediaTest, public ::testing::WithParamInterface<PipeCase> {};
 
@@ -309,14 +309,14 @@ TEST_P(RenderPipeTest, StreamsFromStandardInputToStandardOutput)
     const PipeCase& c = GetParam();
     writeRawPattern("pattern.rgba", 8);
     // The host runs where the pack's shaders/ are; the files are in the test's folder.
-    const std::string command = std::string(c.feed) + " | (cd " SOURCE_DIR " && " FFGL_HOST_PATH " render " + kInvert +
-                                " -i - -o - " + c.render + ") 2> render.err | " + c.readBack + " > out.rgba";
+    const std::string command = std::string(c.mFeed) + " | (cd " SOURCE_DIR " && " FFGL_HOST_PATH " render " + kInvert +
+                                " -i - -o - " + c.mRender + ") 2> render.err | " + c.mReadBack + " > out.rgba";
     ASSERT_EQ(shell(command), 0) << std::ifstream(file("render.err")).rdbuf();
     const std::vector<Image> frames = readRawFrames("out.rgba");
     ASSERT_EQ(frames.size(), 8u);
     for (std::uint32_t k = 0; k < frames.size(); ++k) {
         const Image expected = invertedPatternFrame(k);
-        EXPECT_LE(quadrantDistance(frames[k], expected), c.tolerance) << "frame " << k;
+        EXPECT_LE(quadrantDistance(frames[k], expected), c.mTolerance) << "frame " << k;
     }
 }
 
@@ -328,25 +328,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "-f yuv4mpegpipe -",
                  "", "ffmpeg -v error -f yuv4mpegpipe -i - -f rawvideo -pix_fmt rgba -", 4},
         PipeCase{"RawRgba", "cat pattern.rgba", "--input-size 64x48 --format rgba", "cat", 1}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 TEST_F(RenderMediaTest, ChainOfTwoEffectsEqualsTheTwoAppliedInTurn)
 {
     const std::string input = SOURCE_DIR "/examples/sample.png";
-    ASSERT_EQ(runTool({"render", kSepia, "-i", input, "-o", file("sepia.png")}).status, 0);
-    ASSERT_EQ(runTool({"render", kInvert, "-i", file("sepia.png"), "-o", file("both.png")}).status, 0);
-    ASSERT_EQ(runTool({"render", kInvert, "-i", input, "-o", file("invert.png")}).status, 0);
+    ASSERT_EQ(runTool({"render", kSepia, "-i", input, "-o", file("sepia.png")}).mStatus, 0);
+    ASSERT_EQ(runTool({"render", kInvert, "-i", file("sepia.png"), "-o", file("both.png")}).mStatus, 0);
+    ASSERT_EQ(runTool({"render", kInvert, "-i", input, "-o", file("invert.png")}).mStatus, 0);
 
     const test_support::CommandRun options = runTool({"render", "-p", kSepia, "-p", kInvert, "-i", input, "-o", file("chain.png")});
-    ASSERT_EQ(options.status, 0) << options.err;
+    ASSERT_EQ(options.mStatus, 0) << options.mErr;
     const test_support::CommandRun positional = runTool({"render", kSepia, kInvert, "-i", input, "-o", file("positional.png")});
-    ASSERT_EQ(positional.status, 0) << positional.err;
+    ASSERT_EQ(positional.mStatus, 0) << positional.mErr;
 
     const Image chained = ffglhost::loadImage(file("chain.png"));
-    EXPECT_EQ(chained.pixels, ffglhost::loadImage(file("both.png")).pixels);
-    EXPECT_EQ(ffglhost::loadImage(file("positional.png")).pixels, chained.pixels);
-    EXPECT_NE(chained.pixels, ffglhost::loadImage(file("invert.png")).pixels);
-    EXPECT_NE(chained.pixels, ffglhost::loadImage(file("sepia.png")).pixels);
+    EXPECT_EQ(chained.mPixels, ffglhost::loadImage(file("both.png")).mPixels);
+    EXPECT_EQ(ffglhost::loadImage(file("positional.png")).mPixels, chained.mPixels);
+    EXPECT_NE(chained.mPixels, ffglhost::loadImage(file("invert.png")).mPixels);
+    EXPECT_NE(chained.mPixels, ffglhost::loadImage(file("sepia.png")).mPixels);
 }
 
 TEST_F(RenderMediaTest, LongRenderKeepsItsResidentMemoryFlat)
@@ -363,8 +363,8 @@ TEST_F(RenderMediaTest, LongRenderKeepsItsResidentMemoryFlat)
     const auto peakOf = [&](const char* pFrames) {
         const test_support::CommandRun run = runTool({"render", kInvert, "-i", file("long.mp4"), "--frames", pFrames, "-o", "/dev/null",
                                      "--format", "rgba", "--quiet"});
-        EXPECT_EQ(run.status, 0) << run.err;
-        return run.peakResidentKiB;
+        EXPECT_EQ(run.mStatus, 0) << run.mErr;
+        return run.mPeakResidentKiB;
     };
     const long shortRun = peakOf("200");
     const long longRun = peakOf("4000");
@@ -376,12 +376,12 @@ TEST_F(RenderMediaTest, LongRenderKeepsItsResidentMemoryFlat)
 }
 
 struct FormatCase {
-    const char* name;
-    const char* output;
-    std::size_t offset;  // where the format's signature starts
-    std::string signature;
+    const char* mName;
+    const char* mOutput;
+    std::size_t mOffset;  // where the format's signature starts
+    std::string mSignature;
 };
-void PrintTo(const FormatCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const FormatCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class RenderFormatTest : public RenderMediaTest, public ::testing::WithParamInterface<FormatCase> {};
 
@@ -389,14 +389,14 @@ TEST_P(RenderFormatTest, OutputNameChoosesTheFormat)
 {
     const FormatCase& c = GetParam();
     ffglhost::savePng(patternFrame(0), file("in.png"));
-    const test_support::CommandRun run = runTool({"render", kInvert, "-i", file("in.png"), "--frames", "2", "-o", file(c.output)});
-    ASSERT_EQ(run.status, 0) << run.err;
-    std::string written = file(c.output);
-    if (!std::filesystem::exists(written)) written = file(std::string(c.output).insert(std::string(c.output).rfind('.'), "-0001"));
+    const test_support::CommandRun run = runTool({"render", kInvert, "-i", file("in.png"), "--frames", "2", "-o", file(c.mOutput)});
+    ASSERT_EQ(run.mStatus, 0) << run.mErr;
+    std::string written = file(c.mOutput);
+    if (!std::filesystem::exists(written)) written = file(std::string(c.mOutput).insert(std::string(c.mOutput).rfind('.'), "-0001"));
     std::ifstream in(written, std::ios::binary);
-    std::string head(c.offset + c.signature.size(), '\0');
+    std::string head(c.mOffset + c.mSignature.size(), '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    EXPECT_EQ(head.substr(c.offset), c.signature) << written;
+    EXPECT_EQ(head.substr(c.mOffset), c.mSignature) << written;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -405,15 +405,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Mp4", "out.mp4", 4, "ftyp"}, FormatCase{"Mkv", "out.mkv", 0, "\x1A\x45\xDF\xA3"},
                       FormatCase{"Mov", "out.mov", 4, "ftypqt"}, FormatCase{"Y4m", "out.y4m", 0, "YUV4MPEG2 W64 H48"},
                       FormatCase{"RawRgba", "out.rgba", 0, std::string("\xD7\x37\xC3", 3)}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 struct RefusalCase {
-    const char* name;
-    std::vector<std::string> arguments;  // "$DIR" is the test's folder
-    int status;
-    std::vector<std::string> expected;   // parts of standard error
+    const char* mName;
+    std::vector<std::string> mArguments;  // "$DIR" is the test's folder
+    int mStatus;
+    std::vector<std::string> mExpected;   // parts of standard error
 };
-void PrintTo(const RefusalCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const RefusalCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class RenderRefusalTest : public RenderMediaTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -426,16 +426,16 @@ TEST_P(RenderRefusalTest, ExitsWithAClearMessage)
                     "head -c 1500 whole.mp4 > cut.mp4"),
               0);
     std::vector<std::string> arguments;
-    for (std::string argument : c.arguments) {
+    for (std::string argument : c.mArguments) {
         if (const std::size_t at = argument.find("$DIR"); at != std::string::npos)
             argument.replace(at, 4, mDir.path().string());
         arguments.push_back(argument);
     }
     const test_support::CommandRun run = runTool(arguments);
-    EXPECT_EQ(run.status, c.status) << run.err;
-    for (std::string part : c.expected) {
+    EXPECT_EQ(run.mStatus, c.mStatus) << run.mErr;
+    for (std::string part : c.mExpected) {
         if (const std::size_t at = part.find("$DIR"); at != std::string::npos) part.replace(at, 4, mDir.path().string());
-        EXPECT_NE(run.err.find(part), std::string::npos) << "'" << part << "' is not in:\n" << run.err;
+        EXPECT_NE(run.mErr.find(part), std::string::npos) << "'" << part << "' is not in:\n" << run.mErr;
     }
 }
 
@@ -468,6 +468,6 @@ INSTANTIATE_TEST_SUITE_P(
                     2, {"standard output takes y4m or rgba"}},
         RefusalCase{"UnwritableVideo", {"render", kInvert, "-i", "$DIR/whole.mp4", "-o", "$DIR/no/such/o.mp4"}, 4,
                     {"cannot write $DIR/no/such/o.mp4"}}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 }  // namespace

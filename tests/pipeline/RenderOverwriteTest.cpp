@@ -41,37 +41,37 @@ protected:
 };
 
 struct SameFileCase {
-    const char* name;
-    const char* setup;                   // a shell command in the folder first, or ""
-    std::vector<std::string> arguments;  // render's, "$DIR" the folder
-    const char* redirect;                // a shell redirection of render's standard streams, or ""
-    std::vector<std::string> named;      // parts of the message: the output and the input
+    const char* mName;
+    const char* mSetup;                   // a shell command in the folder first, or ""
+    std::vector<std::string> mArguments;  // render's, "$DIR" the folder
+    const char* mRedirect;                // a shell redirection of render's standard streams, or ""
+    std::vector<std::string> mNamed;      // parts of the message: the output and the input
 };
-void PrintTo(const SameFileCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const SameFileCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class RenderSameFileTest : public RenderInputsTest, public ::testing::WithParamInterface<SameFileCase> {};
 
 TEST_P(RenderSameFileTest, RefusesBeforeWritingAndLeavesTheInputAsItWas)
 {
     const SameFileCase& c = GetParam();
-    if (*c.setup) {
-        ASSERT_EQ(shell(c.setup), 0);
+    if (*c.mSetup) {
+        ASSERT_EQ(shell(c.mSetup), 0);
     }
     const std::map<std::string, std::string> before = contents();
 
     test_support::CommandRun run;
-    if (*c.redirect) {
+    if (*c.mRedirect) {
         std::string command;
-        for (const std::string& word : renderArguments(c.arguments)) command += "'" + word + "' ";
+        for (const std::string& word : renderArguments(c.mArguments)) command += "'" + word + "' ";
         const test_support::ScratchFolder logs;
-        run.status = shell(command + inFolder(c.redirect) + " 2> '" + logs.file("err") + "'");
-        run.err = render_test::bytesOf(logs.file("err"));
+        run.mStatus = shell(command + inFolder(c.mRedirect) + " 2> '" + logs.file("err") + "'");
+        run.mErr = render_test::bytesOf(logs.file("err"));
     } else {
-        run = render(c.arguments);
+        run = render(c.mArguments);
     }
-    EXPECT_EQ(run.status, 2) << run.err;
-    for (const std::string& part : c.named) EXPECT_TRUE(contains(run.err, inFolder(part)));
-    EXPECT_TRUE(contains(run.err, "nothing was written"));
+    EXPECT_EQ(run.mStatus, 2) << run.mErr;
+    for (const std::string& part : c.mNamed) EXPECT_TRUE(contains(run.mErr, inFolder(part)));
+    EXPECT_TRUE(contains(run.mErr, "nothing was written"));
     // Byte for byte, and nothing new beside them: no output, no temporary.
     EXPECT_EQ(changes(before, contents()), std::vector<std::string>{});
 }
@@ -111,16 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {"output $DIR/clip.y4m", "input standard input"}},
         SameFileCase{"StandardOutputIsTheInput", "", {"-i", "$DIR/clip.y4m", "-o", "-"}, ">> $DIR/clip.y4m",
                      {"standard output is the input $DIR/clip.y4m"}}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 // What the guard lets through: outputs beside the inputs that write none of
 // their files, though their names look alike.
 struct BesideCase {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::vector<std::string> written;  // below the folder
+    const char* mName;
+    std::vector<std::string> mArguments;
+    std::vector<std::string> mWritten;  // below the folder
 };
-void PrintTo(const BesideCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const BesideCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class RenderBesideInputsTest : public RenderInputsTest, public ::testing::WithParamInterface<BesideCase> {};
 
@@ -128,10 +128,10 @@ TEST_P(RenderBesideInputsTest, WritesWithoutTouchingTheInputs)
 {
     const BesideCase& c = GetParam();
     const std::map<std::string, std::string> before = contents();
-    const test_support::CommandRun run = render(c.arguments);
-    ASSERT_EQ(run.status, 0) << run.err;
+    const test_support::CommandRun run = render(c.mArguments);
+    ASSERT_EQ(run.mStatus, 0) << run.mErr;
     std::vector<std::string> expected;
-    for (const std::string& name : c.written) expected.push_back(name + " (new)");
+    for (const std::string& name : c.mWritten) expected.push_back(name + " (new)");
     EXPECT_EQ(changes(before, contents()), expected);
 }
 
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BesideCase{"PatternWhoseNumbersSkipTheInputs",
                                  {"-i", "$DIR/frames/%04d.png", "-o", "$DIR/frames/%03d.png"},
                                  {"frames/001.png", "frames/002.png", "frames/003.png"}}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 // A video that fails to decode part way: its packet 50 of 100 overwritten.
 class RenderFailureTest : public RenderFilesTest {
@@ -162,11 +162,11 @@ protected:
 };
 
 struct FailureCase {
-    const char* name;
-    const char* output;  // below the folder
-    bool older;          // a file there before the render
+    const char* mName;
+    const char* mOutput;  // below the folder
+    bool mOlder;          // a file there before the render
 };
-void PrintTo(const FailureCase& pCase, std::ostream* pOut) { *pOut << pCase.name; }
+void PrintTo(const FailureCase& pCase, std::ostream* pOut) { *pOut << pCase.mName; }
 
 class RenderFailedOutputTest : public RenderFailureTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -174,13 +174,13 @@ TEST_P(RenderFailedOutputTest, LeavesNoFileUnderTheNameButTheOlderOne)
 {
     const FailureCase& c = GetParam();
     makeDamagedVideo("damaged.mp4");
-    if (c.older) std::ofstream(file(c.output)) << "an older render\n";
-    const test_support::CommandRun run = render({"-i", "$DIR/damaged.mp4", "-o", "$DIR/" + std::string(c.output)});
-    EXPECT_EQ(run.status, 4) << run.err;
-    if (c.older) {
-        EXPECT_EQ(render_test::bytesOf(file(c.output)), "an older render\n");
+    if (c.mOlder) std::ofstream(file(c.mOutput)) << "an older render\n";
+    const test_support::CommandRun run = render({"-i", "$DIR/damaged.mp4", "-o", "$DIR/" + std::string(c.mOutput)});
+    EXPECT_EQ(run.mStatus, 4) << run.mErr;
+    if (c.mOlder) {
+        EXPECT_EQ(render_test::bytesOf(file(c.mOutput)), "an older render\n");
     } else {
-        EXPECT_FALSE(std::filesystem::exists(file(c.output)));
+        EXPECT_FALSE(std::filesystem::exists(file(c.mOutput)));
     }
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"MkvOverAnOlderOne", "out.mkv", true}, FailureCase{"MovOverAnOlderOne", "out.mov", true},
                       FailureCase{"Y4mOverAnOlderOne", "out.y4m", true},
                       FailureCase{"RawFramesOverAnOlderOne", "out.rgba", true}),
-    [](const auto& pInfo) { return std::string(pInfo.param.name); });
+    [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 // A disk that fills part way, as a file size limit makes it: writes fail
 // with EFBIG where a full disk gives ENOSPC.
@@ -201,14 +201,14 @@ TEST_P(RenderFullDiskTest, LeavesTheOlderFileAndNoTemporary)
 {
     const FailureCase& c = GetParam();
     ASSERT_EQ(shell("ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=2 -c:v libx264 in.mkv"), 0);
-    const std::string older = file(std::string(c.output).find('%') == std::string::npos ? c.output : "seq-0001.png");
+    const std::string older = file(std::string(c.mOutput).find('%') == std::string::npos ? c.mOutput : "seq-0001.png");
     std::ofstream(older) << "an older render\n";
     std::vector<std::string> arguments = {"sh", "-c", "trap '' XFSZ; ulimit -f 20; exec \"$0\" \"$@\""};
-    for (const std::string& word : renderArguments({"-i", "$DIR/in.mkv", "-o", "$DIR/" + std::string(c.output)}))
+    for (const std::string& word : renderArguments({"-i", "$DIR/in.mkv", "-o", "$DIR/" + std::string(c.mOutput)}))
         arguments.push_back(word);
     const test_support::CommandRun run = test_support::runCommand(arguments);
-    EXPECT_EQ(run.status, 4) << run.err;
-    EXPECT_TRUE(contains(run.err, "File too large"));
+    EXPECT_EQ(run.mStatus, 4) << run.mErr;
+    EXPECT_TRUE(contains(run.mErr, "File too large"));
     EXPECT_EQ(render_test::bytesOf(older), "an older render\n");
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
@@ -216,7 +216,7 @@ TEST_P(RenderFullDiskTest, LeavesTheOlderFileAndNoTemporary)
 INSTANTIATE_TEST_SUITE_P(Outputs, RenderFullDiskTest,
                          ::testing::Values(FailureCase{"Mkv", "out.mkv", true}, FailureCase{"RawFrames", "out.rgba", true},
                                            FailureCase{"PngFrames", "seq-%04d.png", true}),
-                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
+                         [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 // Stopped from outside, as Ctrl-C or a service manager stops it.
 class RenderStoppedTest : public RenderFilesTest, public ::testing::WithParamInterface<int> {};
@@ -270,9 +270,9 @@ TEST_F(RenderFilesTest, AudioTheContainerRefusesIsLeftOutWithANote)
                     "-c:v libx264 -c:a libopus in.mkv"),
               0);
     const test_support::CommandRun run = render({"-i", "$DIR/in.mkv", "-o", "$DIR/out.mov"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contains(run.err, inFolder("$DIR/out.mov has no audio: its audio (opus) cannot go into this container")));
-    EXPECT_TRUE(contains(run.out, "wrote 25 frames"));
+    ASSERT_EQ(run.mStatus, 0) << run.mErr;
+    EXPECT_TRUE(contains(run.mErr, inFolder("$DIR/out.mov has no audio: its audio (opus) cannot go into this container")));
+    EXPECT_TRUE(contains(run.mOut, "wrote 25 frames"));
     ASSERT_EQ(shell("ffprobe -v error -count_packets -show_entries stream=codec_type,nb_read_packets -of csv=p=0 "
                     "out.mov > streams.txt"),
               0);

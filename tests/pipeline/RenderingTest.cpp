@@ -11,8 +11,8 @@ using RenderingTest = PipelineTest;
 // The colours inverted, the alpha kept.
 Image inverted(Image pImage)
 {
-    for (std::size_t i = 0; i < pImage.pixels.size(); ++i)
-        if (i % 4 != 3) pImage.pixels[i] = 255 - pImage.pixels[i];
+    for (std::size_t i = 0; i < pImage.mPixels.size(); ++i)
+        if (i % 4 != 3) pImage.mPixels[i] = 255 - pImage.mPixels[i];
     return pImage;
 }
 
@@ -37,12 +37,12 @@ TEST_F(RenderingTest, GrayscaleUsesLumaWeights)
     const Image output = renderOnce(*plugin, handle, input);
 
     int worst = 0;
-    for (std::uint32_t y = 0; y < input.height; ++y)
-        for (std::uint32_t x = 0; x < input.width; ++x) {
+    for (std::uint32_t y = 0; y < input.mHeight; ++y)
+        for (std::uint32_t x = 0; x < input.mWidth; ++x) {
             const Rgba in = input.at(x, y);
-            const int luma = static_cast<int>(std::lround(0.2126 * in.r + 0.7152 * in.g + 0.0722 * in.b));
+            const int luma = static_cast<int>(std::lround(0.2126 * in.mR + 0.7152 * in.mG + 0.0722 * in.mB));
             const Rgba out = output.at(x, y);
-            worst = std::max({worst, std::abs(out.r - luma), std::abs(out.g - luma), std::abs(out.b - luma)});
+            worst = std::max({worst, std::abs(out.mR - luma), std::abs(out.mG - luma), std::abs(out.mB - luma)});
         }
     EXPECT_LE(worst, 2);
 }
@@ -87,7 +87,7 @@ TEST_F(RenderingTest, FrameLeavesUnitZeroActiveWithNothingBound)
     GLuint other = 0;
     glGenTextures(1, &other);
     glBindTexture(GL_TEXTURE_2D, other);
-    mGl.activeTexture(GL_TEXTURE3);
+    mGl.ActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, other);
 
     ffgl::TextureStruct record = texture.record();
@@ -99,9 +99,9 @@ TEST_F(RenderingTest, FrameLeavesUnitZeroActiveWithNothingBound)
     EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), 0);
     EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
     EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(renderer.framebuffer()));
-    mGl.activeTexture(GL_TEXTURE3);
+    mGl.ActiveTexture(GL_TEXTURE3);
     EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(other));  // other units untouched
-    mGl.activeTexture(GL_TEXTURE0);
+    mGl.ActiveTexture(GL_TEXTURE0);
     glDeleteTextures(1, &other);
 }
 

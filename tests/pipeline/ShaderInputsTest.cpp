@@ -64,7 +64,7 @@ TEST_P(BuiltInUniformTest, CarriesWhatTheHostSent)
     ASSERT_TRUE(mPlugin->setTime(handle, 1.0));
     frame(handle);
     ASSERT_TRUE(mPlugin->setTime(handle, 1.5));
-    EXPECT_NEAR(frame(handle).r, byteOf(c.mExpected), 1) << c.mRed;
+    EXPECT_NEAR(frame(handle).mR, byteOf(c.mExpected), 1) << c.mRed;
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
@@ -96,15 +96,15 @@ TEST_F(ShaderInputsTest, TimeRunsOnTheInstancesClockUntilTheHostSendsOne)
     frame(handle);
     // Frames until one shows a tenth of a second: waited for, not slept.
     Rgba moving = frame(handle);
-    while (moving.r < byteOf(0.1 / 2.0) && std::chrono::steady_clock::now() - before < std::chrono::seconds(10))
+    while (moving.mR < byteOf(0.1 / 2.0) && std::chrono::steady_clock::now() - before < std::chrono::seconds(10))
         moving = frame(handle);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-    EXPECT_GE(moving.r, byteOf(0.1 / 2.0) - 1) << "TIME moves with the instance's own clock";
-    EXPECT_LE(moving.r, byteOf(std::min(elapsed, 2.0) / 2.0) + 1) << "TIME counts from the instance, after " << elapsed << " s";
-    EXPECT_LE(moving.g, moving.r + 1) << "TIMEDELTA is no longer than TIME";
+    EXPECT_GE(moving.mR, byteOf(0.1 / 2.0) - 1) << "TIME moves with the instance's own clock";
+    EXPECT_LE(moving.mR, byteOf(std::min(elapsed, 2.0) / 2.0) + 1) << "TIME counts from the instance, after " << elapsed << " s";
+    EXPECT_LE(moving.mG, moving.mR + 1) << "TIMEDELTA is no longer than TIME";
 
     ASSERT_TRUE(mPlugin->setTime(handle, 100.0));
-    EXPECT_NEAR(frame(handle).b, byteOf(0.5), 1) << "the host's time replaces the clock";
+    EXPECT_NEAR(frame(handle).mB, byteOf(0.5), 1) << "the host's time replaces the clock";
 }
 
 // SHADEWEAVERGL_CLOCK=frames:FPS, read when the instance is made: TIME is
@@ -116,11 +116,11 @@ TEST_F(ShaderInputsTest, AFramesClockMovesTheTimeAFrameAtATime)
     test_support::setEnvironment("SHADEWEAVERGL_CLOCK", "");
     for (int number = 0; number < 4; ++number) {
         const Rgba shown = frame(handle);
-        EXPECT_EQ(shown.r, byteOf(number * 0.1 / 2.0)) << "TIME at frame " << number;
-        EXPECT_EQ(shown.g, byteOf(number == 0 ? 0.0 : 0.1 / 2.0)) << "TIMEDELTA at frame " << number;
+        EXPECT_EQ(shown.mR, byteOf(number * 0.1 / 2.0)) << "TIME at frame " << number;
+        EXPECT_EQ(shown.mG, byteOf(number == 0 ? 0.0 : 0.1 / 2.0)) << "TIMEDELTA at frame " << number;
     }
     ASSERT_TRUE(mPlugin->setTime(handle, 100.0));
-    EXPECT_NEAR(frame(handle).b, byteOf(0.5), 1) << "the host's time replaces the clock";
+    EXPECT_NEAR(frame(handle).mB, byteOf(0.5), 1) << "the host's time replaces the clock";
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
@@ -130,8 +130,8 @@ TEST_F(ShaderInputsTest, AUniformOfTheWrongTypeIsLeftAloneWithoutAnOpenGLError)
                               "vec4(float(TIME) + RENDERSIZE, IMAGESIZE.x / 64.0, 0.0, 1.0)");
     ASSERT_TRUE(mPlugin->setTime(handle, 3.0));
     const Rgba colour = frame(handle);
-    EXPECT_EQ(colour.r, 0);  // neither TIME nor RENDERSIZE was set
-    EXPECT_NEAR(colour.g, byteOf(0.25), 1);  // IMAGESIZE, of the right type, was
+    EXPECT_EQ(colour.mR, 0);  // neither TIME nor RENDERSIZE was set
+    EXPECT_NEAR(colour.mG, byteOf(0.25), 1);  // IMAGESIZE, of the right type, was
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
@@ -139,12 +139,12 @@ TEST_F(ShaderInputsTest, AParameterReachesItsUniformInTheShadersUnits)
 {
     const Word handle = build("uniform float gain; uniform bool mono;", "vec4(gain / 4.0, mono ? 1.0 : 0.0, 0.0, 1.0)",
                               "plugin.parameter = float gain 0.5 0 2\nplugin.parameter = bool mono\n");
-    EXPECT_NEAR(frame(handle).r, byteOf(0.5 / 4.0), 1) << "the default";
+    EXPECT_NEAR(frame(handle).mR, byteOf(0.5 / 4.0), 1) << "the default";
     ASSERT_TRUE(mPlugin->setParameter(handle, 0, 0.75f));
     ASSERT_TRUE(mPlugin->setParameter(handle, 1, 1.0f));
     const Rgba colour = frame(handle);
-    EXPECT_NEAR(colour.r, byteOf(1.5 / 4.0), 1) << "0 + 0.75 x (2 - 0)";
-    EXPECT_EQ(colour.g, 255);
+    EXPECT_NEAR(colour.mR, byteOf(1.5 / 4.0), 1) << "0 + 0.75 x (2 - 0)";
+    EXPECT_EQ(colour.mG, 255);
 }
 
 // A switch is on above 0.5 wherever a host's slider stands, as its display
@@ -154,17 +154,17 @@ TEST_F(ShaderInputsTest, ASwitchGivesAFloatUniformOneOrZero)
     const Word handle = build("uniform float lit;", "vec4(lit, 0.0, 0.0, 1.0)", "plugin.parameter = bool lit\n");
     for (const auto& [value, red] : {std::pair{0.958333f, 255}, {0.5f, 0}, {0.25f, 0}, {1.0f, 255}}) {
         ASSERT_TRUE(mPlugin->setParameter(handle, 0, value));
-        EXPECT_EQ(frame(handle).r, red) << value;
+        EXPECT_EQ(frame(handle).mR, red) << value;
     }
 }
 
 TEST_F(ShaderInputsTest, AnEventLastsForOneFrame)
 {
     const Word handle = build("uniform float flash;", "vec4(flash, 0.0, 0.0, 1.0)", "plugin.parameter = event flash\n");
-    EXPECT_EQ(frame(handle).r, 0);
+    EXPECT_EQ(frame(handle).mR, 0);
     ASSERT_TRUE(mPlugin->setParameter(handle, 0, 1.0f));
-    EXPECT_EQ(frame(handle).r, 255);
-    EXPECT_EQ(frame(handle).r, 0);
+    EXPECT_EQ(frame(handle).mR, 255);
+    EXPECT_EQ(frame(handle).mR, 0);
 }
 
 TEST_F(ShaderInputsTest, ADeclaredTableAnswersTheParameterCodes)

@@ -105,25 +105,25 @@ int occurrences(const std::string& pText, const std::string& pPiece)
 void findPlugin(const std::string& pPath)
 {
     struct Search {
-        const std::string* path;
-        std::uintptr_t start = 0, end = 0;
+        const std::string* mPath;
+        std::uintptr_t mStart = 0, mEnd = 0;
     } search{&pPath};
     dl_iterate_phdr(
         [](dl_phdr_info* pInfo, std::size_t, void* pSearch) {
             auto* found = static_cast<Search*>(pSearch);
-            if (pInfo->dlpi_name == nullptr || *found->path != pInfo->dlpi_name) return 0;
+            if (pInfo->dlpi_name == nullptr || *found->mPath != pInfo->dlpi_name) return 0;
             for (int i = 0; i < pInfo->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& segment = pInfo->dlpi_phdr[i];
                 if (segment.p_type != PT_LOAD) continue;
                 const std::uintptr_t start = pInfo->dlpi_addr + segment.p_vaddr;
-                if (found->start == 0 || start < found->start) found->start = start;
-                found->end = std::max<std::uintptr_t>(found->end, start + segment.p_memsz);
+                if (found->mStart == 0 || start < found->mStart) found->mStart = start;
+                found->mEnd = std::max<std::uintptr_t>(found->mEnd, start + segment.p_memsz);
             }
             return 1;
         },
         &search);
-    sPluginStart = search.start;
-    sPluginEnd = search.end;
+    sPluginStart = search.mStart;
+    sPluginEnd = search.mEnd;
 }
 
 using AllocationSweepTest = PipelineTest;

@@ -124,15 +124,15 @@ TEST_F(BadConfigTest, EachFileIsTakenOrRefusedWithOneClearAlert)
         const std::vector<Alert> alerts = mAlerts.takeAlerts();
         if (c.mOutcome == Outcome::Refused) {
             ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_EQ(alerts[0].caption, "Invalid ini file");
-            EXPECT_EQ(alerts[0].text.rfind("./shaders/" + name + ".ini", 0), 0u) << "the alert names the file";
-            EXPECT_LT(alerts[0].text.size(), 4096u) << "an alert the user can read";
-            EXPECT_NE(alerts[0].text.find(c.mReasonHas), std::string::npos) << alerts[0].text;
+            EXPECT_EQ(alerts[0].mCaption, "Invalid ini file");
+            EXPECT_EQ(alerts[0].mText.rfind("./shaders/" + name + ".ini", 0), 0u) << "the alert names the file";
+            EXPECT_LT(alerts[0].mText.size(), 4096u) << "an alert the user can read";
+            EXPECT_NE(alerts[0].mText.find(c.mReasonHas), std::string::npos) << alerts[0].mText;
             // Which copy it is: the host shows the built-in name for all of them.
-            EXPECT_NE(alerts[0].text.find("\nNothing of this file is used: " + name +
+            EXPECT_NE(alerts[0].mText.find("\nNothing of this file is used: " + name +
                                           " shows hosts the built-in name ShadeWeaverGL"),
                       std::string::npos)
-                << alerts[0].text;
+                << alerts[0].mText;
             EXPECT_EQ(ffglhost::pluginNameText(*info), "ShadeWeaverGL");
         } else {
             EXPECT_TRUE(alerts.empty()) << describeAlerts();
@@ -363,7 +363,7 @@ TEST_F(BadConfigTest, WithoutMemoryToReadTheIniCodesZeroAndThirteenStillAnswerWi
 
     std::ifstream file(output);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(ffglhost::parseAlerts(text).alerts,
+    EXPECT_EQ(ffglhost::parseAlerts(text).mAlerts,
               (std::vector<Alert>{{"Can't open ini file",
                                    "./shaders/Starved.ini\nThere was not enough memory to read this file."}}))
         << text;

@@ -147,8 +147,8 @@ TEST_F(BadShaderTest, AShaderThatNeverCompilesFailsEveryTimeWithItsLog)
     const std::vector<Alert> alerts = mAlerts.takeAlerts();
     ASSERT_EQ(alerts.size(), static_cast<std::size_t>(kAttempts));
     for (const Alert& alert : alerts) {
-        EXPECT_EQ(alert.caption, "broken.frag");
-        EXPECT_NE(alert.text.find("undeclared"), std::string::npos) << alert.text;
+        EXPECT_EQ(alert.mCaption, "broken.frag");
+        EXPECT_NE(alert.mText.find("undeclared"), std::string::npos) << alert.mText;
     }
     EXPECT_EQ(objectsMadeSince(*mContext, mGl, mFirstName), std::set<GLuint>{});
     expectNextGoodInstanceDraws();
@@ -168,7 +168,7 @@ TEST_F(BadShaderTest, ShaderBytesThatAreNotUtf8AreTheCompilersToJudge)
     ffglhost::PluginLibrary& bad = pluginFor("noise.frag");
     EXPECT_EQ(bad.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}), FF_FAIL);
     ASSERT_EQ(mAlerts.alerts().size(), 1u);
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "noise.frag");
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "noise.frag");
 }
 
 }  // namespace

@@ -139,10 +139,10 @@ TEST_F(CallOrderTest, InstantiateInACoreProfileContextIsRefusedWithOneAlertEachT
             EXPECT_EQ(plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}), FF_FAIL);
             const std::vector<Alert> alerts = mAlerts.takeAlerts();
             ASSERT_EQ(alerts.size(), 1u) << describeAlerts();
-            EXPECT_EQ(alerts[0].caption, "Compatibility context needed");
-            EXPECT_NE(alerts[0].text.find("core-profile context"), std::string::npos) << alerts[0].text;
-            EXPECT_NE(alerts[0].text.find("compatibility-profile context"), std::string::npos) << alerts[0].text;
-            EXPECT_NE(alerts[0].text.find("(Core Profile)"), std::string::npos) << "names the context's version";
+            EXPECT_EQ(alerts[0].mCaption, "Compatibility context needed");
+            EXPECT_NE(alerts[0].mText.find("core-profile context"), std::string::npos) << alerts[0].mText;
+            EXPECT_NE(alerts[0].mText.find("compatibility-profile context"), std::string::npos) << alerts[0].mText;
+            EXPECT_NE(alerts[0].mText.find("(Core Profile)"), std::string::npos) << "names the context's version";
         }
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the check left an OpenGL error queued";
     }

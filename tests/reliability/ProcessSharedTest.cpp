@@ -280,12 +280,12 @@ TEST_F(ProcessSharedTest, AnErrorTheHostLeftIsNotedOnceForAChainOfTwoCopies)
         host_test::runTool({"render", (mDir / "First.so").string(), (mDir / "Second.so").string(), "--leave-gl-error",
                             "--input", SOURCE_DIR "/examples/sample.png", "--output", (mDir / "out.png").string(),
                             "--frames", "3"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.mStatus, 0) << run.mErr;
     int notes = 0;
-    for (std::size_t at = run.err.find("was already queued"); at != std::string::npos;
-         at = run.err.find("was already queued", at + 1))
+    for (std::size_t at = run.mErr.find("was already queued"); at != std::string::npos;
+         at = run.mErr.find("was already queued", at + 1))
         ++notes;
-    EXPECT_EQ(notes, 1) << run.err;
+    EXPECT_EQ(notes, 1) << run.mErr;
 }
 
 TEST_F(ProcessSharedTest, AHostThatExitsWithCopiesLoadedExits)
@@ -298,9 +298,9 @@ TEST_F(ProcessSharedTest, AHostThatExitsWithCopiesLoadedExits)
     }
     placeShaderCheckHelper(mDir);
     const test_support::CommandRun run = test_support::runCommand(command, mDir);
-    EXPECT_EQ(run.status, 0) << test_support::describe(run);
-    EXPECT_EQ(run.out, "built 2\n") << test_support::describe(run);
-    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << test_support::describe(run);
+    EXPECT_EQ(run.mStatus, 0) << test_support::describe(run);
+    EXPECT_EQ(run.mOut, "built 2\n") << test_support::describe(run);
+    EXPECT_EQ(run.mErr.find("Sanitizer"), std::string::npos) << test_support::describe(run);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ inline std::set<GLuint> objectsMadeSince(const ffglhost::GLContext& pContext, co
     std::set<GLuint> alive;
     const GLuint last = nextObjectName(pContext);
     for (GLuint name = pFirst + 1; name < last; ++name)
-        if (pProbe.isShader(name) || pProbe.isProgram(name)) alive.insert(name);
+        if (pProbe.IsShader(name) || pProbe.IsProgram(name)) alive.insert(name);
     return alive;
 }
 

@@ -101,10 +101,10 @@ TEST_F(ShaderCheckTest, ShadersThatBreakTheCompilerAreRefusedWithOneAlertAndTheH
     // succeeds, and its first frame is refused instead of drawn.
     enum class BreaksAt { Build, FirstFrame };
     struct Case {
-        std::string file;
-        std::string source;
-        BreaksAt breaksAt;
-        std::vector<std::string> reasons;  // one of them
+        std::string mFile;
+        std::string mSource;
+        BreaksAt mBreaksAt;
+        std::vector<std::string> mReasons;  // one of them
     };
     const std::string memory = "first made it run out of memory: it needed more than the 512 MiB the check allows";
     const std::string time = "first took longer than the 3 s the check allows";
@@ -118,15 +118,15 @@ TEST_F(ShaderCheckTest, ShadersThatBreakTheCompilerAreRefusedWithOneAlertAndTheH
     };
     const Image input = Image::filled(4, 4, Rgba{10, 20, 30, 255});
     for (const Case& kind : cases) {
-        SCOPED_TRACE(kind.file);
-        writeFile(kind.file, kind.source);
-        ffglhost::PluginLibrary& plugin = pluginFor("Bad" + std::to_string(mPlugins.size()), kind.file);
+        SCOPED_TRACE(kind.mFile);
+        writeFile(kind.mFile, kind.mSource);
+        ffglhost::PluginLibrary& plugin = pluginFor("Bad" + std::to_string(mPlugins.size()), kind.mFile);
         Word handle = 0;
         double seconds = secondsTaken([&] { handle = plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}); });
         ffglhost::InputTexture texture(input);
         ffglhost::FrameRenderer renderer(*mContext, 4, 4);
         renderer.setClearColour(Rgba{255, 0, 255, 255});
-        if (kind.breaksAt == BreaksAt::Build) {
+        if (kind.mBreaksAt == BreaksAt::Build) {
             EXPECT_EQ(handle, FF_FAIL);
         } else {
             ASSERT_NE(handle, FF_FAIL) << describeAlerts();
@@ -137,13 +137,13 @@ TEST_F(ShaderCheckTest, ShadersThatBreakTheCompilerAreRefusedWithOneAlertAndTheH
         EXPECT_LT(seconds, kTestSeconds + 2.0);
         const std::vector<Alert> alerts = mAlerts.takeAlerts();
         ASSERT_EQ(alerts.size(), 1u) << describeAlerts();
-        EXPECT_EQ(alerts[0].caption, "Shader refused");
+        EXPECT_EQ(alerts[0].mCaption, "Shader refused");
         // The whole set, in the order compiled, and the limit it hit.
-        EXPECT_NE(alerts[0].text.find("\n  pass.vert\n  " + kind.file + "\n"), std::string::npos) << alerts[0].text;
+        EXPECT_NE(alerts[0].mText.find("\n  pass.vert\n  " + kind.mFile + "\n"), std::string::npos) << alerts[0].mText;
         bool named = false;
-        for (const std::string& reason : kind.reasons) named |= alerts[0].text.find(reason) != std::string::npos;
-        EXPECT_TRUE(named) << alerts[0].text;
-        if (kind.breaksAt == BreaksAt::FirstFrame) {
+        for (const std::string& reason : kind.mReasons) named |= alerts[0].mText.find(reason) != std::string::npos;
+        EXPECT_TRUE(named) << alerts[0].mText;
+        if (kind.mBreaksAt == BreaksAt::FirstFrame) {
             // Refused for good: later frames fail too, without a word.
             EXPECT_FALSE(renderer.renderFrame(plugin, handle, texture));
             EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
@@ -194,8 +194,8 @@ TEST_F(ShaderCheckTest, ACompileErrorFoundInTheHelperIsShownWithTheHostsOwnLog)
         EXPECT_EQ(plugin.instantiateGL(ffgl::ViewportStruct{0, 0, 4, 4}), FF_FAIL);
         const std::vector<Alert> alerts = mAlerts.takeAlerts();
         ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_EQ(alerts[0].caption, "broken.frag");
-        EXPECT_NE(alerts[0].text.find("undeclared"), std::string::npos) << alerts[0].text;
+        EXPECT_EQ(alerts[0].mCaption, "broken.frag");
+        EXPECT_NE(alerts[0].mText.find("undeclared"), std::string::npos) << alerts[0].mText;
     }
     EXPECT_EQ(objectsMadeSince(*mContext, mGl, mFirstName), std::set<GLuint>{});
 }
@@ -209,11 +209,11 @@ protected:
     static std::string requestFor(const std::string& pFragment, shader_check::Stage pStage)
     {
         shader_check::RequestHeader header;
-        header.shaderCount = 1;
-        header.stage = pStage;
+        header.mShaderCount = 1;
+        header.mStage = pStage;
         shader_check::ShaderHeader part;
-        part.type = GL_FRAGMENT_SHADER;
-        part.length = pFragment.size();
+        part.mType = GL_FRAGMENT_SHADER;
+        part.mLength = pFragment.size();
         return std::string(reinterpret_cast<const char*>(&header), sizeof header) +
                std::string(reinterpret_cast<const char*>(&part), sizeof part) + pFragment;
     }
@@ -222,10 +222,10 @@ protected:
 TEST_F(ShaderCheckHelperTest, TheHelperEndsAsOutOfMemoryOnceItPassesTheLimitItWasGiven)
 {
     struct Case {
-        std::string what;
-        std::string fragment;
-        int status;
-        std::string answers;  // kReady, then one verdict per step
+        std::string mWhat;
+        std::string mFragment;
+        int mStatus;
+        std::string mAnswers;  // kReady, then one verdict per step
     };
     const Case cases[] = {
         {"within the limit", kInvertFragment, 0, "RPPP"},
@@ -239,16 +239,16 @@ TEST_F(ShaderCheckHelperTest, TheHelperEndsAsOutOfMemoryOnceItPassesTheLimitItWa
     // there shows in its peak.
     const std::string safetyKiB = std::to_string(4 << 20);
     for (const Case& kind : cases) {
-        SCOPED_TRACE(kind.what);
-        writeFile("request", requestFor(kind.fragment, shader_check::kDraw));
+        SCOPED_TRACE(kind.mWhat);
+        writeFile("request", requestFor(kind.mFragment, shader_check::kDraw));
         const test_support::CommandRun run = test_support::runCommand(
             {"/bin/sh", "-c", "ulimit -v " + safetyKiB + " && exec \"$0\" \"$@\" <request", helper, "--memory-mib",
              std::to_string(kTestMemoryMiB), std::to_string(kTestSeconds)},
             mDir);
-        EXPECT_EQ(run.status, kind.status) << test_support::describe(run);
-        EXPECT_EQ(run.out, kind.answers) << test_support::describe(run);
+        EXPECT_EQ(run.mStatus, kind.mStatus) << test_support::describe(run);
+        EXPECT_EQ(run.mOut, kind.mAnswers) << test_support::describe(run);
         // The limit counts address space, more than is ever resident.
-        EXPECT_LT(run.peakResidentKiB, kTestMemoryMiB * 1024L);
+        EXPECT_LT(run.mPeakResidentKiB, kTestMemoryMiB * 1024L);
     }
 }
 
@@ -316,9 +316,9 @@ TEST_F(ShaderCheckTest, ASetTheHelperCouldNotTakeIsRefusedAndTheNextBuildTriesAg
         EXPECT_EQ(handle, FF_FAIL);
         const std::vector<Alert> alerts = mAlerts.takeAlerts();
         ASSERT_EQ(alerts.size(), 1u) << describeAlerts();
-        EXPECT_EQ(alerts[0].caption, "Shader refused");
-        EXPECT_NE(alerts[0].text.find("the check could not be started ("), std::string::npos) << alerts[0].text;
-        EXPECT_NE(alerts[0].text.find("Too many open files"), std::string::npos) << alerts[0].text;
+        EXPECT_EQ(alerts[0].mCaption, "Shader refused");
+        EXPECT_NE(alerts[0].mText.find("the check could not be started ("), std::string::npos) << alerts[0].mText;
+        EXPECT_NE(alerts[0].mText.find("Too many open files"), std::string::npos) << alerts[0].mText;
         EXPECT_TRUE(helperChildren().empty());
         expectNextGoodInstanceDraws();
         EXPECT_EQ(helperChildren().size(), 1u);
@@ -339,7 +339,7 @@ TEST_F(ShaderCheckTest, ASetTheHelperCouldNotTakeIsRefusedAndTheNextBuildTriesAg
         EXPECT_LT(seconds, kTestSeconds + 2.0);
         const std::vector<Alert> alerts = mAlerts.takeAlerts();
         ASSERT_EQ(alerts.size(), 1u) << describeAlerts();
-        EXPECT_NE(alerts[0].text.find("the check did not take them within its 3 s"), std::string::npos) << alerts[0].text;
+        EXPECT_NE(alerts[0].mText.find("the check did not take them within its 3 s"), std::string::npos) << alerts[0].mText;
         EXPECT_TRUE(helperChildren().empty());  // ended and waited for
         expectNextGoodInstanceDraws();
     }
@@ -382,9 +382,9 @@ protected:
 TEST_F(ShaderCheckToolTest, CheckingAShaderThatBreaksTheCompilerRefusesItAndExitsNormally)
 {
     struct Case {
-        std::string fragment;
-        std::string reason;
-        std::string failure;
+        std::string mFragment;
+        std::string mReason;
+        std::string mFailure;
     };
     writeFile("million-array.frag", millionElementArray());
     const Case cases[] = {
@@ -394,14 +394,14 @@ TEST_F(ShaderCheckToolTest, CheckingAShaderThatBreaksTheCompilerRefusesItAndExit
     std::filesystem::copy_file(std::filesystem::path(PLUGIN_PATH).parent_path() / kShaderCheckHelper,
                                mDir / "plugins" / kShaderCheckHelper);
     for (const Case& kind : cases) {
-        SCOPED_TRACE(kind.fragment);
-        addCopy("Crasher", kind.fragment);
+        SCOPED_TRACE(kind.mFragment);
+        addCopy("Crasher", kind.mFragment);
         const test_support::CommandRun run = check({"plugins/Crasher.so"});
-        EXPECT_EQ(run.status, 1) << run.out << run.err;
-        EXPECT_EQ(occurrences(run.out, "Shader refused"), 1) << run.out;
-        EXPECT_NE(run.out.find("alert 1 from Crasher.so: Shader refused"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find(kind.reason), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("FAILED: Pipeline Test " + kind.failure), std::string::npos) << run.out;
+        EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;
+        EXPECT_EQ(occurrences(run.mOut, "Shader refused"), 1) << run.mOut;
+        EXPECT_NE(run.mOut.find("alert 1 from Crasher.so: Shader refused"), std::string::npos) << run.mOut;
+        EXPECT_NE(run.mOut.find(kind.mReason), std::string::npos) << run.mOut;
+        EXPECT_NE(run.mOut.find("FAILED: Pipeline Test " + kind.mFailure), std::string::npos) << run.mOut;
         std::filesystem::remove(mDir / "plugins" / "Crasher.so");
     }
 }
@@ -424,10 +424,10 @@ TEST_F(ShaderCheckToolTest, AHostRunWithALibraryPreloadedStillChecksInTheHelper)
                                           {"SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", std::to_string(kTestMemoryMiB)},
                                           {"SHADEWEAVERGL_SHADER_CHECK_LOG", log},
                                           {"LD_PRELOAD", preload}});
-    EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_EQ(occurrences(run.out, "Shader refused"), 1) << run.out;
-    EXPECT_NE(run.out.find("crashed it (SIGSEGV"), std::string::npos) << run.out;
-    EXPECT_EQ(run.err.find("cannot start the shader check"), std::string::npos) << run.err;
+    EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;
+    EXPECT_EQ(occurrences(run.mOut, "Shader refused"), 1) << run.mOut;
+    EXPECT_NE(run.mOut.find("crashed it (SIGSEGV"), std::string::npos) << run.mOut;
+    EXPECT_EQ(run.mErr.find("cannot start the shader check"), std::string::npos) << run.mErr;
     std::ifstream in(log);
     const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(logged, "checking 1 shaders, to link\n");
@@ -436,8 +436,8 @@ TEST_F(ShaderCheckToolTest, AHostRunWithALibraryPreloadedStillChecksInTheHelper)
 // What may lie beside a library copied into a host's folder: nothing, a
 // stale or broken copy of the helper, or a program of someone else's.
 struct BesideCase {
-    std::string what;
-    std::function<void(const std::filesystem::path& pAt, const std::filesystem::path& pMarker)> place;
+    std::string mWhat;
+    std::function<void(const std::filesystem::path& pAt, const std::filesystem::path& pMarker)> mPlace;
 };
 
 std::vector<BesideCase> besideCases()
@@ -467,10 +467,10 @@ TEST_F(ShaderCheckToolTest, ASetLargerThanTheCheckTakesIsRefusedNamingTheLimit)
     const test_support::CommandRun run = host_test::runTool(
         {"check", "plugins/Padded.so"}, {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)},
                                          {"SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", "64"}});
-    EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_EQ(occurrences(run.out, "Shader refused"), 1) << run.out;
-    EXPECT_NE(run.out.find("since together they are larger than the 32 MiB the check takes in one set"), std::string::npos)
-        << run.out;
+    EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;
+    EXPECT_EQ(occurrences(run.mOut, "Shader refused"), 1) << run.mOut;
+    EXPECT_NE(run.mOut.find("since together they are larger than the 32 MiB the check takes in one set"), std::string::npos)
+        << run.mOut;
 }
 
 // A library deeper than the path the plugin keeps of it: the end it keeps
@@ -487,13 +487,13 @@ TEST_F(ShaderCheckToolTest, AHelperIsNeverLookedForByARelativePath)
     const std::filesystem::path planted = mDir / std::filesystem::path(kept).parent_path() / kShaderCheckHelper;
     std::filesystem::create_directories(planted.parent_path());
     const std::filesystem::path marker = mDir / "marker";
-    besideCases().back().place(planted, marker);
+    besideCases().back().mPlace(planted, marker);
     const test_support::CommandRun run =
         test_support::runCommand({FFGL_HOST_PATH, "check", (folder / "Crasher.so").string()}, mDir,
                                  {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)},
                                   {"SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", std::to_string(kTestMemoryMiB)}});
-    EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_NE(run.out.find("crashed it (SIGSEGV"), std::string::npos) << run.out;
+    EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;
+    EXPECT_NE(run.mOut.find("crashed it (SIGSEGV"), std::string::npos) << run.mOut;
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the planted helper was run";
 }
 
@@ -501,22 +501,22 @@ TEST_F(ShaderCheckToolTest, ALibraryCopiedAloneChecksInTheHelperItCarries)
 {
     writeFile("million-array.frag", millionElementArray());
     for (const BesideCase& kind : besideCases()) {
-        SCOPED_TRACE(kind.what);
+        SCOPED_TRACE(kind.mWhat);
         std::filesystem::remove_all(mDir / "plugins");
         std::filesystem::create_directory(mDir / "plugins");
         const std::filesystem::path marker = mDir / "marker";
         std::filesystem::remove(marker);
-        kind.place(mDir / "plugins" / kShaderCheckHelper, marker);
+        kind.mPlace(mDir / "plugins" / kShaderCheckHelper, marker);
         addCopy("Crasher", "long-expression.frag");
         addCopy("Drawer", "million-array.frag");
         addCopy("Fine", "invert.frag");
         const test_support::CommandRun run = check({"plugins/Crasher.so", "plugins/Drawer.so", "plugins/Fine.so"});
-        EXPECT_EQ(run.status, 1) << run.out << run.err;
-        EXPECT_NE(run.out.find("crashed it (SIGSEGV"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("drawing with them"), std::string::npos) << run.out;
-        EXPECT_EQ(occurrences(run.out, "Shader refused"), 2) << run.out;
-        EXPECT_EQ(occurrences(run.out, "OK: instantiated"), 1) << run.out;
-        EXPECT_EQ(run.err.find("shader check cannot run"), std::string::npos) << run.err;
+        EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;
+        EXPECT_NE(run.mOut.find("crashed it (SIGSEGV"), std::string::npos) << run.mOut;
+        EXPECT_NE(run.mOut.find("drawing with them"), std::string::npos) << run.mOut;
+        EXPECT_EQ(occurrences(run.mOut, "Shader refused"), 2) << run.mOut;
+        EXPECT_EQ(occurrences(run.mOut, "OK: instantiated"), 1) << run.mOut;
+        EXPECT_EQ(run.mErr.find("shader check cannot run"), std::string::npos) << run.mErr;
         EXPECT_FALSE(std::filesystem::exists(marker)) << "a program beside the library was run";
     }
 }
@@ -540,9 +540,9 @@ TEST_F(ShaderCheckToolTest, WithoutMemoryFilesOnlyTheLibrarysOwnInstalledHelperR
                                    mDir / "plugins" / kShaderCheckHelper);
         addCopy("Crasher", "long-expression.frag");
         const test_support::CommandRun run = checkWithout({"plugins/Crasher.so"});
-        EXPECT_EQ(run.status, 1) << run.out << run.err;
-        EXPECT_NE(run.out.find("crashed it (SIGSEGV"), std::string::npos) << run.out;
-        EXPECT_EQ(run.err.find("shader check cannot run"), std::string::npos) << run.err;
+        EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;
+        EXPECT_NE(run.mOut.find("crashed it (SIGSEGV"), std::string::npos) << run.mOut;
+        EXPECT_EQ(run.mErr.find("shader check cannot run"), std::string::npos) << run.mErr;
     }
     const std::string helper = (mDir / "plugins" / kShaderCheckHelper).string();
     const std::map<std::string, std::string> reasons = {
@@ -551,11 +551,11 @@ TEST_F(ShaderCheckToolTest, WithoutMemoryFilesOnlyTheLibrarysOwnInstalledHelperR
         {"another program of that name", helper + " is not the helper this library carries)"},
     };
     for (const BesideCase& kind : besideCases()) {
-        SCOPED_TRACE(kind.what);
+        SCOPED_TRACE(kind.mWhat);
         std::filesystem::remove_all(mDir / "plugins");
         std::filesystem::create_directory(mDir / "plugins");
         const std::filesystem::path marker = mDir / "marker";
-        kind.place(helper, marker);
+        kind.mPlace(helper, marker);
         addCopy("One", "invert.frag");
         addCopy("Two", "invert.frag");
         // A chain, so that both copies are loaded at once, as in a host.
@@ -563,12 +563,12 @@ TEST_F(ShaderCheckToolTest, WithoutMemoryFilesOnlyTheLibrarysOwnInstalledHelperR
             {WITHOUT_MEMORY_FILES, FFGL_HOST_PATH, "render", "plugins/One.so", "plugins/Two.so", "--input",
              SOURCE_DIR "/examples/sample.png", "--output", "out.png"},
             mDir, {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)}});
-        EXPECT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_EQ(occurrences(run.err, "the shader check cannot run in this process (cannot make its copy in memory: "
-                                       "Function not implemented; " + reasons.at(kind.what)),
+        EXPECT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+        EXPECT_EQ(occurrences(run.mErr, "the shader check cannot run in this process (cannot make its copy in memory: "
+                                       "Function not implemented; " + reasons.at(kind.mWhat)),
                   1)
-            << run.err;
-        EXPECT_EQ(occurrences(run.err, "noted once while the library is loaded"), 1) << run.err;
+            << run.mErr;
+        EXPECT_EQ(occurrences(run.mErr, "noted once while the library is loaded"), 1) << run.mErr;
         EXPECT_FALSE(std::filesystem::exists(marker)) << "a program beside the library was run";
     }
 }

@@ -23,10 +23,10 @@ extern char** environ;
 namespace test_support {
 
 struct CommandRun {
-    int status = -1;  // exit status, or -1 when it did not exit normally
-    std::string out;
-    std::string err;
-    long peakResidentKiB = 0;  // the child's largest resident set
+    int mStatus = -1;  // exit status, or -1 when it did not exit normally
+    std::string mOut;
+    std::string mErr;
+    long mPeakResidentKiB = 0;  // the child's largest resident set
 };
 
 // pEnvironment adds or replaces variables of the test's own environment; a
@@ -67,25 +67,25 @@ inline CommandRun runCommand(std::vector<std::string> pArguments, const std::fil
         int status = 0;
         rusage usage{};
         wait4(child, &status, 0, &usage);
-        run.peakResidentKiB = usage.ru_maxrss;
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.mPeakResidentKiB = usage.ru_maxrss;
+        run.mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         auto slurp = [](const std::string& pPath) {
             std::ifstream in(pPath);
             std::stringstream text;
             text << in.rdbuf();
             return text.str();
         };
-        run.out = slurp(outFile);
-        run.err = slurp(errFile);
+        run.mOut = slurp(outFile);
+        run.mErr = slurp(errFile);
     } else {
-        run.err = "cannot start " + pArguments.front();
+        run.mErr = "cannot start " + pArguments.front();
     }
     return run;
 }
 
 inline std::string describe(const CommandRun& pRun)
 {
-    return "exit " + std::to_string(pRun.status) + "\nstdout:\n" + pRun.out + "\nstderr:\n" + pRun.err;
+    return "exit " + std::to_string(pRun.mStatus) + "\nstdout:\n" + pRun.mOut + "\nstderr:\n" + pRun.mErr;
 }
 
 }  // namespace test_support

@@ -114,8 +114,8 @@ TEST_F(MessageBoxTest, StderrSettingWritesTheBlockAndOpensNoMessageBox)
     EXPECT_NE(mPlugins.back()->getInfo(), nullptr);  // the first call reads the INI
 
     ASSERT_EQ(mAlerts.alerts().size(), 1u) << describeAlerts();
-    EXPECT_EQ(mAlerts.alerts()[0].caption, "Can't open ini file");
-    EXPECT_NE(mAlerts.alerts()[0].text.find(".\\shaders\\Lost.ini"), std::string::npos) << describeAlerts();
+    EXPECT_EQ(mAlerts.alerts()[0].mCaption, "Can't open ini file");
+    EXPECT_NE(mAlerts.alerts()[0].mText.find(".\\shaders\\Lost.ini"), std::string::npos) << describeAlerts();
     EXPECT_EQ(mBoxes.seen(), std::vector<SeenMessageBox>{});
 }
 

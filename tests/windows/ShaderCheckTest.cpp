@@ -49,9 +49,9 @@ protected:
 TEST_F(ShaderCheckTest, AShaderThatBreaksTheCompilerIsRefusedByTheHelperAtOnceAndTheHostLivesOn)
 {
     struct Case {
-        std::string file;
-        std::string source;
-        std::string reason;
+        std::string mFile;
+        std::string mSource;
+        std::string mReason;
     };
     const Case cases[] = {
         {"long.frag", longExpression(20'000), "first crashed it (exception 0xC00000FD, stack overflow)"},
@@ -60,9 +60,9 @@ TEST_F(ShaderCheckTest, AShaderThatBreaksTheCompilerIsRefusedByTheHelperAtOnceAn
              " MiB the check allows"},
     };
     for (const Case& kind : cases) {
-        SCOPED_TRACE(kind.file);
-        writeFile(kind.file, kind.source);
-        ffglhost::PluginLibrary& breaker = pluginFor("Breaker" + std::to_string(mPlugins.size()), kind.file);
+        SCOPED_TRACE(kind.mFile);
+        writeFile(kind.mFile, kind.mSource);
+        ffglhost::PluginLibrary& breaker = pluginFor("Breaker" + std::to_string(mPlugins.size()), kind.mFile);
         // Refused as soon as the helper ended, not when the plugin gave up
         // waiting for it.
         const auto start = std::chrono::steady_clock::now();
@@ -71,10 +71,10 @@ TEST_F(ShaderCheckTest, AShaderThatBreaksTheCompilerIsRefusedByTheHelperAtOnceAn
         EXPECT_LT(taken.count(), kTestSeconds / 2.0);
         const std::vector<Alert> alerts = mAlerts.takeAlerts();
         ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
-        EXPECT_EQ(alerts[0].caption, "Shader refused");
-        EXPECT_NE(alerts[0].text.find("\n  " + kind.file + "\n"), std::string::npos) << alerts[0].text;
-        EXPECT_NE(alerts[0].text.find("in a separate process first"), std::string::npos) << alerts[0].text;
-        EXPECT_NE(alerts[0].text.find(kind.reason), std::string::npos) << alerts[0].text;
+        EXPECT_EQ(alerts[0].mCaption, "Shader refused");
+        EXPECT_NE(alerts[0].mText.find("\n  " + kind.mFile + "\n"), std::string::npos) << alerts[0].mText;
+        EXPECT_NE(alerts[0].mText.find("in a separate process first"), std::string::npos) << alerts[0].mText;
+        EXPECT_NE(alerts[0].mText.find(kind.mReason), std::string::npos) << alerts[0].mText;
     }
     expectInvertingInstanceDraws(pluginFor("Good", "invert.frag"));
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
@@ -116,10 +116,10 @@ TEST_F(ShaderCheckTest, ASetLargerThanTheCheckTakesIsRefusedNamingTheLimit)
     EXPECT_EQ(instantiate(padded), FF_FAIL);
     const std::vector<Alert> alerts = mAlerts.takeAlerts();
     ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
-    EXPECT_EQ(alerts[0].caption, "Shader refused");
-    EXPECT_NE(alerts[0].text.find("since together they are larger than the 32 MiB the check takes in one set"),
+    EXPECT_EQ(alerts[0].mCaption, "Shader refused");
+    EXPECT_NE(alerts[0].mText.find("since together they are larger than the 32 MiB the check takes in one set"),
               std::string::npos)
-        << alerts[0].text;
+        << alerts[0].mText;
 }
 
 TEST_F(ShaderCheckTest, ADllCopiedAloneIsCheckedInTheHelperItCarries)
@@ -142,8 +142,8 @@ TEST_F(ShaderCheckTest, ADllCopiedAloneIsCheckedInTheHelperItCarries)
     EXPECT_EQ(instantiate(*mPlugins.back()), FF_FAIL);
     const std::vector<Alert> alerts = mAlerts.takeAlerts();
     ASSERT_EQ(alerts.size(), 1u) << ::testing::PrintToString(alerts);
-    EXPECT_NE(alerts[0].text.find("first crashed it (exception 0xC00000FD, stack overflow)"), std::string::npos)
-        << alerts[0].text;
+    EXPECT_NE(alerts[0].mText.find("first crashed it (exception 0xC00000FD, stack overflow)"), std::string::npos)
+        << alerts[0].mText;
     int copies = 0;
     for (const auto& entry : std::filesystem::directory_iterator(mDir / "local" / "ShadeWeaverGL"))
         copies += entry.path().extension() == ".exe";

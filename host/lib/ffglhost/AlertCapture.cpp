@@ -92,14 +92,14 @@ ParsedOutput parseAlerts(std::string_view pOutput)
         const std::size_t textEnd = pOutput.find(kEndLine, lineEnd);
         if (textEnd == std::string_view::npos) break;
 
-        parsed.other.append(pOutput.substr(position, head - position));
-        parsed.alerts.push_back(Alert{std::string(pOutput.substr(captionStart, captionEnd - captionStart)),
+        parsed.mOther.append(pOutput.substr(position, head - position));
+        parsed.mAlerts.push_back(Alert{std::string(pOutput.substr(captionStart, captionEnd - captionStart)),
                                       textEnd < textStart ? std::string()
                                                           : std::string(pOutput.substr(textStart, textEnd - textStart))});
         position = textEnd + kEndLine.size();
         search = position;
     }
-    parsed.other.append(pOutput.substr(position));
+    parsed.mOther.append(pOutput.substr(position));
     return parsed;
 }
 
@@ -155,8 +155,8 @@ void AlertCapture::dispatchOutput(std::string_view pOutput)
 {
     if (pOutput.empty()) return;
     ParsedOutput parsed = parseAlerts(pOutput);
-    if (!parsed.other.empty() && mPassThrough) mPassThrough(parsed.other);
-    for (Alert& alert : parsed.alerts) {
+    if (!parsed.mOther.empty() && mPassThrough) mPassThrough(parsed.mOther);
+    for (Alert& alert : parsed.mAlerts) {
         mAlerts.push_back(alert);
         if (mAlertHandler) mAlertHandler(mAlerts.back());
     }

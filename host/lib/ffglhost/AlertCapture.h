@@ -22,15 +22,15 @@
 namespace ffglhost {
 
 struct Alert {
-    std::string caption;
-    std::string text;
+    std::string mCaption;
+    std::string mText;
 
     bool operator==(const Alert&) const = default;
 };
 
 struct ParsedOutput {
-    std::vector<Alert> alerts;  // in the order written
-    std::string other;          // everything outside complete blocks, in order
+    std::vector<Alert> mAlerts;  // in the order written
+    std::string mOther;          // everything outside complete blocks, in order
 };
 
 // Splits captured standard error into alert blocks and other text. A block

@@ -17,9 +17,9 @@
 namespace ffglhost {
 
 struct ChainLink {
-    PluginLibrary* plugin;
-    ffgl::Word handle;     // an instance made at the chain's size
-    std::string label;     // "Name (file.so)", for messages
+    PluginLibrary* mPlugin;
+    ffgl::Word mHandle;     // an instance made at the chain's size
+    std::string mLabel;     // "Name (file.so)", for messages
 };
 
 class EffectChain {
@@ -44,9 +44,9 @@ public:
 
 private:
     struct Stage {
-        ChainLink link;
-        bool takesTime;
-        std::unique_ptr<FrameRenderer> renderer;
+        ChainLink mLink;
+        bool mTakesTime;
+        std::unique_ptr<FrameRenderer> mRenderer;
     };
 
     std::vector<Stage> mStages;

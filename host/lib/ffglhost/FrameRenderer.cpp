@@ -57,7 +57,7 @@ void FrameRenderer::beginFrame()
     collectPluginErrors();
     mGl.BindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
     glViewport(0, 0, static_cast<GLsizei>(mWidth), static_cast<GLsizei>(mHeight));
-    glClearColor(mClearColour.r / 255.0f, mClearColour.g / 255.0f, mClearColour.b / 255.0f, mClearColour.a / 255.0f);
+    glClearColor(mClearColour.mR / 255.0f, mClearColour.mG / 255.0f, mClearColour.mB / 255.0f, mClearColour.mA / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     mGl.UseProgram(0);
     mGl.ActiveTexture(GL_TEXTURE0);
@@ -109,7 +109,7 @@ bool FrameRenderer::renderFrame(PluginLibrary& pPlugin, ffgl::Word pHandle, cons
 Image FrameRenderer::readPixels()
 {
     Image image = Image::filled(mWidth, mHeight, Rgba{0, 0, 0, 0});
-    std::vector<std::uint8_t> bottomUp(image.pixels.size());
+    std::vector<std::uint8_t> bottomUp(image.mPixels.size());
     mGl.BindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, static_cast<GLsizei>(mWidth), static_cast<GLsizei>(mHeight), GL_RGBA, GL_UNSIGNED_BYTE,
@@ -117,7 +117,7 @@ Image FrameRenderer::readPixels()
     throwOnHostGLError("reading the frame back");
     const std::size_t rowBytes = static_cast<std::size_t>(mWidth) * 4;
     for (std::uint32_t row = 0; row < mHeight; ++row)
-        std::copy_n(bottomUp.data() + (mHeight - 1 - row) * rowBytes, rowBytes, image.pixels.data() + row * rowBytes);
+        std::copy_n(bottomUp.data() + (mHeight - 1 - row) * rowBytes, rowBytes, image.mPixels.data() + row * rowBytes);
     return image;
 }
 

@@ -10,22 +10,22 @@ using ffgl::FF_FAIL;
 
 HostSession::HostSession(const std::string& pPluginPath, const SessionOptions& pOptions) : mOptions(pOptions)
 {
-    if (mOptions.onAlert) mAlerts.setAlertHandler(mOptions.onAlert);
-    if (mOptions.onOtherOutput) mAlerts.setPassThrough(mOptions.onOtherOutput);
-    mPlugin = std::make_unique<PluginLibrary>(pPluginPath, mOptions.captureAlerts ? &mAlerts : nullptr);
-    if (mOptions.onCall) mPlugin->setCallObserver(mOptions.onCall);
-    mPlugin->setCaptureEveryFrame(mOptions.captureEveryFrame);
+    if (mOptions.mOnAlert) mAlerts.setAlertHandler(mOptions.mOnAlert);
+    if (mOptions.mOnOtherOutput) mAlerts.setPassThrough(mOptions.mOnOtherOutput);
+    mPlugin = std::make_unique<PluginLibrary>(pPluginPath, mOptions.mCaptureAlerts ? &mAlerts : nullptr);
+    if (mOptions.mOnCall) mPlugin->setCallObserver(mOptions.mOnCall);
+    mPlugin->setCaptureEveryFrame(mOptions.mCaptureEveryFrame);
     try {
-        if (mOptions.initialiseWithoutContext) {
-            if (mOptions.initialiseFirst) initialisePlugin();
+        if (mOptions.mInitialiseWithoutContext) {
+            if (mOptions.mInitialiseFirst) initialisePlugin();
             queryAndCheckInfo();
-            if (!mOptions.initialiseFirst) initialisePlugin();
+            if (!mOptions.mInitialiseFirst) initialisePlugin();
             createContext();
         } else {
             createContext();
-            if (mOptions.initialiseFirst) initialisePlugin();
+            if (mOptions.mInitialiseFirst) initialisePlugin();
             queryAndCheckInfo();
-            if (!mOptions.initialiseFirst) initialisePlugin();
+            if (!mOptions.mInitialiseFirst) initialisePlugin();
         }
     } catch (...) {
         // Unwind what a host would: deinitialise only what was initialised.
@@ -84,12 +84,12 @@ void HostSession::initialisePlugin()
 
 void HostSession::createContext()
 {
-    if (mOptions.sharedContext) {
-        mContext = mOptions.sharedContext;
+    if (mOptions.mSharedContext) {
+        mContext = mOptions.mSharedContext;
         mContext->makeCurrent();
         return;
     }
-    mContext = ffglhost::createContext(mOptions.context, mOptions.display);
+    mContext = ffglhost::createContext(mOptions.mContext, mOptions.mDisplay);
 }
 
 ffgl::Word HostSession::instantiate(std::uint32_t pWidth, std::uint32_t pHeight)

@@ -25,26 +25,26 @@
 namespace ffglhost {
 
 struct SessionOptions {
-    ContextKind context = defaultContextKind();  // Egl on Linux, Wgl on Windows
-    std::string display;                    // for Glx; empty means $DISPLAY
-    bool initialiseFirst = false;
-    bool initialiseWithoutContext = false;
-    bool captureAlerts = true;              // alerts go to alerts(), not to the plugin's dialogs
+    ContextKind mContext = defaultContextKind();  // Egl on Linux, Wgl on Windows
+    std::string mDisplay;                    // for Glx; empty means $DISPLAY
+    bool mInitialiseFirst = false;
+    bool mInitialiseWithoutContext = false;
+    bool mCaptureAlerts = true;              // alerts go to alerts(), not to the plugin's dialogs
     // Frames' alerts are captured at each instance's first frame; this
     // captures them at every frame, for a caller that must count each one
     // (PluginLibrary::setCaptureEveryFrame says what it costs).
-    bool captureEveryFrame = false;
+    bool mCaptureEveryFrame = false;
     // A context to share instead of creating one, as a host runs several
     // plugins in one context (a chain of effects drawing into each other's
     // inputs); context and display are then unused.
-    std::shared_ptr<GLContext> sharedContext;
+    std::shared_ptr<GLContext> mSharedContext;
     // Set before the plugin is loaded, so they also see what happens while
     // the constructor runs (and fails).
-    std::function<void(const Alert&)> onAlert;    // each captured alert, as it is found
-    std::function<void(const CallRecord&)> onCall;  // each plugMain call, after it returned
+    std::function<void(const Alert&)> mOnAlert;    // each captured alert, as it is found
+    std::function<void(const CallRecord&)> mOnCall;  // each plugMain call, after it returned
     // What the plugin writes to standard error besides alerts, while alerts
     // are captured; by default it goes on to standard error.
-    std::function<void(std::string_view)> onOtherOutput;
+    std::function<void(std::string_view)> mOnOtherOutput;
 };
 
 class HostSession {

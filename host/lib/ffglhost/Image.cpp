@@ -14,31 +14,31 @@ namespace ffglhost {
 Image Image::filled(std::uint32_t pWidth, std::uint32_t pHeight, Rgba pColour)
 {
     Image image;
-    image.width = pWidth;
-    image.height = pHeight;
-    image.pixels.resize(static_cast<std::size_t>(pWidth) * pHeight * 4);
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        image.pixels[i] = pColour.r;
-        image.pixels[i + 1] = pColour.g;
-        image.pixels[i + 2] = pColour.b;
-        image.pixels[i + 3] = pColour.a;
+    image.mWidth = pWidth;
+    image.mHeight = pHeight;
+    image.mPixels.resize(static_cast<std::size_t>(pWidth) * pHeight * 4);
+    for (std::size_t i = 0; i < image.mPixels.size(); i += 4) {
+        image.mPixels[i] = pColour.mR;
+        image.mPixels[i + 1] = pColour.mG;
+        image.mPixels[i + 2] = pColour.mB;
+        image.mPixels[i + 3] = pColour.mA;
     }
     return image;
 }
 
 Rgba Image::at(std::uint32_t pX, std::uint32_t pY) const
 {
-    const std::uint8_t* p = &pixels[(static_cast<std::size_t>(pY) * width + pX) * 4];
+    const std::uint8_t* p = &mPixels[(static_cast<std::size_t>(pY) * mWidth + pX) * 4];
     return Rgba{p[0], p[1], p[2], p[3]};
 }
 
 void Image::set(std::uint32_t pX, std::uint32_t pY, Rgba pColour)
 {
-    std::uint8_t* p = &pixels[(static_cast<std::size_t>(pY) * width + pX) * 4];
-    p[0] = pColour.r;
-    p[1] = pColour.g;
-    p[2] = pColour.b;
-    p[3] = pColour.a;
+    std::uint8_t* p = &mPixels[(static_cast<std::size_t>(pY) * mWidth + pX) * 4];
+    p[0] = pColour.mR;
+    p[1] = pColour.mG;
+    p[2] = pColour.mB;
+    p[3] = pColour.mA;
 }
 
 Image loadImage(const std::string& pPath)
@@ -53,9 +53,9 @@ Image loadImage(const std::string& pPath)
         throw HostError(ErrorKind::Image, "cannot read image " + pPath + ": " + stbi_failure_reason() +
                                               "; give a PNG, JPEG, BMP, TGA, GIF, PSD, HDR or PNM file");
     Image image;
-    image.width = static_cast<std::uint32_t>(width);
-    image.height = static_cast<std::uint32_t>(height);
-    image.pixels.assign(data, data + static_cast<std::size_t>(width) * height * 4);
+    image.mWidth = static_cast<std::uint32_t>(width);
+    image.mHeight = static_cast<std::uint32_t>(height);
+    image.mPixels.assign(data, data + static_cast<std::size_t>(width) * height * 4);
     stbi_image_free(data);
     return image;
 }
@@ -68,8 +68,8 @@ void savePng(const Image& pImage, const std::string& pPath)
     // some 20% larger.
     stbi_write_force_png_filter = 1;  // "sub"
     stbi_write_png_compression_level = 1;
-    const int ok = stbi_write_png(pPath.c_str(), static_cast<int>(pImage.width), static_cast<int>(pImage.height), 4,
-                                  pImage.pixels.data(), static_cast<int>(pImage.width * 4));
+    const int ok = stbi_write_png(pPath.c_str(), static_cast<int>(pImage.mWidth), static_cast<int>(pImage.mHeight), 4,
+                                  pImage.mPixels.data(), static_cast<int>(pImage.mWidth * 4));
     if (!ok)
         throw HostError(ErrorKind::Image,
                         "cannot write image " + pPath + ": check that its folder exists and is writable");

@@ -9,7 +9,7 @@
 namespace ffglhost {
 
 struct Rgba {
-    std::uint8_t r, g, b, a;
+    std::uint8_t mR, mG, mB, mA;
 
     bool operator==(const Rgba&) const = default;
 };
@@ -19,9 +19,9 @@ struct Rgba {
 enum class RowOrder { TopFirst, BottomFirst };
 
 struct Image {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, row 0 at the top
+    std::uint32_t mWidth = 0;
+    std::uint32_t mHeight = 0;
+    std::vector<std::uint8_t> mPixels;  // width * height * 4 bytes, row 0 at the top
 
     static Image filled(std::uint32_t pWidth, std::uint32_t pHeight, Rgba pColour);
 

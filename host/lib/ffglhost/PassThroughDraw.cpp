@@ -64,7 +64,7 @@ void drawTexturedQuad(const GLFunctions& pGl, GLuint pProgram, const ffgl::Textu
     pGl.ActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, pTexture.Handle);
     pGl.UseProgram(pProgram);
-    for (const UniformValue& uniform : pUniforms) pGl.Uniform1f(uniform.location, uniform.value);
+    for (const UniformValue& uniform : pUniforms) pGl.Uniform1f(uniform.mLocation, uniform.mValue);
     ffgl::drawFrameQuad(pPrimitive, s, t);
     pGl.UseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);

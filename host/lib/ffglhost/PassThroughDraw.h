@@ -14,8 +14,8 @@ namespace ffglhost {
 
 // A float uniform of the program and the value it gets before the draw.
 struct UniformValue {
-    GLint location;
-    float value;
+    GLint mLocation;
+    float mValue;
 };
 
 // The frame a shader plugin draws, done directly: pTexture on unit 0, pProgram

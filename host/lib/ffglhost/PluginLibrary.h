@@ -27,10 +27,10 @@ using ffgl::Word;
 
 // One finished call, for tracing.
 struct CallRecord {
-    std::uint32_t code;
-    Word input;
-    Word instance;
-    Word reply;
+    std::uint32_t mCode;
+    Word mInput;
+    Word mInstance;
+    Word mReply;
 };
 
 // The plain name of a function code ("instantiate GL"), or "unknown".

@@ -51,15 +51,15 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, std::sp
     for (InputPlaylist* input : pInputs) {
         std::uint32_t inputWidth = width, inputHeight = height;
         for (const auto& media : input->inputs())
-            if (static_cast<std::uint64_t>(media->info().width) * media->info().height >
+            if (static_cast<std::uint64_t>(media->info().mWidth) * media->info().mHeight >
                 static_cast<std::uint64_t>(inputWidth) * inputHeight) {
-                inputWidth = media->info().width;
-                inputHeight = media->info().height;
+                inputWidth = media->info().mWidth;
+                inputHeight = media->info().mHeight;
             }
         decoded.push_back(std::make_unique<BoundedQueue<VideoFrame>>(
-            framesWithin(kQueuedFrameBytes, inputWidth, inputHeight, pSettings.queueDepth)));
+            framesWithin(kQueuedFrameBytes, inputWidth, inputHeight, pSettings.mQueueDepth)));
     }
-    BoundedQueue<VideoFrame> drawn(framesWithin(kQueuedFrameBytes, width, height, pSettings.queueDepth));
+    BoundedQueue<VideoFrame> drawn(framesWithin(kQueuedFrameBytes, width, height, pSettings.mQueueDepth));
     FirstFailure failure;
     const auto fail = [&](std::exception_ptr pFailure) {
         failure.record(pFailure, drawn);
@@ -93,7 +93,7 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, std::sp
 
     try {
         ReadbackRing readback(pContext, width, height,
-                              framesWithin(kQueuedFrameBytes, width, height, pSettings.readbackDepth));
+                              framesWithin(kQueuedFrameBytes, width, height, pSettings.mReadbackDepth));
         // Two textures per input: the next frame goes into one while the
         // plugin still draws from the other. Each keeps the image it holds,
         // so that a still image repeated is uploaded once per texture, not
@@ -113,32 +113,32 @@ std::uint64_t runFramePipeline(GLContext& pContext, EffectChain& pChain, std::sp
         // textures; nullopt after the last.
         const auto prepareNext = [&](std::uint64_t pNumber) -> std::optional<double> {
             if (pInputs.empty()) {
-                if (pNumber == pSettings.sourceFrames) return std::nullopt;
-                return static_cast<double>(pNumber) / pSettings.sourceRate.value();
+                if (pNumber == pSettings.mSourceFrames) return std::nullopt;
+                return static_cast<double>(pNumber) / pSettings.mSourceRate.value();
             }
             double seconds = 0.0;
             for (std::size_t i = 0; i < pInputs.size(); ++i) {
                 const std::optional<VideoFrame> frame = decoded[i]->pop();
                 if (!frame) return std::nullopt;
-                if (i == 0) seconds = frame->seconds;
-                const Image& image = *frame->image;
+                if (i == 0) seconds = frame->mSeconds;
+                const Image& image = *frame->mImage;
                 std::optional<InputTexture>& texture = textures[i][slot];
                 // Inputs of another size get a texture of their own size.
-                if (!texture || texture->record().Width != image.width || texture->record().Height != image.height) {
+                if (!texture || texture->record().Width != image.mWidth || texture->record().Height != image.mHeight) {
                     texture.reset();
-                    texture.emplace(pSettings.powerOfTwoTextures
-                                        ? InputTexture::withPowerOfTwoSize(image, Rgba{0, 0, 0, 0}, frame->rows)
-                                        : InputTexture(image, 0, 0, Rgba{0, 0, 0, 0}, frame->rows));
-                } else if (uploaded[i][slot] != frame->image) {
-                    texture->upload(image, frame->rows);
+                    texture.emplace(pSettings.mPowerOfTwoTextures
+                                        ? InputTexture::withPowerOfTwoSize(image, Rgba{0, 0, 0, 0}, frame->mRows)
+                                        : InputTexture(image, 0, 0, Rgba{0, 0, 0, 0}, frame->mRows));
+                } else if (uploaded[i][slot] != frame->mImage) {
+                    texture->upload(image, frame->mRows);
                 }
-                uploaded[i][slot] = frame->image;
+                uploaded[i][slot] = frame->mImage;
             }
             return seconds;
         };
         for (std::optional<double> seconds = prepareNext(0); seconds;) {
             ++number;
-            if (pSettings.beforeFrame) pSettings.beforeFrame(number);
+            if (pSettings.mBeforeFrame) pSettings.mBeforeFrame(number);
             for (std::size_t i = 0; i < pInputs.size(); ++i) given[i] = &*textures[i][slot];
             const FrameRenderer& result = pChain.draw(given, *seconds, number);
             // Software renderers start drawing when flushed: the next input's

@@ -23,16 +23,16 @@ namespace ffglhost {
 constexpr std::size_t kQueuedFrameBytes = 12u << 20;
 
 struct PipelineSettings {
-    bool powerOfTwoTextures = false;  // input textures as many hosts allocate them
-    unsigned queueDepth = 3;          // frames waiting on each side of the drawing, at most (fewer when large)
-    unsigned readbackDepth = 2;       // pixel buffers in flight, at most (one when large)
+    bool mPowerOfTwoTextures = false;  // input textures as many hosts allocate them
+    unsigned mQueueDepth = 3;          // frames waiting on each side of the drawing, at most (fewer when large)
+    unsigned mReadbackDepth = 2;       // pixel buffers in flight, at most (one when large)
     // For a source (no input): how many frames, and the rate of their time.
-    std::uint64_t sourceFrames = 1;
-    FrameRate sourceRate{30, 1};
+    std::uint64_t mSourceFrames = 1;
+    FrameRate mSourceRate{30, 1};
     // Called on the calling thread, the context current, just before frame
     // pNumber (from 1) is drawn: what changes from frame to frame, such as
     // a parameter moving over the render.
-    std::function<void(std::uint64_t pNumber)> beforeFrame;
+    std::function<void(std::uint64_t pNumber)> mBeforeFrame;
 };
 
 // Runs the whole input (pInput null: a source plugin) through pChain into

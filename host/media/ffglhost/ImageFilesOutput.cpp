@@ -26,18 +26,18 @@ namespace {
 constexpr std::size_t kWrittenFrameBytes = 48u << 20;
 
 struct NumberedFrame {
-    std::uint64_t number;  // from 1
-    std::shared_ptr<const Image> image;
+    std::uint64_t mNumber;  // from 1
+    std::shared_ptr<const Image> mImage;
 };
 
 class ImageFilesOutput : public MediaOutput {
 public:
     explicit ImageFilesOutput(const OutputOptions& pOptions)
         : mOptions(pOptions),
-          mCount(pOptions.frames.value_or(0)),
-          mQueue(framesWithin(kQueuedFrameBytes, pOptions.width, pOptions.height, 2))
+          mCount(pOptions.mFrames.value_or(0)),
+          mQueue(framesWithin(kQueuedFrameBytes, pOptions.mWidth, pOptions.mHeight, 2))
     {
-        const unsigned workers = workerCount(pOptions.threads, pOptions.width, pOptions.height);
+        const unsigned workers = workerCount(pOptions.mThreads, pOptions.mWidth, pOptions.mHeight);
         for (unsigned i = 0; i < workers; ++i) mWorkers.emplace_back([this] { work(); });
     }
 
@@ -52,7 +52,7 @@ public:
     {
         rethrowFailure();
         ++mWritten;
-        if (!mQueue.push(NumberedFrame{mWritten, pFrame.image})) rethrowFailure();
+        if (!mQueue.push(NumberedFrame{mWritten, pFrame.mImage})) rethrowFailure();
     }
 
     void finish() override
@@ -64,8 +64,8 @@ public:
 
     std::string summary() const override
     {
-        const std::string size = std::to_string(mOptions.width) + "x" + std::to_string(mOptions.height);
-        if (mWritten == 1 && mCount == 1) return "wrote " + mOptions.name + " (" + size + ")";
+        const std::string size = std::to_string(mOptions.mWidth) + "x" + std::to_string(mOptions.mHeight);
+        if (mWritten == 1 && mCount == 1) return "wrote " + mOptions.mName + " (" + size + ")";
         return "wrote " + std::to_string(mWritten) + " frames of " + size + ": " + fileOf(1) + " to " +
                fileOf(mWritten);
     }
@@ -82,7 +82,7 @@ private:
         return std::max(std::min(wanted, 2u), framesWithin(kWrittenFrameBytes, pWidth, pHeight, wanted));
     }
 
-    std::string fileOf(std::uint64_t pNumber) const { return sequenceFileName(mOptions.name, pNumber, mCount); }
+    std::string fileOf(std::uint64_t pNumber) const { return sequenceFileName(mOptions.mName, pNumber, mCount); }
 
     // Every frame waits for llvmpipe's threads to draw it before it is read
     // back, and with eight writers compressing at once they waited for the
@@ -107,10 +107,10 @@ private:
         try {
             while (std::optional<NumberedFrame> frame = mQueue.pop()) {
                 // Each frame whole or not at all, as for a video.
-                const std::string path = fileOf(frame->number);
+                const std::string path = fileOf(frame->mNumber);
                 WholeFile file(path, "image ");
                 std::string reason;
-                if (!writeImage(*frame->image, file.stream(), reason))
+                if (!writeImage(*frame->mImage, file.stream(), reason))
                     throw HostError(ErrorKind::Image, "cannot write image " + path + ": " + reason +
                                                           "; check the free space of its folder");
                 file.commit();
@@ -122,14 +122,14 @@ private:
 
     bool writeImage(const Image& pImage, std::FILE* pFile, std::string& pReason) const
     {
-        if (mOptions.format != OutputFormat::Jpeg) return writePng(pImage, pFile, pReason);
+        if (mOptions.mFormat != OutputFormat::Jpeg) return writePng(pImage, pFile, pReason);
         errno = 0;
         const auto put = [](void* pContext, void* pData, int pSize) {
             std::fwrite(pData, 1, static_cast<std::size_t>(pSize), static_cast<std::FILE*>(pContext));
         };
-        const bool encoded = stbi_write_jpg_to_func(put, pFile, static_cast<int>(pImage.width),
-                                                    static_cast<int>(pImage.height), 4, pImage.pixels.data(),
-                                                    mOptions.quality.value_or(90)) != 0;
+        const bool encoded = stbi_write_jpg_to_func(put, pFile, static_cast<int>(pImage.mWidth),
+                                                    static_cast<int>(pImage.mHeight), 4, pImage.mPixels.data(),
+                                                    mOptions.mQuality.value_or(90)) != 0;
         if (encoded && std::fflush(pFile) == 0 && !std::ferror(pFile)) return true;
         pReason = !encoded ? "stb failed" : errno != 0 ? std::strerror(errno) : "the write failed";
         return false;
@@ -149,8 +149,8 @@ private:
 
 std::unique_ptr<MediaOutput> openImageFilesOutput(const OutputOptions& pOptions)
 {
-    if (pOptions.quality && (*pOptions.quality < 1 || *pOptions.quality > 100))
-        throw HostError(ErrorKind::Usage, "--quality " + std::to_string(*pOptions.quality) +
+    if (pOptions.mQuality && (*pOptions.mQuality < 1 || *pOptions.mQuality > 100))
+        throw HostError(ErrorKind::Usage, "--quality " + std::to_string(*pOptions.mQuality) +
                                               " is out of range: JPEG quality runs from 1 to 100");
     return std::make_unique<ImageFilesOutput>(pOptions);
 }

@@ -42,7 +42,7 @@ std::shared_ptr<const Image> decode(const std::string& pPath, FramePool& pPool)
     // buffer is made anyway, and the upload then needs none of its own.
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     for (int row = 0; row < height; ++row)
-        std::memcpy(image->pixels.data() + rowBytes * static_cast<std::size_t>(height - 1 - row),
+        std::memcpy(image->mPixels.data() + rowBytes * static_cast<std::size_t>(height - 1 - row),
                     data + rowBytes * static_cast<std::size_t>(row), rowBytes);
     stbi_image_free(data);
     return image;
@@ -52,10 +52,10 @@ class ImageListInput : public MediaInput {
 public:
     ImageListInput(const std::string& pName, std::vector<std::string> pFiles) : mFiles(std::move(pFiles))
     {
-        mInfo.name = pName;
-        mInfo.frames = mFiles.size();
-        mInfo.files = mFiles;
-        readHeader(mFiles.front(), mInfo.width, mInfo.height);
+        mInfo.mName = pName;
+        mInfo.mFrames = mFiles.size();
+        mInfo.mFiles = mFiles;
+        readHeader(mFiles.front(), mInfo.mWidth, mInfo.mHeight);
     }
 
     std::optional<VideoFrame> read(FramePool& pPool) override

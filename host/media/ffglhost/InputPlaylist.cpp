@@ -11,9 +11,9 @@ InputPlaylist::InputPlaylist(std::vector<std::unique_ptr<MediaInput>> pInputs, s
 {
     std::optional<std::uint64_t> sum = 0;
     for (const auto& input : mInputs) {
-        mCanCycle = mCanCycle && input->info().rewindable;
-        if (sum && input->info().frames)
-            *sum += *input->info().frames;
+        mCanCycle = mCanCycle && input->info().mRewindable;
+        if (sum && input->info().mFrames)
+            *sum += *input->info().mFrames;
         else
             sum.reset();
     }
@@ -30,8 +30,8 @@ std::optional<VideoFrame> InputPlaylist::read(FramePool& pPool)
     if (mLimit && mGiven >= *mLimit) return std::nullopt;
     std::optional<VideoFrame> frame = readNext(pPool);
     if (!frame) return std::nullopt;
-    if (mRetime) frame->seconds = static_cast<double>(mGiven) * mFrameSeconds;
-    mLast = frame->seconds;
+    if (mRetime) frame->mSeconds = static_cast<double>(mGiven) * mFrameSeconds;
+    mLast = frame->mSeconds;
     ++mGiven;
     return frame;
 }
@@ -39,13 +39,13 @@ std::optional<VideoFrame> InputPlaylist::read(FramePool& pPool)
 std::optional<VideoFrame> InputPlaylist::readNext(FramePool& pPool)
 {
     // One still image repeated is decoded once, not for every frame.
-    if (mInputs.size() == 1 && mInputs.front()->info().frames == 1u && mLimit) {
+    if (mInputs.size() == 1 && mInputs.front()->info().mFrames == 1u && mLimit) {
         if (!mStill) {
             mStill = mInputs.front()->read(pPool);
             if (!mStill) return std::nullopt;
         }
         VideoFrame frame = *mStill;
-        frame.seconds = static_cast<double>(mGiven) * mFrameSeconds;
+        frame.mSeconds = static_cast<double>(mGiven) * mFrameSeconds;
         return frame;
     }
     while (!mInputs.empty()) {
@@ -61,9 +61,9 @@ std::optional<VideoFrame> InputPlaylist::readNext(FramePool& pPool)
         std::optional<VideoFrame> frame = mInputs[mCurrent]->read(pPool);
         if (frame) {
             // Images carry no time of their own: they follow one another at the rate.
-            if (!mInputs[mCurrent]->info().rate.known())
-                frame->seconds = static_cast<double>(mGivenThisInput) * mFrameSeconds;
-            frame->seconds += mBase;
+            if (!mInputs[mCurrent]->info().mRate.known())
+                frame->mSeconds = static_cast<double>(mGivenThisInput) * mFrameSeconds;
+            frame->mSeconds += mBase;
             ++mGivenThisInput;
             ++mGivenThisCycle;
             return frame;

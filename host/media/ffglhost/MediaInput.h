@@ -16,23 +16,23 @@
 namespace ffglhost {
 
 struct InputInfo {
-    std::string name;  // as given
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    FrameRate rate;                       // unknown for images
-    std::optional<std::uint64_t> frames;  // when the input says
-    bool hasAudio = false;                // an audio stream that an output may copy
-    bool rewindable = true;               // false for standard input
+    std::string mName;  // as given
+    std::uint32_t mWidth = 0;
+    std::uint32_t mHeight = 0;
+    FrameRate mRate;                       // unknown for images
+    std::optional<std::uint64_t> mFrames;  // when the input says
+    bool mHasAudio = false;                // an audio stream that an output may copy
+    bool mRewindable = true;               // false for standard input
     // The files it reads, as it opens them: an image or video file, every
     // file of a sequence or folder, "/dev/stdin" for standard input.
-    std::vector<std::string> files;
+    std::vector<std::string> mFiles;
 };
 
 struct InputOptions {
     // For "-": raw RGBA frames of this size instead of Y4M, at rawRate.
-    std::uint32_t rawWidth = 0;
-    std::uint32_t rawHeight = 0;
-    FrameRate rawRate{30, 1};
+    std::uint32_t mRawWidth = 0;
+    std::uint32_t mRawHeight = 0;
+    FrameRate mRawRate{30, 1};
 };
 
 class MediaInput {

@@ -16,9 +16,9 @@ namespace ffglhost {
 namespace {
 
 struct FormatName {
-    OutputFormat format;
-    const char* name;
-    const char* extensions[2];
+    OutputFormat mFormat;
+    const char* mName;
+    const char* mExtensions[2];
 };
 
 const FormatName kFormats[] = {
@@ -37,18 +37,18 @@ class RawOutput : public MediaOutput {
 public:
     explicit RawOutput(const OutputOptions& pOptions) : mOptions(pOptions)
     {
-        if (pOptions.name == "-") {
+        if (pOptions.mName == "-") {
             mFile = STDOUT_FILENO;
         } else {
-            mWhole = std::make_unique<WholeFile>(pOptions.name);
+            mWhole = std::make_unique<WholeFile>(pOptions.mName);
             mFile = mWhole->descriptor();
         }
     }
 
     void write(const VideoFrame& pFrame) override
     {
-        const std::uint8_t* bytes = pFrame.image->pixels.data();
-        std::size_t left = pFrame.image->pixels.size();
+        const std::uint8_t* bytes = pFrame.mImage->mPixels.data();
+        std::size_t left = pFrame.mImage->mPixels.size();
         while (left > 0) {
             const ssize_t written = ::write(mFile, bytes, left);
             if (written < 0 && errno == EINTR) continue;
@@ -69,12 +69,12 @@ public:
 
     std::string summary() const override
     {
-        return "wrote " + std::to_string(mFrames) + " raw RGBA frames of " + std::to_string(mOptions.width) + "x" +
-               std::to_string(mOptions.height) + " to " + shownName();
+        return "wrote " + std::to_string(mFrames) + " raw RGBA frames of " + std::to_string(mOptions.mWidth) + "x" +
+               std::to_string(mOptions.mHeight) + " to " + shownName();
     }
 
 private:
-    std::string shownName() const { return mFile == STDOUT_FILENO ? "standard output" : mOptions.name; }
+    std::string shownName() const { return mFile == STDOUT_FILENO ? "standard output" : mOptions.mName; }
 
     OutputOptions mOptions;
     std::unique_ptr<WholeFile> mWhole;  // null for standard output
@@ -93,7 +93,7 @@ std::string knownOutputFormats()
 const char* outputFormatName(OutputFormat pFormat)
 {
     for (const FormatName& known : kFormats)
-        if (known.format == pFormat) return known.name;
+        if (known.mFormat == pFormat) return known.mName;
     return "?";
 }
 
@@ -103,15 +103,15 @@ OutputFormat chooseOutputFormat(const std::string& pName, const std::string& pFo
 {
     if (!pForced.empty()) {
         for (const FormatName& known : kFormats)
-            if (pForced == known.name || (known.extensions[1] && pForced == known.extensions[1])) return known.format;
+            if (pForced == known.mName || (known.mExtensions[1] && pForced == known.mExtensions[1])) return known.mFormat;
         throw HostError(ErrorKind::Usage, "--format '" + pForced + "' is not a format ffgl-host writes; it writes " +
                                               knownOutputFormats());
     }
     if (pName == "-") return OutputFormat::Y4m;
     const std::string extension = lowerExtension(pName);
     for (const FormatName& known : kFormats)
-        for (const char* candidate : known.extensions)
-            if (candidate && extension == candidate) return known.format;
+        for (const char* candidate : known.mExtensions)
+            if (candidate && extension == candidate) return known.mFormat;
     throw HostError(ErrorKind::Usage, "cannot tell what to write to " + pName +
                                           (extension.empty() ? ": it has no extension" : ": '." + extension +
                                                                                              "' is not a format ffgl-host writes") +
@@ -137,7 +137,7 @@ std::string sequenceFileName(const std::string& pName, std::uint64_t pIndex, std
 
 std::unique_ptr<MediaOutput> openOutput(const OutputOptions& pOptions)
 {
-    switch (pOptions.format) {
+    switch (pOptions.mFormat) {
     case OutputFormat::Png:
     case OutputFormat::Jpeg:
         return openImageFilesOutput(pOptions);

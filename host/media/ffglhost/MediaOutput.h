@@ -26,25 +26,25 @@ const char* outputFormatName(OutputFormat pFormat);
 bool isImageFormat(OutputFormat pFormat);
 
 struct OutputOptions {
-    std::string name;  // a file, a printf pattern for image files, or "-"
-    OutputFormat format = OutputFormat::Png;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    FrameRate rate{30, 1};
-    std::optional<std::uint64_t> frames;  // known beforehand: one image keeps its name
-    std::string codec;                    // an FFmpeg encoder; empty: the container's usual one
-    std::optional<int> crf;               // the encoder's crf option
-    std::optional<int> quality;           // JPEG 1..100; video: the encoder's fixed quantiser
-    unsigned threads = 0;                 // image writers, or the encoder's threads; 0: a default
-    std::vector<std::string> codecOptions;  // NAME=VALUE, the encoder's own options
-    std::string audioFrom;                // a file whose first audio stream a video gets unchanged
+    std::string mName;  // a file, a printf pattern for image files, or "-"
+    OutputFormat mFormat = OutputFormat::Png;
+    std::uint32_t mWidth = 0;
+    std::uint32_t mHeight = 0;
+    FrameRate mRate{30, 1};
+    std::optional<std::uint64_t> mFrames;  // known beforehand: one image keeps its name
+    std::string mCodec;                    // an FFmpeg encoder; empty: the container's usual one
+    std::optional<int> mCrf;               // the encoder's crf option
+    std::optional<int> mQuality;           // JPEG 1..100; video: the encoder's fixed quantiser
+    unsigned mThreads = 0;                 // image writers, or the encoder's threads; 0: a default
+    std::vector<std::string> mCodecOptions;  // NAME=VALUE, the encoder's own options
+    std::string mAudioFrom;                // a file whose first audio stream a video gets unchanged
 };
 
 class MediaOutput {
 public:
     virtual ~MediaOutput() = default;
 
-    // One frame, called from one thread in frame order; pFrame.seconds is
+    // One frame, called from one thread in frame order; pFrame.mSeconds is
     // its time in the output. Throws HostError (Image) for a failed write,
     // also a failure of an earlier frame written in the background.
     virtual void write(const VideoFrame& pFrame) = 0;

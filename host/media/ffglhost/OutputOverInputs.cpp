@@ -12,10 +12,10 @@ namespace ffglhost {
 namespace {
 
 struct InputFile {
-    dev_t device;
-    ino_t inode;
-    std::string file;
-    const InputInfo* input;
+    dev_t mDevice;
+    ino_t mInode;
+    std::string mFile;
+    const InputInfo* mInput;
 };
 
 bool regularFile(const std::string& pPath, struct stat& pFile)
@@ -42,26 +42,26 @@ unsigned long long numberIn(const std::string& pName, const std::string& pPrefix
 std::vector<std::string> existingOutputFiles(const OutputOptions& pOutput)
 {
     std::error_code error;
-    if (pOutput.name == "-") return {"/dev/stdout"};
-    const std::uint64_t count = pOutput.frames.value_or(0);
-    if (!isImageFormat(pOutput.format) || count == 1)
-        return std::filesystem::exists(pOutput.name, error) ? std::vector<std::string>{pOutput.name}
+    if (pOutput.mName == "-") return {"/dev/stdout"};
+    const std::uint64_t count = pOutput.mFrames.value_or(0);
+    if (!isImageFormat(pOutput.mFormat) || count == 1)
+        return std::filesystem::exists(pOutput.mName, error) ? std::vector<std::string>{pOutput.mName}
                                                             : std::vector<std::string>{};
 
     // What comes before and after the number in every name of the sequence.
     std::string prefix, suffix;
     static const std::regex kConversion("%0?[0-9]{0,2}d");
     std::smatch conversion;
-    if (isNumberPattern(pOutput.name) && std::regex_search(pOutput.name, conversion, kConversion)) {
+    if (isNumberPattern(pOutput.mName) && std::regex_search(pOutput.mName, conversion, kConversion)) {
         prefix = conversion.prefix();
         suffix = conversion.suffix();
     } else {
         // As sequenceFileName numbers it: "-0001" before the extension.
-        const std::size_t slash = pOutput.name.rfind('/');
-        std::size_t dot = pOutput.name.rfind('.');
-        if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = pOutput.name.size();
-        prefix = pOutput.name.substr(0, dot) + "-";
-        suffix = pOutput.name.substr(dot);
+        const std::size_t slash = pOutput.mName.rfind('/');
+        std::size_t dot = pOutput.mName.rfind('.');
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = pOutput.mName.size();
+        prefix = pOutput.mName.substr(0, dot) + "-";
+        suffix = pOutput.mName.substr(dot);
     }
     // The folder that holds the part with the number: a pattern may number
     // folders too (shots%02d/frame.png).
@@ -75,7 +75,7 @@ std::vector<std::string> existingOutputFiles(const OutputOptions& pOutput)
         const std::string candidate = folder + entry.path().filename().string() + rest;
         const unsigned long long number = numberIn(candidate, prefix, suffix);
         if (number == 0 || (count != 0 && number > count)) continue;
-        if (sequenceFileName(pOutput.name, number, count) == candidate && std::filesystem::exists(candidate, error))
+        if (sequenceFileName(pOutput.mName, number, count) == candidate && std::filesystem::exists(candidate, error))
             files.push_back(candidate);
     }
     return files;
@@ -89,7 +89,7 @@ void refuseOutputOverInputs(const OutputOptions& pOutput, const std::vector<cons
     if (existing.empty()) return;
     std::vector<InputFile> read;
     for (const InputInfo* input : pInputs)
-        for (const std::string& file : input->files) {
+        for (const std::string& file : input->mFiles) {
             struct stat status {};
             if (regularFile(file, status)) read.push_back(InputFile{status.st_dev, status.st_ino, file, input});
         }
@@ -99,18 +99,18 @@ void refuseOutputOverInputs(const OutputOptions& pOutput, const std::vector<cons
         struct stat status {};
         if (!regularFile(written, status)) continue;
         for (const InputFile& input : read) {
-            if (input.device != status.st_dev || input.inode != status.st_ino) continue;
-            const bool standardInput = input.file == "/dev/stdin";
+            if (input.mDevice != status.st_dev || input.mInode != status.st_ino) continue;
+            const bool standardInput = input.mFile == "/dev/stdin";
             const std::string inputName =
                 standardInput ? "standard input"
-                              : input.file + (input.input->name != input.file ? " of " + input.input->name : "");
-            const std::string output = pOutput.name == "-"          ? "standard output"
-                                       : written == pOutput.name ? "the output " + pOutput.name
-                                                                 : "the output " + pOutput.name + " would write " +
+                              : input.mFile + (input.mInput->mName != input.mFile ? " of " + input.mInput->mName : "");
+            const std::string output = pOutput.mName == "-"          ? "standard output"
+                                       : written == pOutput.mName ? "the output " + pOutput.mName
+                                                                 : "the output " + pOutput.mName + " would write " +
                                                                        written + ", which";
             throw HostError(ErrorKind::Usage,
                             output + " is the input " + inputName + " (the same file" +
-                                (written == input.file ? "" : ", through a link or another spelling of its path") +
+                                (written == input.mFile ? "" : ", through a link or another spelling of its path") +
                                 "); writing it would destroy the input, so nothing was written: give -o a name that "
                                 "no input has");
         }

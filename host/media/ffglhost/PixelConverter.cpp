@@ -19,15 +19,15 @@ namespace {
 void wrap(AVFrame& pFrame, const Image& pImage, RowOrder pRows = RowOrder::TopFirst)
 {
     av_frame_unref(&pFrame);
-    auto* pixels = const_cast<std::uint8_t*>(pImage.pixels.data());
-    pFrame.buf[0] = av_buffer_create(pixels, static_cast<int>(pImage.pixels.size()), [](void*, std::uint8_t*) {},
+    auto* pixels = const_cast<std::uint8_t*>(pImage.mPixels.data());
+    pFrame.buf[0] = av_buffer_create(pixels, static_cast<int>(pImage.mPixels.size()), [](void*, std::uint8_t*) {},
                                      nullptr, 0);
-    const int rowBytes = static_cast<int>(pImage.width * 4);
-    const bool flipped = pRows == RowOrder::BottomFirst && pImage.height > 0;
-    pFrame.data[0] = flipped ? pixels + static_cast<std::size_t>(rowBytes) * (pImage.height - 1) : pixels;
+    const int rowBytes = static_cast<int>(pImage.mWidth * 4);
+    const bool flipped = pRows == RowOrder::BottomFirst && pImage.mHeight > 0;
+    pFrame.data[0] = flipped ? pixels + static_cast<std::size_t>(rowBytes) * (pImage.mHeight - 1) : pixels;
     pFrame.linesize[0] = flipped ? -rowBytes : rowBytes;
-    pFrame.width = static_cast<int>(pImage.width);
-    pFrame.height = static_cast<int>(pImage.height);
+    pFrame.width = static_cast<int>(pImage.mWidth);
+    pFrame.height = static_cast<int>(pImage.mHeight);
     pFrame.format = AV_PIX_FMT_RGBA;
 }
 

@@ -17,12 +17,12 @@ bool writeRows(png_structp pPng, png_infop pInfo, std::FILE* pFile, const Image&
     png_init_io(pPng, pFile);
     png_set_compression_level(pPng, 3);
     png_set_filter(pPng, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(pPng, pInfo, pImage.width, pImage.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+    png_set_IHDR(pPng, pInfo, pImage.mWidth, pImage.mHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(pPng, pInfo);
-    const std::size_t rowBytes = static_cast<std::size_t>(pImage.width) * 4;
-    for (std::uint32_t row = 0; row < pImage.height; ++row)
-        png_write_row(pPng, const_cast<png_bytep>(pImage.pixels.data() + row * rowBytes));
+    const std::size_t rowBytes = static_cast<std::size_t>(pImage.mWidth) * 4;
+    for (std::uint32_t row = 0; row < pImage.mHeight; ++row)
+        png_write_row(pPng, const_cast<png_bytep>(pImage.mPixels.data() + row * rowBytes));
     png_write_end(pPng, pInfo);
     return true;
 }

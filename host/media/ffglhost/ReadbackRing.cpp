@@ -43,7 +43,7 @@ VideoFrame ReadbackRing::finishOldest(FramePool& pPool)
     const Pending pending = mPending.front();
     mPending.pop_front();
     const std::size_t rowBytes = static_cast<std::size_t>(mWidth) * 4;
-    mGl.BindBuffer(GL_PIXEL_PACK_BUFFER, pending.buffer);
+    mGl.BindBuffer(GL_PIXEL_PACK_BUFFER, pending.mBuffer);
     const auto* mapped = static_cast<const std::uint8_t*>(
         mGl.MapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(rowBytes * mHeight), GL_MAP_READ_BIT));
     if (mapped == nullptr) {
@@ -55,11 +55,11 @@ VideoFrame ReadbackRing::finishOldest(FramePool& pPool)
     std::shared_ptr<Image> image = pPool.acquire(mWidth, mHeight);
     // The framebuffer's rows count from the bottom; images start at the top.
     for (std::uint32_t row = 0; row < mHeight; ++row)
-        std::memcpy(image->pixels.data() + row * rowBytes, mapped + (mHeight - 1 - row) * rowBytes, rowBytes);
+        std::memcpy(image->mPixels.data() + row * rowBytes, mapped + (mHeight - 1 - row) * rowBytes, rowBytes);
     mGl.UnmapBuffer(GL_PIXEL_PACK_BUFFER);
     mGl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     throwOnHostGLError("reading a frame back");
-    return VideoFrame{std::move(image), pending.seconds};
+    return VideoFrame{std::move(image), pending.mSeconds};
 }
 
 }  // namespace ffglhost

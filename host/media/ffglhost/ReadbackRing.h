@@ -35,8 +35,8 @@ public:
 
 private:
     struct Pending {
-        GLuint buffer;
-        double seconds;
+        GLuint mBuffer;
+        double mSeconds;
     };
 
     const GLFunctions& mGl;

@@ -14,19 +14,19 @@ namespace ffglhost {
 
 // A rate as a fraction, as containers store it (30000/1001); 0/1 is unknown.
 struct FrameRate {
-    int num = 0;
-    int den = 1;
+    int mNum = 0;
+    int mDen = 1;
 
-    bool known() const { return num > 0 && den > 0; }
-    double value() const { return known() ? static_cast<double>(num) / den : 0.0; }
+    bool known() const { return mNum > 0 && mDen > 0; }
+    double value() const { return known() ? static_cast<double>(mNum) / mDen : 0.0; }
 };
 
 struct VideoFrame {
-    std::shared_ptr<const Image> image;
-    double seconds = 0.0;  // the frame's time: from its input's timestamps, or its number over the rate
+    std::shared_ptr<const Image> mImage;
+    double mSeconds = 0.0;  // the frame's time: from its input's timestamps, or its number over the rate
     // Decoders write rows bottom first, as textures take them, when a
     // conversion is made anyway: the upload then needs no flip of its own.
-    RowOrder rows = RowOrder::TopFirst;
+    RowOrder mRows = RowOrder::TopFirst;
 };
 
 // How many RGBA frames of pWidth x pHeight a queue may hold so that they
@@ -54,7 +54,7 @@ public:
         {
             std::lock_guard lock(mMutex);
             for (auto it = mFree.begin(); it != mFree.end(); ++it)
-                if ((*it)->width == pWidth && (*it)->height == pHeight) {
+                if ((*it)->mWidth == pWidth && (*it)->mHeight == pHeight) {
                     image = std::move(*it);
                     mFree.erase(it);
                     break;
@@ -62,9 +62,9 @@ public:
         }
         if (!image) {
             image = std::make_unique<Image>();
-            image->width = pWidth;
-            image->height = pHeight;
-            image->pixels.resize(static_cast<std::size_t>(pWidth) * pHeight * 4);
+            image->mWidth = pWidth;
+            image->mHeight = pHeight;
+            image->mPixels.resize(static_cast<std::size_t>(pWidth) * pHeight * 4);
         }
         std::shared_ptr<FramePool> self = shared_from_this();
         return std::shared_ptr<Image>(image.release(), [self](Image* pImage) { self->giveBack(pImage); });

@@ -27,12 +27,12 @@ namespace {
 
 // Where the input comes from and how to open it again for a rewind.
 struct Source {
-    std::string url;
-    std::string shown;                      // the name in messages
-    std::string file;                       // the file it is, for InputInfo::files
-    const AVInputFormat* format = nullptr;  // null: let FFmpeg probe
-    std::string rawSize;                    // for raw video: "WxH"
-    std::string rawRate;
+    std::string mUrl;
+    std::string mShown;                      // the name in messages
+    std::string mFile;                       // the file it is, for InputInfo::mFiles
+    const AVInputFormat* mFormat = nullptr;  // null: let FFmpeg probe
+    std::string mRawSize;                    // for raw video: "WxH"
+    std::string mRawRate;
 };
 
 class VideoInput : public MediaInput {
@@ -40,9 +40,9 @@ public:
     explicit VideoInput(Source pSource) : mSource(std::move(pSource))
     {
         open();
-        mInfo.name = mSource.shown;
-        mInfo.rewindable = mSource.url != "pipe:0";
-        mInfo.files = {mSource.file};
+        mInfo.mName = mSource.mShown;
+        mInfo.mRewindable = mSource.mUrl != "pipe:0";
+        mInfo.mFiles = {mSource.mFile};
     }
 
     ~VideoInput() override { close(); }
@@ -86,12 +86,12 @@ private:
     // The first frame that did not come: the frames before it were drawn.
     [[noreturn]] void failAtFrame(const char* pWhat, const std::string& pReason) const
     {
-        const bool file = mSource.url != "pipe:0";
-        throw HostError(ErrorKind::Image, std::string(pWhat) + " " + mSource.shown + " at frame " +
+        const bool file = mSource.mUrl != "pipe:0";
+        throw HostError(ErrorKind::Image, std::string(pWhat) + " " + mSource.mShown + " at frame " +
                                               std::to_string(mCounted + 1) + ": " + pReason +
                                               (file ? "; the file is damaged there: copy it again whole, or let "
                                                       "ffmpeg re-encode what it can read of it (ffmpeg -i " +
-                                                          mSource.shown + " fixed.mkv)"
+                                                          mSource.mShown + " fixed.mkv)"
                                                     : "; the stream is damaged there"));
     }
 
@@ -118,18 +118,18 @@ private:
     std::optional<VideoFrame> endOfVideo() const
     {
         if (mFormat->duration <= 0 || mFormat->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE ||
-            !mInfo.rate.known() || mReached == AV_NOPTS_VALUE)
+            !mInfo.mRate.known() || mReached == AV_NOPTS_VALUE)
             return std::nullopt;
         const std::int64_t start = mFormat->start_time == AV_NOPTS_VALUE ? 0 : mFormat->start_time;
         const double reached = static_cast<double>(mReached - start) / AV_TIME_BASE;
         const double lasts = static_cast<double>(mFormat->duration) / AV_TIME_BASE;
-        if (lasts - reached <= 1.5 / mInfo.rate.value()) return std::nullopt;
+        if (lasts - reached <= 1.5 / mInfo.mRate.value()) return std::nullopt;
         char times[96];
         std::snprintf(times, sizeof times, "at %.2f s, and its container says it lasts %.2f s", reached, lasts);
-        const std::string frames = mInfo.frames ? " (" + std::to_string(*mInfo.frames) + " frames)" : "";
+        const std::string frames = mInfo.mFrames ? " (" + std::to_string(*mInfo.mFrames) + " frames)" : "";
         const std::string held = std::to_string(mCounted);
         throw HostError(ErrorKind::Image,
-                        mSource.shown + " is cut short: its video ends " +
+                        mSource.mShown + " is cut short: its video ends " +
                             (mCounted == 0 ? "before its first frame, " : "after frame " + held + ", ") + times +
                             frames + "; copy it again whole" +
                             (mCounted == 0 ? "" : ", or render the frames it holds with --frames " + held));
@@ -138,22 +138,22 @@ private:
     void open()
     {
         AVDictionary* options = nullptr;
-        if (!mSource.rawSize.empty()) {
-            av_dict_set(&options, "video_size", mSource.rawSize.c_str(), 0);
+        if (!mSource.mRawSize.empty()) {
+            av_dict_set(&options, "video_size", mSource.mRawSize.c_str(), 0);
             av_dict_set(&options, "pixel_format", "rgba", 0);
-            av_dict_set(&options, "framerate", mSource.rawRate.c_str(), 0);
+            av_dict_set(&options, "framerate", mSource.mRawRate.c_str(), 0);
         }
-        const int opened = avformat_open_input(&mFormat, mSource.url.c_str(), mSource.format, &options);
+        const int opened = avformat_open_input(&mFormat, mSource.mUrl.c_str(), mSource.mFormat, &options);
         av_dict_free(&options);
         if (opened < 0)
-            throw HostError(ErrorKind::Image, "cannot read " + mSource.shown + ": " + ffmpegErrorText(opened) +
+            throw HostError(ErrorKind::Image, "cannot read " + mSource.mShown + ": " + ffmpegErrorText(opened) +
                                                   "; give an image, a numbered sequence, a folder or a video file");
         avformat_find_stream_info(mFormat, nullptr);  // a failure leaves what the header gave
         const AVCodec* codec = nullptr;
         mStream = av_find_best_stream(mFormat, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
         if (mStream < 0 || codec == nullptr) {
             close();
-            throw HostError(ErrorKind::Image, "cannot read " + mSource.shown +
+            throw HostError(ErrorKind::Image, "cannot read " + mSource.mShown +
                                                   (mStream < 0 ? ": it holds no video stream"
                                                                : ": FFmpeg has no decoder for its video") +
                                                   "; give an image, a numbered sequence, a folder or a video file");
@@ -169,7 +169,7 @@ private:
         const int ready = avcodec_open2(mDecoder, codec, nullptr);
         if (ready < 0) {
             close();
-            throw HostError(ErrorKind::Image, "cannot decode " + mSource.shown + ": " + ffmpegErrorText(ready));
+            throw HostError(ErrorKind::Image, "cannot decode " + mSource.mShown + ": " + ffmpegErrorText(ready));
         }
         // From here on: what probing the streams logged is read again below
         // only from FFmpeg's buffer, and a decoder's trial logs its own errors.
@@ -183,21 +183,21 @@ private:
         mTimeBase = stream->time_base;
         mStart = stream->start_time == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : stream->start_time;
 
-        mInfo.width = static_cast<std::uint32_t>(stream->codecpar->width);
-        mInfo.height = static_cast<std::uint32_t>(stream->codecpar->height);
+        mInfo.mWidth = static_cast<std::uint32_t>(stream->codecpar->width);
+        mInfo.mHeight = static_cast<std::uint32_t>(stream->codecpar->height);
         const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-        mInfo.rate = rate.num > 0 && rate.den > 0 ? FrameRate{rate.num, rate.den} : FrameRate{};
+        mInfo.mRate = rate.num > 0 && rate.den > 0 ? FrameRate{rate.num, rate.den} : FrameRate{};
         if (stream->nb_frames > 0) {
-            mInfo.frames = static_cast<std::uint64_t>(stream->nb_frames);
-        } else if (mFormat->duration > 0 && mInfo.rate.known()) {
+            mInfo.mFrames = static_cast<std::uint64_t>(stream->nb_frames);
+        } else if (mFormat->duration > 0 && mInfo.mRate.known()) {
             // An estimate: containers without a frame count give a duration.
-            mInfo.frames = static_cast<std::uint64_t>(
-                static_cast<double>(mFormat->duration) / AV_TIME_BASE * mInfo.rate.value() + 0.5);
+            mInfo.mFrames = static_cast<std::uint64_t>(
+                static_cast<double>(mFormat->duration) / AV_TIME_BASE * mInfo.mRate.value() + 0.5);
         }
-        mInfo.hasAudio = av_find_best_stream(mFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-        if (mInfo.width == 0 || mInfo.height == 0) {
+        mInfo.mHasAudio = av_find_best_stream(mFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+        if (mInfo.mWidth == 0 || mInfo.mHeight == 0) {
             close();
-            throw HostError(ErrorKind::Image, "cannot read " + mSource.shown + ": its video has no frame size");
+            throw HostError(ErrorKind::Image, "cannot read " + mSource.mShown + ": its video has no frame size");
         }
     }
 
@@ -216,7 +216,7 @@ private:
         const auto height = static_cast<std::uint32_t>(mFrame->height);
         std::shared_ptr<Image> image = pPool.acquire(width, height);
         if (!mConverter.toRgba(*mFrame, *image, RowOrder::BottomFirst))
-            throw HostError(ErrorKind::Image, "cannot convert the frames of " + mSource.shown +
+            throw HostError(ErrorKind::Image, "cannot convert the frames of " + mSource.mShown +
                                                   " to RGBA: FFmpeg does not convert their pixel format");
 
         std::int64_t stamp = mFrame->best_effort_timestamp;
@@ -225,8 +225,8 @@ private:
         if (stamp != AV_NOPTS_VALUE) {
             if (mStart == AV_NOPTS_VALUE) mStart = stamp;
             seconds = static_cast<double>(stamp - mStart) * av_q2d(mTimeBase);
-        } else if (mInfo.rate.known()) {
-            seconds = static_cast<double>(mCounted) / mInfo.rate.value();
+        } else if (mInfo.mRate.known()) {
+            seconds = static_cast<double>(mCounted) / mInfo.mRate.value();
         }
         ++mCounted;
         av_frame_unref(mFrame);
@@ -260,14 +260,14 @@ std::unique_ptr<MediaInput> openVideoFile(const std::string& pPath)
 std::unique_ptr<MediaInput> openStandardInput(const InputOptions& pOptions)
 {
     Source source{"pipe:0", "standard input", "/dev/stdin", nullptr, {}, {}};
-    if (pOptions.rawWidth > 0) {
-        source.format = av_find_input_format("rawvideo");
-        source.rawSize = std::to_string(pOptions.rawWidth) + "x" + std::to_string(pOptions.rawHeight);
-        source.rawRate = std::to_string(pOptions.rawRate.num) + "/" + std::to_string(pOptions.rawRate.den);
-        source.shown = "standard input (raw RGBA " + source.rawSize + ")";
+    if (pOptions.mRawWidth > 0) {
+        source.mFormat = av_find_input_format("rawvideo");
+        source.mRawSize = std::to_string(pOptions.mRawWidth) + "x" + std::to_string(pOptions.mRawHeight);
+        source.mRawRate = std::to_string(pOptions.mRawRate.mNum) + "/" + std::to_string(pOptions.mRawRate.mDen);
+        source.mShown = "standard input (raw RGBA " + source.mRawSize + ")";
     } else {
-        source.format = av_find_input_format("yuv4mpegpipe");
-        source.shown = "standard input (Y4M)";
+        source.mFormat = av_find_input_format("yuv4mpegpipe");
+        source.mShown = "standard input (Y4M)";
     }
     return std::make_unique<VideoInput>(std::move(source));
 }

@@ -50,14 +50,14 @@ constexpr unsigned kConvertedFrames = 3;
 class VideoOutput : public MediaOutput {
 public:
     explicit VideoOutput(const OutputOptions& pOptions)
-        : mOptions(pOptions), mShown(pOptions.name == "-" ? "standard output" : pOptions.name)
+        : mOptions(pOptions), mShown(pOptions.mName == "-" ? "standard output" : pOptions.mName)
     {
-        mFormat = av_guess_format(muxerName(pOptions.format), nullptr, nullptr);
+        mFormat = av_guess_format(muxerName(pOptions.mFormat), nullptr, nullptr);
         if (mFormat == nullptr) throw HostError(ErrorKind::HostGL, "FFmpeg has no muxer for " + mShown);
         try {
             openEncoder();
-            if (pOptions.name != "-") mFile = std::make_unique<WholeFile>(pOptions.name);
-            int started = startMux(!pOptions.audioFrom.empty() && pOptions.format != OutputFormat::Y4m);
+            if (pOptions.mName != "-") mFile = std::make_unique<WholeFile>(pOptions.mName);
+            int started = startMux(!pOptions.mAudioFrom.empty() && pOptions.mFormat != OutputFormat::Y4m);
             if (started < 0 && mAudio && mAudio->copies()) {
                 // Some containers take a codec by its tag and refuse it only
                 // as they start (Opus in .mov): the video goes on without the
@@ -90,7 +90,7 @@ public:
     void write(const VideoFrame& pFrame) override
     {
         rethrowFailure();
-        std::int64_t pts = std::llround(pFrame.seconds * mOptions.rate.num / mOptions.rate.den);
+        std::int64_t pts = std::llround(pFrame.mSeconds * mOptions.mRate.mNum / mOptions.mRate.mDen);
         if (pts <= mLastPts) pts = mLastPts + 1;  // one frame per tick at most, in order
         mLastPts = pts;
 
@@ -99,7 +99,7 @@ public:
         // An encoder that keeps a reference (Y4M's wraps the frame in its
         // packet) gets fresh buffers for the next one.
         av_frame_make_writable(*frame);
-        if (!mConverter.fromRgba(*pFrame.image, **frame))
+        if (!mConverter.fromRgba(*pFrame.mImage, **frame))
             throw HostError(ErrorKind::Usage, std::string("cannot convert RGBA frames for the encoder ") +
                                                   mEncoder->codec->name + ": give another --codec");
         (*frame)->pts = pts;
@@ -113,7 +113,7 @@ public:
         if (mEncoding.joinable()) mEncoding.join();
         rethrowFailure();
         encode(nullptr);
-        if (mAudio) mAudio->copyUntil(mMux, static_cast<double>(mLastPts + 1) / mOptions.rate.value(), mShown);
+        if (mAudio) mAudio->copyUntil(mMux, static_cast<double>(mLastPts + 1) / mOptions.mRate.value(), mShown);
         const int ended = av_write_trailer(mMux);
         if (ended < 0) throw HostError(ErrorKind::Image, "cannot finish " + mShown + ": " + ffmpegErrorText(ended));
         if (mFile) {
@@ -122,16 +122,16 @@ public:
         }
         if (!mAudioSkipped.empty())
             std::cerr << "render: " << mShown << " has no audio: " << mAudioSkipped
-                      << (mOptions.format == OutputFormat::Mkv ? "" : "; a .mkv output keeps it") << "\n";
+                      << (mOptions.mFormat == OutputFormat::Mkv ? "" : "; a .mkv output keeps it") << "\n";
     }
 
     std::string summary() const override
     {
         char rate[32];
-        std::snprintf(rate, sizeof rate, "%.6g", mOptions.rate.value());
-        return "wrote " + std::to_string(mWritten) + " frames of " + std::to_string(mOptions.width) + "x" +
-               std::to_string(mOptions.height) + " at " + rate + " fps to " + mShown + " (" +
-               (mOptions.format == OutputFormat::Y4m ? "Y4M, 4:4:4" : mEncoder->codec->name) +
+        std::snprintf(rate, sizeof rate, "%.6g", mOptions.mRate.value());
+        return "wrote " + std::to_string(mWritten) + " frames of " + std::to_string(mOptions.mWidth) + "x" +
+               std::to_string(mOptions.mHeight) + " at " + rate + " fps to " + mShown + " (" +
+               (mOptions.mFormat == OutputFormat::Y4m ? "Y4M, 4:4:4" : mEncoder->codec->name) +
                (mAudio && mAudio->copies() ? ", audio copied" : "") + ")";
     }
 
@@ -139,13 +139,13 @@ private:
     void openEncoder()
     {
         const AVCodec* codec = nullptr;
-        if (!mOptions.codec.empty()) {
-            codec = avcodec_find_encoder_by_name(mOptions.codec.c_str());
+        if (!mOptions.mCodec.empty()) {
+            codec = avcodec_find_encoder_by_name(mOptions.mCodec.c_str());
             if (codec == nullptr || codec->type != AVMEDIA_TYPE_VIDEO)
-                throw HostError(ErrorKind::Usage, "--codec " + mOptions.codec +
+                throw HostError(ErrorKind::Usage, "--codec " + mOptions.mCodec +
                                                       ": FFmpeg has no video encoder of that name; `ffmpeg -encoders` "
                                                       "lists them (libx264, libx265, libvpx-vp9, mpeg4, ...)");
-        } else if (mOptions.format == OutputFormat::Y4m) {
+        } else if (mOptions.mFormat == OutputFormat::Y4m) {
             codec = avcodec_find_encoder(AV_CODEC_ID_WRAPPED_AVFRAME);
         } else {
             codec = avcodec_find_encoder_by_name("libx264");
@@ -154,20 +154,20 @@ private:
         if (codec == nullptr) throw HostError(ErrorKind::Usage, "FFmpeg has no encoder for " + mShown + ": give --codec");
 
         mEncoder = avcodec_alloc_context3(codec);
-        mEncoder->width = static_cast<int>(mOptions.width);
-        mEncoder->height = static_cast<int>(mOptions.height);
-        mEncoder->time_base = AVRational{mOptions.rate.den, mOptions.rate.num};
-        mEncoder->framerate = AVRational{mOptions.rate.num, mOptions.rate.den};
+        mEncoder->width = static_cast<int>(mOptions.mWidth);
+        mEncoder->height = static_cast<int>(mOptions.mHeight);
+        mEncoder->time_base = AVRational{mOptions.mRate.mDen, mOptions.mRate.mNum};
+        mEncoder->framerate = AVRational{mOptions.mRate.mNum, mOptions.mRate.mDen};
         mEncoder->pix_fmt = choosePixelFormat(codec);
-        mEncoder->thread_count = static_cast<int>(mOptions.threads);
+        mEncoder->thread_count = static_cast<int>(mOptions.mThreads);
         if (mFormat->flags & AVFMT_GLOBALHEADER) mEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary* settings = nullptr;
-        if (mOptions.crf) av_dict_set_int(&settings, "crf", *mOptions.crf, 0);
-        if (mOptions.quality) {
+        if (mOptions.mCrf) av_dict_set_int(&settings, "crf", *mOptions.mCrf, 0);
+        if (mOptions.mQuality) {
             mEncoder->flags |= AV_CODEC_FLAG_QSCALE;
-            mEncoder->global_quality = FF_QP2LAMBDA * *mOptions.quality;
+            mEncoder->global_quality = FF_QP2LAMBDA * *mOptions.mQuality;
         }
-        for (const std::string& option : mOptions.codecOptions) {
+        for (const std::string& option : mOptions.mCodecOptions) {
             const std::size_t equals = option.find('=');
             av_dict_set(&settings, option.substr(0, equals).c_str(), option.substr(equals + 1).c_str(), 0);
         }
@@ -206,7 +206,7 @@ private:
     // FFmpeg's result.
     int startMux(bool pAudio)
     {
-        const std::string url = mOptions.name == "-" ? "pipe:1" : "file:" + mOptions.name;
+        const std::string url = mOptions.mName == "-" ? "pipe:1" : "file:" + mOptions.mName;
         avformat_alloc_output_context2(&mMux, mFormat, nullptr, url.c_str());
         if (mMux == nullptr) throw std::bad_alloc();
         mStream = avformat_new_stream(mMux, nullptr);
@@ -214,7 +214,7 @@ private:
         avcodec_parameters_from_context(mStream->codecpar, mEncoder);
         mStream->time_base = mEncoder->time_base;
         mStream->avg_frame_rate = mEncoder->framerate;
-        if (pAudio) mAudio = std::make_unique<AudioCopy>(mOptions.audioFrom, mMux, mAudioSkipped);
+        if (pAudio) mAudio = std::make_unique<AudioCopy>(mOptions.mAudioFrom, mMux, mAudioSkipped);
         if (!(mMux->oformat->flags & AVFMT_NOFILE)) {
             if (mFile) {
                 mMux->pb = openDescriptorIo(mFile->descriptor());
@@ -254,7 +254,7 @@ private:
         pthread_setname_np(pthread_self(), "ffgl-mux");  // as top and debuggers show it
         try {
             while (std::optional<AVFrame*> frame = mConverted.pop()) {
-                if (mAudio) mAudio->copyUntil(mMux, static_cast<double>((*frame)->pts) / mOptions.rate.value(), mShown);
+                if (mAudio) mAudio->copyUntil(mMux, static_cast<double>((*frame)->pts) / mOptions.mRate.value(), mShown);
                 encode(*frame);
                 mSpare.push(*frame);
             }
@@ -274,7 +274,7 @@ private:
 
     AVPixelFormat choosePixelFormat(const AVCodec* pCodec) const
     {
-        if (mOptions.format == OutputFormat::Y4m && pCodec->id == AV_CODEC_ID_WRAPPED_AVFRAME) return AV_PIX_FMT_YUV444P;
+        if (mOptions.mFormat == OutputFormat::Y4m && pCodec->id == AV_CODEC_ID_WRAPPED_AVFRAME) return AV_PIX_FMT_YUV444P;
         if (pCodec->pix_fmts == nullptr) return AV_PIX_FMT_YUV420P;
         // 4:2:0 is what players expect; else the encoder's first choice.
         for (const AVPixelFormat* format = pCodec->pix_fmts; *format != AV_PIX_FMT_NONE; ++format)
@@ -296,7 +296,7 @@ private:
             const int written = av_interleaved_write_frame(mMux, mPacket);
             if (written < 0)
                 throw HostError(ErrorKind::Image, "cannot write to " + mShown + ": " + ffmpegErrorText(written) +
-                                                      (mOptions.name == "-" ? "; the reader stopped reading" : ""));
+                                                      (mOptions.mName == "-" ? "; the reader stopped reading" : ""));
         }
     }
 

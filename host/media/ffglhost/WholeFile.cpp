@@ -26,8 +26,8 @@ namespace {
 // waits for one.
 enum SlotState : int { kFree, kFilling, kArmed };
 struct Slot {
-    std::atomic<int> state{kFree};
-    char path[PATH_MAX];
+    std::atomic<int> mState{kFree};
+    char mPath[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
 constexpr int kSlots = 256;
@@ -36,7 +36,7 @@ Slot gSlots[kSlots];
 extern "C" void removeTemporariesAndDie(int pSignal)
 {
     for (Slot& slot : gSlots)
-        if (slot.state.load() == kArmed) ::unlink(slot.path);
+        if (slot.mState.load() == kArmed) ::unlink(slot.mPath);
     // SA_RESETHAND gave the signal its default action back: it now ends the
     // process as it would have without this handler.
     ::raise(pSignal);
@@ -67,10 +67,10 @@ int armSlot(const std::string& pPath)
     for (;;) {
         for (int i = 0; i < kSlots; ++i) {
             int expected = kFree;
-            if (!gSlots[i].state.compare_exchange_strong(expected, kFilling)) continue;
-            std::strncpy(gSlots[i].path, pPath.c_str(), PATH_MAX - 1);
-            gSlots[i].path[PATH_MAX - 1] = '\0';
-            gSlots[i].state.store(kArmed);
+            if (!gSlots[i].mState.compare_exchange_strong(expected, kFilling)) continue;
+            std::strncpy(gSlots[i].mPath, pPath.c_str(), PATH_MAX - 1);
+            gSlots[i].mPath[PATH_MAX - 1] = '\0';
+            gSlots[i].mState.store(kArmed);
             return i;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -79,7 +79,7 @@ int armSlot(const std::string& pPath)
 
 void freeSlot(int& pSlot)
 {
-    if (pSlot >= 0) gSlots[pSlot].state.store(kFree);
+    if (pSlot >= 0) gSlots[pSlot].mState.store(kFree);
     pSlot = -1;
 }
 

@@ -32,8 +32,8 @@ std::string propertyNameFor(std::string_view pParameterName, std::uint32_t pInde
 enum class ElementKind { Effect, Source, None };
 
 struct ElementChoice {
-    ElementKind kind;
-    std::string reason;  // why there is no element; empty otherwise
+    ElementKind mKind;
+    std::string mReason;  // why there is no element; empty otherwise
 };
 
 // pType from code 0, pOpenGL the reply of code 10 for OpenGL processing, the

@@ -33,17 +33,17 @@ void closeBoth(int pPipe[2])
 
 // posix_spawn's attributes and actions, released however the start ends.
 struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t mActions;
+    posix_spawnattr_t mAttributes;
     SpawnSetup()
     {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_init(&mActions);
+        posix_spawnattr_init(&mAttributes);
     }
     ~SpawnSetup()
     {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&mActions);
+        posix_spawnattr_destroy(&mAttributes);
     }
 };
 
@@ -93,19 +93,19 @@ bool spawnHelper(const char* pExecutable, const char* pName, const std::vector<s
         return false;
     }
     SpawnSetup setup;
-    posix_spawn_file_actions_adddup2(&setup.actions, toHelper[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, fromHelper[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.mActions, toHelper[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.mActions, fromHelper[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&setup.mActions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // Whatever the host opened without close-on-exec stays the host's.
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    posix_spawn_file_actions_addclosefrom_np(&setup.mActions, STDERR_FILENO + 1);
     // The host may block or ignore signals; the helper starts with none
     // of that, so that its crash and time limit work as written.
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &all);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&setup.mAttributes, &none);
+    posix_spawnattr_setsigdefault(&setup.mAttributes, &all);
+    posix_spawnattr_setflags(&setup.mAttributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(pName));
@@ -115,7 +115,7 @@ bool spawnHelper(const char* pExecutable, const char* pName, const std::vector<s
     std::vector<char*> environment = helperEnvironment();
 
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, pExecutable, &setup.actions, &setup.attributes, argv.data(), environment.data());
+    const int spawned = posix_spawn(&pid, pExecutable, &setup.mActions, &setup.mAttributes, argv.data(), environment.data());
     close(toHelper[0]);
     close(fromHelper[1]);
     if (spawned != 0) {
@@ -129,7 +129,7 @@ bool spawnHelper(const char* pExecutable, const char* pName, const std::vector<s
     // anyone but this code.
     HelperProcess started{pid, openProcess(pid), toHelper[1], fromHelper[0]};
     // Writes to the helper wait for room with a deadline instead of blocking.
-    fcntl(started.toHelper, F_SETFL, fcntl(started.toHelper, F_GETFL) | O_NONBLOCK);
+    fcntl(started.mToHelper, F_SETFL, fcntl(started.mToHelper, F_GETFL) | O_NONBLOCK);
     // Set from here rather than by the helper, so that the limit holds
     // before it reads a single source.
     const rlimit limit{pMemoryLimit, pMemoryLimit};
@@ -159,31 +159,31 @@ bool startHelper(HelperProgram& pProgram, const char* pName, const std::vector<s
         for (;;) {
             if (!prepareHelperProgram(pProgram, pFailure)) return false;
             const bool throughProc = access("/proc/self/fd", X_OK) == 0;
-            if (!throughProc && !pProgram.fileIsInstalled) {
+            if (!throughProc && !pProgram.mFileIsInstalled) {
                 // A memory file is run through /proc only.
                 releaseHelperProgram(pProgram);
-                pProgram.memoryCopyRefused = true;
+                pProgram.mMemoryCopyRefused = true;
                 continue;
             }
             char executable[64];
-            std::snprintf(executable, sizeof executable, "/proc/%ld/fd/%d", static_cast<long>(getpid()), pProgram.file);
+            std::snprintf(executable, sizeof executable, "/proc/%ld/fd/%d", static_cast<long>(getpid()), pProgram.mFile);
             int error = 0;
-            const std::string memoryCopyProblem = pProgram.fileIsInstalled ? pFailure.why : std::string();
-            pFailure.lasting = false;
-            if (spawnHelper(throughProc ? executable : pProgram.installed.c_str(), pName, pArguments, pMemoryLimit,
-                            pHelper, error, pFailure.why))
+            const std::string memoryCopyProblem = pProgram.mFileIsInstalled ? pFailure.mWhy : std::string();
+            pFailure.mLasting = false;
+            if (spawnHelper(throughProc ? executable : pProgram.mInstalled.c_str(), pName, pArguments, pMemoryLimit,
+                            pHelper, error, pFailure.mWhy))
                 return true;
             const bool refused = error == EACCES || error == EPERM || error == ENOEXEC;
             if (!refused) return false;
             // Running it is forbidden (memory files under a policy, the
             // installed file's folder mounted noexec): the next way, if any.
             releaseHelperProgram(pProgram);
-            if (pProgram.fileIsInstalled) {
-                pFailure.why = memoryCopyProblem + "; the system refuses to run " + pProgram.installed + ": " + pFailure.why;
-                pFailure.lasting = true;
+            if (pProgram.mFileIsInstalled) {
+                pFailure.mWhy = memoryCopyProblem + "; the system refuses to run " + pProgram.mInstalled + ": " + pFailure.mWhy;
+                pFailure.mLasting = true;
                 return false;
             }
-            pProgram.memoryCopyRefused = true;
+            pProgram.mMemoryCopyRefused = true;
         }
     } catch (...) {
         pFailure = {"not enough memory", false};
@@ -217,7 +217,7 @@ HelperRead sendToHelper(HelperProcess& pHelper, const void* pData, std::size_t p
     HelperRead outcome = HelperRead::Read;
     const auto* bytes = static_cast<const char*>(pData);
     while (pSize > 0) {
-        const ssize_t put = write(pHelper.toHelper, bytes, pSize);
+        const ssize_t put = write(pHelper.mToHelper, bytes, pSize);
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && errno == EAGAIN) {
             // The pipe is full: the helper reads the request whole before it
@@ -228,7 +228,7 @@ HelperRead sendToHelper(HelperProcess& pHelper, const void* pData, std::size_t p
                 outcome = HelperRead::TimedOut;
                 break;
             }
-            pollfd wait{pHelper.toHelper, POLLOUT, 0};
+            pollfd wait{pHelper.mToHelper, POLLOUT, 0};
             if (poll(&wait, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60'000))) < 0 && errno != EINTR) {
                 outcome = HelperRead::Ended;
                 break;
@@ -257,12 +257,12 @@ HelperRead receiveFromHelper(HelperProcess& pHelper, void* pData, std::size_t pS
     while (pSize > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(pDeadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return HelperRead::TimedOut;
-        pollfd wait{pHelper.fromHelper, POLLIN, 0};
+        pollfd wait{pHelper.mFromHelper, POLLIN, 0};
         const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60'000)));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return HelperRead::Ended;
         if (ready == 0) continue;
-        const ssize_t got = read(pHelper.fromHelper, bytes, pSize);
+        const ssize_t got = read(pHelper.mFromHelper, bytes, pSize);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return HelperRead::Ended;
         bytes += got;
@@ -276,27 +276,27 @@ namespace {
 // Waits for the helper's end through its descriptor, when there is one.
 bool waitThroughDescriptor(HelperProcess& pHelper, HelperEnd& pEnd)
 {
-    if (pHelper.pidfd < 0) return false;
+    if (pHelper.mPidfd < 0) return false;
     siginfo_t info{};
     int waited;
-    do waited = waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pHelper.pidfd), &info, WEXITED);
+    do waited = waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pHelper.mPidfd), &info, WEXITED);
     while (waited < 0 && errno == EINTR);
     if (waited == 0) {
         if (info.si_code == CLD_EXITED) {
-            pEnd.kind = HelperEnd::Kind::Exited;
-            pEnd.code = info.si_status;
+            pEnd.mKind = HelperEnd::Kind::Exited;
+            pEnd.mCode = info.si_status;
         } else if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
-            pEnd.kind = HelperEnd::Kind::Crashed;
-            pEnd.code = info.si_status;
+            pEnd.mKind = HelperEnd::Kind::Crashed;
+            pEnd.mCode = info.si_status;
         }
     } else {
         // Reaped by the host (it ignores SIGCHLD, or waits for any child):
         // its status is gone, but the descriptor still tells when it ended.
-        pollfd ended{pHelper.pidfd, POLLIN, 0};
+        pollfd ended{pHelper.mPidfd, POLLIN, 0};
         while (poll(&ended, 1, 10'000) < 0 && errno == EINTR) {
         }
     }
-    close(pHelper.pidfd);
+    close(pHelper.mPidfd);
     return true;
 }
 
@@ -304,16 +304,16 @@ void waitForNumber(HelperProcess& pHelper, HelperEnd& pEnd)
 {
     int status = 0;
     pid_t waited;
-    do waited = waitpid(pHelper.pid, &status, 0);
+    do waited = waitpid(pHelper.mPid, &status, 0);
     while (waited < 0 && errno == EINTR);
     // A host that ignores SIGCHLD has its children reaped for it: the
     // status is then unknown.
-    if (waited == pHelper.pid && WIFEXITED(status)) {
-        pEnd.kind = HelperEnd::Kind::Exited;
-        pEnd.code = WEXITSTATUS(status);
-    } else if (waited == pHelper.pid && WIFSIGNALED(status)) {
-        pEnd.kind = HelperEnd::Kind::Crashed;
-        pEnd.code = WTERMSIG(status);
+    if (waited == pHelper.mPid && WIFEXITED(status)) {
+        pEnd.mKind = HelperEnd::Kind::Exited;
+        pEnd.mCode = WEXITSTATUS(status);
+    } else if (waited == pHelper.mPid && WIFSIGNALED(status)) {
+        pEnd.mKind = HelperEnd::Kind::Crashed;
+        pEnd.mCode = WTERMSIG(status);
     }
 }
 
@@ -322,24 +322,24 @@ void waitForNumber(HelperProcess& pHelper, HelperEnd& pEnd)
 HelperEnd stopHelper(HelperProcess& pHelper, bool pKill) noexcept
 {
     HelperEnd end;
-    if (pHelper.pid > 0) {
+    if (pHelper.mPid > 0) {
         if (pKill) {
 #ifdef SYS_pidfd_send_signal
-            if (pHelper.pidfd >= 0)
-                syscall(SYS_pidfd_send_signal, pHelper.pidfd, SIGKILL, nullptr, 0);
+            if (pHelper.mPidfd >= 0)
+                syscall(SYS_pidfd_send_signal, pHelper.mPidfd, SIGKILL, nullptr, 0);
             else
 #endif
-                kill(pHelper.pid, SIGKILL);
+                kill(pHelper.mPid, SIGKILL);
         }
         // Closing its input ends a helper waiting for the next source set.
-        close(pHelper.toHelper);
-        close(pHelper.fromHelper);
+        close(pHelper.mToHelper);
+        close(pHelper.mFromHelper);
         if (!waitThroughDescriptor(pHelper, end)) waitForNumber(pHelper, end);
-        if (end.kind == HelperEnd::Kind::Crashed) {
-            const char* name = sigabbrev_np(end.code);
+        if (end.mKind == HelperEnd::Kind::Crashed) {
+            const char* name = sigabbrev_np(end.mCode);
             try {
-                end.description = std::string(name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(end.code)) +
-                                  ", " + strsignal(end.code);
+                end.mDescription = std::string(name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(end.mCode)) +
+                                  ", " + strsignal(end.mCode);
             } catch (...) {
             }
         }

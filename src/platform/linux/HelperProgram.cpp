@@ -95,46 +95,46 @@ bool lastingError(int pError)
 bool prepareHelperProgram(HelperProgram& pProgram, StartFailure& pFailure) noexcept
 {
     try {
-        if (pProgram.file >= 0) return true;
+        if (pProgram.mFile >= 0) return true;
         int copyError = EACCES;  // a copy the system refused to run before
-        if (!pProgram.memoryCopyRefused) {
-            pProgram.file = sealedCopy(pProgram.image);
-            if (pProgram.file >= 0) {
-                pProgram.fileIsInstalled = false;
+        if (!pProgram.mMemoryCopyRefused) {
+            pProgram.mFile = sealedCopy(pProgram.mImage);
+            if (pProgram.mFile >= 0) {
+                pProgram.mFileIsInstalled = false;
                 return true;
             }
             copyError = errno;
         }
-        pFailure.why = pProgram.memoryCopyRefused
+        pFailure.mWhy = pProgram.mMemoryCopyRefused
                            ? std::string("the system refuses to run it from memory")
                            : std::string("cannot make its copy in memory: ") + std::strerror(copyError);
-        pFailure.lasting = lastingError(copyError);
-        if (!pProgram.installed.empty()) {
-            pProgram.file = installedCopy(pProgram.installed, pProgram.image);
-            if (pProgram.file >= 0) {
+        pFailure.mLasting = lastingError(copyError);
+        if (!pProgram.mInstalled.empty()) {
+            pProgram.mFile = installedCopy(pProgram.mInstalled, pProgram.mImage);
+            if (pProgram.mFile >= 0) {
                 // pFailure keeps why the copy in memory was not taken.
-                pProgram.fileIsInstalled = true;
+                pProgram.mFileIsInstalled = true;
                 return true;
             }
             const int installedError = errno;
-            pFailure.why += "; " + pProgram.installed +
+            pFailure.mWhy += "; " + pProgram.mInstalled +
                             (installedError == ENOEXEC ? std::string(" is not the helper this library carries")
                                                        : std::string(": ") + std::strerror(installedError));
-            pFailure.lasting = pFailure.lasting && (installedError == ENOEXEC || installedError == ENOENT ||
+            pFailure.mLasting = pFailure.mLasting && (installedError == ENOEXEC || installedError == ENOENT ||
                                                     installedError == EACCES || installedError == ENOTDIR);
         }
         return false;
     } catch (...) {
-        pFailure.why = "not enough memory";
-        pFailure.lasting = false;
+        pFailure.mWhy = "not enough memory";
+        pFailure.mLasting = false;
         return false;
     }
 }
 
 void releaseHelperProgram(HelperProgram& pProgram) noexcept
 {
-    if (pProgram.file >= 0) close(pProgram.file);
-    pProgram.file = -1;
+    if (pProgram.mFile >= 0) close(pProgram.mFile);
+    pProgram.mFile = -1;
 }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// Opens pProgram.file unless it is open: the image's sealed copy in memory
+// Opens pProgram.mFile unless it is open: the image's sealed copy in memory
 // or, where no copy can be run, the installed helper when it is the same.
 bool prepareHelperProgram(HelperProgram& pProgram, StartFailure& pFailure) noexcept;
 

@@ -30,12 +30,12 @@ namespace platform {
 namespace {
 
 struct BuildId {
-    const unsigned char* bytes = nullptr;
-    std::size_t size = 0;
+    const unsigned char* mBytes = nullptr;
+    std::size_t mSize = 0;
 
     bool operator==(const BuildId& pOther) const
     {
-        return size == pOther.size && std::memcmp(bytes, pOther.bytes, size) == 0;
+        return mSize == pOther.mSize && std::memcmp(mBytes, pOther.mBytes, mSize) == 0;
     }
 };
 
@@ -103,8 +103,8 @@ void underLoaderLock(TWork& pWork)
 }
 
 struct Self {
-    std::uintptr_t base = 0;
-    BuildId id;
+    std::uintptr_t mBase = 0;
+    BuildId mId;
 };
 
 // This copy's load address and build id; false in a module the loader does
@@ -125,14 +125,14 @@ bool findSelf(Self& pSelf)
 // The record another copy of this build holds for pKind, if any does.
 SharedRecord* findInOtherCopies(const Self& pSelf, int pKind)
 {
-    if (pSelf.id.size == 0) return nullptr;  // copies of this build cannot be told from other modules
-    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(&gSharedSlots[pKind]) - pSelf.base;
+    if (pSelf.mId.mSize == 0) return nullptr;  // copies of this build cannot be told from other modules
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(&gSharedSlots[pKind]) - pSelf.mBase;
     SharedRecord* found = nullptr;
     auto visit = [&](const dl_phdr_info& pModule) {
-        if (holds(pModule, gSharedSlots) || !(buildIdOf(pModule) == pSelf.id)) return false;
+        if (holds(pModule, gSharedSlots) || !(buildIdOf(pModule) == pSelf.mId)) return false;
         // A copy being loaded has its slots zero still; one being unloaded
         // has cleared them already.
-        found = reinterpret_cast<const SharedSlot*>(pModule.dlpi_addr + offset)->record.load(std::memory_order_acquire);
+        found = reinterpret_cast<const SharedSlot*>(pModule.dlpi_addr + offset)->mRecord.load(std::memory_order_acquire);
         return found != nullptr;
     };
     forEachModule(visit);
@@ -166,18 +166,18 @@ void* processSharedObject(SharedKind pKind, void* (*pMake)(), void (*pRelease)(v
 {
     SharedSlot* own = sharedSlotOf(pKind);
     if (own == nullptr) return nullptr;
-    if (const SharedRecord* record = own->record.load(std::memory_order_acquire)) return record->object;
+    if (const SharedRecord* record = own->mRecord.load(std::memory_order_acquire)) return record->mObject;
     SharedRecord* taken = nullptr;
     auto work = [&] {
         // Another thread of this copy may have been first.
-        taken = own->record.load(std::memory_order_acquire);
+        taken = own->mRecord.load(std::memory_order_acquire);
         if (taken != nullptr) return;
         Self self;
         SharedRecord* found = findSelf(self) ? findInOtherCopies(self, static_cast<int>(pKind)) : nullptr;
         taken = takeSharedRecord(*own, found, pMake, pRelease);
     };
     underLoaderLock(work);
-    return taken != nullptr ? taken->object : nullptr;
+    return taken != nullptr ? taken->mObject : nullptr;
 }
 
 }  // namespace platform

@@ -50,12 +50,12 @@ std::string quoted(const std::string& pArgument)
 // The helper's ends of its pipes and its standard error, inheritable, for
 // the start only.
 struct ChildEnds {
-    HANDLE input = nullptr;
-    HANDLE output = nullptr;
-    HANDLE error = nullptr;
+    HANDLE mInput = nullptr;
+    HANDLE mOutput = nullptr;
+    HANDLE mError = nullptr;
     ~ChildEnds()
     {
-        for (HANDLE handle : {input, output, error})
+        for (HANDLE handle : {mInput, mOutput, mError})
             if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
 };
@@ -67,21 +67,21 @@ bool startFrom(const std::string& pProgram, const std::vector<std::string>& pArg
         HelperProcess helper;
         ChildEnds child;
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        if (!CreatePipe(&child.input, &helper.toHelper, &inheritable, 0) ||
-            !CreatePipe(&helper.fromHelper, &child.output, &inheritable, 0)) {
+        if (!CreatePipe(&child.mInput, &helper.mToHelper, &inheritable, 0) ||
+            !CreatePipe(&helper.mFromHelper, &child.mOutput, &inheritable, 0)) {
             pError = systemMessage(GetLastError());
-            closeHandle(helper.toHelper);
-            closeHandle(helper.fromHelper);
+            closeHandle(helper.mToHelper);
+            closeHandle(helper.mFromHelper);
             return false;
         }
-        SetHandleInformation(helper.toHelper, HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(helper.fromHelper, HANDLE_FLAG_INHERIT, 0);
-        child.error = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+        SetHandleInformation(helper.mToHelper, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(helper.mFromHelper, HANDLE_FLAG_INHERIT, 0);
+        child.mError = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
                                   0, nullptr);
 
         // Only these three are inherited, whatever else of the host's is
         // inheritable.
-        HANDLE inherited[] = {child.input, child.output, child.error};
+        HANDLE inherited[] = {child.mInput, child.mOutput, child.mError};
         SIZE_T listSize = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
         auto listMemory = std::make_unique<char[]>(listSize);
@@ -93,25 +93,25 @@ bool startFrom(const std::string& pProgram, const std::vector<std::string>& pArg
         STARTUPINFOEXA startup{};
         startup.StartupInfo.cb = sizeof startup;
         startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-        startup.StartupInfo.hStdInput = child.input;
-        startup.StartupInfo.hStdOutput = child.output;
-        startup.StartupInfo.hStdError = child.error;
+        startup.StartupInfo.hStdInput = child.mInput;
+        startup.StartupInfo.hStdOutput = child.mOutput;
+        startup.StartupInfo.hStdError = child.mError;
         startup.lpAttributeList = listed ? list : nullptr;
 
         // The job holds the memory limit, ends the helper with the host (the
         // host's handle to it closes), and keeps a crash from waiting on a
         // dialog.
-        helper.job = CreateJobObjectA(nullptr, nullptr);
+        helper.mJob = CreateJobObjectA(nullptr, nullptr);
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags =
             JOB_OBJECT_LIMIT_PROCESS_MEMORY | JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
         limits.ProcessMemoryLimit = static_cast<SIZE_T>(pMemoryLimit);
-        if (helper.job == nullptr ||
-            !SetInformationJobObject(helper.job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        if (helper.mJob == nullptr ||
+            !SetInformationJobObject(helper.mJob, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
             pError = "cannot limit its memory: " + systemMessage(GetLastError());
-            closeHandle(helper.job);
-            closeHandle(helper.toHelper);
-            closeHandle(helper.fromHelper);
+            closeHandle(helper.mJob);
+            closeHandle(helper.mToHelper);
+            closeHandle(helper.mFromHelper);
             return false;
         }
 
@@ -130,15 +130,15 @@ bool startFrom(const std::string& pProgram, const std::vector<std::string>& pArg
         if (listed) DeleteProcThreadAttributeList(list);
         if (!created) {
             pError = systemMessage(createError);
-            closeHandle(helper.job);
-            closeHandle(helper.toHelper);
-            closeHandle(helper.fromHelper);
+            closeHandle(helper.mJob);
+            closeHandle(helper.mToHelper);
+            closeHandle(helper.mFromHelper);
             return false;
         }
-        helper.process = process.hProcess;
+        helper.mProcess = process.hProcess;
         // Suspended until it is in the job, so that the limit holds from its
         // first instruction.
-        if (!AssignProcessToJobObject(helper.job, process.hProcess)) {
+        if (!AssignProcessToJobObject(helper.mJob, process.hProcess)) {
             pError = "cannot limit its memory: " + systemMessage(GetLastError());
             TerminateProcess(process.hProcess, 1);
             CloseHandle(process.hThread);
@@ -161,8 +161,8 @@ bool startHelper(HelperProgram& pProgram, const char*, const std::vector<std::st
         const HANDLE held = openHelperProgram(pProgram, pFailure);
         if (held == INVALID_HANDLE_VALUE) return false;
         // Started while the compared file is held against writers.
-        pFailure.lasting = false;
-        const bool started = startFrom(pProgram.path, pArguments, pMemoryLimit, pHelper, pFailure.why);
+        pFailure.mLasting = false;
+        const bool started = startFrom(pProgram.mPath, pArguments, pMemoryLimit, pHelper, pFailure.mWhy);
         CloseHandle(held);
         return started;
     } catch (...) {
@@ -188,18 +188,18 @@ namespace {
 // has no write with a time limit, and a helper that stopped reading would
 // hold the host in WriteFile for ever. Ending it fails the write.
 struct WriteWatch {
-    HANDLE process;
-    HANDLE done;
-    DWORD milliseconds;
-    volatile LONG fired = 0;
+    HANDLE mProcess;
+    HANDLE mDone;
+    DWORD mMilliseconds;
+    volatile LONG mFired = 0;
 };
 
 DWORD WINAPI watchWrite(void* pWatch)
 {
     auto* watch = static_cast<WriteWatch*>(pWatch);
-    if (WaitForSingleObject(watch->done, watch->milliseconds) == WAIT_TIMEOUT) {
-        InterlockedExchange(&watch->fired, 1);
-        TerminateProcess(watch->process, 1);
+    if (WaitForSingleObject(watch->mDone, watch->mMilliseconds) == WAIT_TIMEOUT) {
+        InterlockedExchange(&watch->mFired, 1);
+        TerminateProcess(watch->mProcess, 1);
     }
     return 0;
 }
@@ -211,17 +211,17 @@ HelperRead sendToHelper(HelperProcess& pHelper, const void* pData, std::size_t p
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(pDeadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return HelperRead::TimedOut;
-    WriteWatch watch{pHelper.process, CreateEventA(nullptr, TRUE, FALSE, nullptr),
+    WriteWatch watch{pHelper.mProcess, CreateEventA(nullptr, TRUE, FALSE, nullptr),
                      static_cast<DWORD>(std::min<long long>(left.count(), 0x7FFFFFFF))};
     // A request that fits in the pipe never waits; a larger one is watched.
     HANDLE watcher = nullptr;
-    if (pSize > 65536 && watch.done != nullptr) watcher = CreateThread(nullptr, 0, watchWrite, &watch, 0, nullptr);
+    if (pSize > 65536 && watch.mDone != nullptr) watcher = CreateThread(nullptr, 0, watchWrite, &watch, 0, nullptr);
     const auto* bytes = static_cast<const char*>(pData);
     bool sent = true;
     while (pSize > 0) {
         DWORD put = 0;
         const DWORD chunk = pSize > 0x1000000 ? 0x1000000 : static_cast<DWORD>(pSize);
-        if (!WriteFile(pHelper.toHelper, bytes, chunk, &put, nullptr) || put == 0) {
+        if (!WriteFile(pHelper.mToHelper, bytes, chunk, &put, nullptr) || put == 0) {
             sent = false;
             break;
         }
@@ -229,12 +229,12 @@ HelperRead sendToHelper(HelperProcess& pHelper, const void* pData, std::size_t p
         pSize -= put;
     }
     if (watcher != nullptr) {
-        SetEvent(watch.done);
+        SetEvent(watch.mDone);
         WaitForSingleObject(watcher, INFINITE);
         CloseHandle(watcher);
     }
-    if (watch.done != nullptr) CloseHandle(watch.done);
-    if (watch.fired) return HelperRead::TimedOut;
+    if (watch.mDone != nullptr) CloseHandle(watch.mDone);
+    if (watch.mFired) return HelperRead::TimedOut;
     return sent ? HelperRead::Read : HelperRead::Ended;
 }
 
@@ -247,11 +247,11 @@ HelperRead receiveFromHelper(HelperProcess& pHelper, void* pData, std::size_t pS
     int idleRounds = 0;
     while (pSize > 0) {
         DWORD available = 0;
-        if (!PeekNamedPipe(pHelper.fromHelper, nullptr, 0, nullptr, &available, nullptr)) return HelperRead::Ended;
+        if (!PeekNamedPipe(pHelper.mFromHelper, nullptr, 0, nullptr, &available, nullptr)) return HelperRead::Ended;
         if (available > 0) {
             DWORD got = 0;
             const DWORD want = available < pSize ? available : static_cast<DWORD>(pSize);
-            if (!ReadFile(pHelper.fromHelper, bytes, want, &got, nullptr) || got == 0) return HelperRead::Ended;
+            if (!ReadFile(pHelper.mFromHelper, bytes, want, &got, nullptr) || got == 0) return HelperRead::Ended;
             bytes += got;
             pSize -= got;
             idleRounds = 0;
@@ -262,8 +262,8 @@ HelperRead receiveFromHelper(HelperProcess& pHelper, void* pData, std::size_t pS
         // first, then sleep in the system's ticks.
         if (++idleRounds < 200) {
             SwitchToThread();
-        } else if (WaitForSingleObject(pHelper.process, 1) == WAIT_OBJECT_0) {
-            if (!PeekNamedPipe(pHelper.fromHelper, nullptr, 0, nullptr, &available, nullptr) || available == 0)
+        } else if (WaitForSingleObject(pHelper.mProcess, 1) == WAIT_OBJECT_0) {
+            if (!PeekNamedPipe(pHelper.mFromHelper, nullptr, 0, nullptr, &available, nullptr) || available == 0)
                 return HelperRead::Ended;
         }
     }
@@ -273,34 +273,34 @@ HelperRead receiveFromHelper(HelperProcess& pHelper, void* pData, std::size_t pS
 HelperEnd stopHelper(HelperProcess& pHelper, bool pKill) noexcept
 {
     HelperEnd end;
-    if (pHelper.process != nullptr) {
-        if (pKill) TerminateProcess(pHelper.process, 1);
-        closeHandle(pHelper.toHelper);
-        closeHandle(pHelper.fromHelper);
+    if (pHelper.mProcess != nullptr) {
+        if (pKill) TerminateProcess(pHelper.mProcess, 1);
+        closeHandle(pHelper.mToHelper);
+        closeHandle(pHelper.mFromHelper);
         DWORD code = 0;
-        if (WaitForSingleObject(pHelper.process, 10'000) == WAIT_OBJECT_0 && GetExitCodeProcess(pHelper.process, &code)) {
-            end.code = static_cast<int>(code);
+        if (WaitForSingleObject(pHelper.mProcess, 10'000) == WAIT_OBJECT_0 && GetExitCodeProcess(pHelper.mProcess, &code)) {
+            end.mCode = static_cast<int>(code);
             if (code == 0xC0000017u /* STATUS_NO_MEMORY */) {
-                end.kind = HelperEnd::Kind::OutOfMemory;
+                end.mKind = HelperEnd::Kind::OutOfMemory;
             } else if (code >= 0xC0000000u) {
-                end.kind = HelperEnd::Kind::Crashed;
+                end.mKind = HelperEnd::Kind::Crashed;
                 char text[64];
                 std::snprintf(text, sizeof text, "exception 0x%08lX%s", static_cast<unsigned long>(code),
                               code == 0xC0000005u   ? ", access violation"
                               : code == 0xC00000FDu ? ", stack overflow"
                                                     : "");
-                end.description = text;
+                end.mDescription = text;
             } else {
-                end.kind = HelperEnd::Kind::Exited;
+                end.mKind = HelperEnd::Kind::Exited;
             }
         } else {
-            TerminateProcess(pHelper.process, 1);
+            TerminateProcess(pHelper.mProcess, 1);
         }
     }
-    closeHandle(pHelper.toHelper);
-    closeHandle(pHelper.fromHelper);
-    closeHandle(pHelper.process);
-    closeHandle(pHelper.job);
+    closeHandle(pHelper.mToHelper);
+    closeHandle(pHelper.mFromHelper);
+    closeHandle(pHelper.mProcess);
+    closeHandle(pHelper.mJob);
     pHelper = HelperProcess{};
     return end;
 }

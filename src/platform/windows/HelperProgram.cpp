@@ -93,25 +93,25 @@ HANDLE openHelperProgram(HelperProgram& pProgram, StartFailure& pFailure) noexce
 {
     try {
         std::string installedWhy;
-        if (!pProgram.installed.empty()) {
-            const HANDLE installed = openIfSame(pProgram.installed, pProgram.image, installedWhy);
+        if (!pProgram.mInstalled.empty()) {
+            const HANDLE installed = openIfSame(pProgram.mInstalled, pProgram.mImage, installedWhy);
             if (installed != INVALID_HANDLE_VALUE) {
-                pProgram.path = pProgram.installed;
+                pProgram.mPath = pProgram.mInstalled;
                 return installed;
             }
         }
         std::string why;
         const std::string folder = cacheFolder(why);
         if (!folder.empty()) {
-            const std::string path = folder + "\\" + imageName(pProgram.image);
-            HANDLE copy = openIfSame(path, pProgram.image, why);
+            const std::string path = folder + "\\" + imageName(pProgram.mImage);
+            HANDLE copy = openIfSame(path, pProgram.mImage, why);
             if (copy == INVALID_HANDLE_VALUE) {
                 // Absent, or not this image (cut short by a full disk, say):
                 // written anew under a name of its own, then put in place.
                 char unique[32];
                 std::snprintf(unique, sizeof unique, ".%lu-%lu.partial", GetCurrentProcessId(), GetTickCount());
                 const std::string partial = path + unique;
-                const bool written = writeWhole(partial, pProgram.image);
+                const bool written = writeWhole(partial, pProgram.mImage);
                 DWORD error = written ? 0 : GetLastError();
                 const bool moved = written && MoveFileExA(partial.c_str(), path.c_str(),
                                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -121,19 +121,19 @@ HANDLE openHelperProgram(HelperProgram& pProgram, StartFailure& pFailure) noexce
                 // at the same moment did (and holds it open, so that ours
                 // could not replace it), the file there now is the one
                 // compared and run.
-                if (written) copy = openIfSame(path, pProgram.image, why);
+                if (written) copy = openIfSame(path, pProgram.mImage, why);
                 if (copy == INVALID_HANDLE_VALUE && !moved)
                     why = "cannot write " + path + ": " + systemMessage(error);
             }
             if (copy != INVALID_HANDLE_VALUE) {
-                pProgram.path = path;
+                pProgram.mPath = path;
                 return copy;
             }
         }
-        pFailure.why = installedWhy.empty() ? why : why + "; " + installedWhy;
+        pFailure.mWhy = installedWhy.empty() ? why : why + "; " + installedWhy;
         // A folder that cannot be made or written will not be later; a file
         // held open by another start may be.
-        pFailure.lasting = folder.empty();
+        pFailure.mLasting = folder.empty();
         return INVALID_HANDLE_VALUE;
     } catch (...) {
         pFailure = {"not enough memory", false};
@@ -141,6 +141,6 @@ HANDLE openHelperProgram(HelperProgram& pProgram, StartFailure& pFailure) noexce
     }
 }
 
-void releaseHelperProgram(HelperProgram& pProgram) noexcept { pProgram.path.clear(); }
+void releaseHelperProgram(HelperProgram& pProgram) noexcept { pProgram.mPath.clear(); }
 
 }  // namespace platform

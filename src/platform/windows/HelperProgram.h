@@ -11,7 +11,7 @@
 namespace platform {
 
 // The file the helper is to start from, open so that nobody may change it
-// until it is closed, and compared with the image; pProgram.path names it.
+// until it is closed, and compared with the image; pProgram.mPath names it.
 // INVALID_HANDLE_VALUE when there is none.
 HANDLE openHelperProgram(HelperProgram& pProgram, StartFailure& pFailure) noexcept;
 

@@ -127,7 +127,7 @@ try {
         const auto* base = reinterpret_cast<const unsigned char*>(module);
         if (module == self || !sameBuild(base, own)) continue;
         // One being freed has cleared its slots already.
-        if (SharedRecord* record = reinterpret_cast<const SharedSlot*>(base + offset)->record.load(std::memory_order_acquire))
+        if (SharedRecord* record = reinterpret_cast<const SharedSlot*>(base + offset)->mRecord.load(std::memory_order_acquire))
             return record;
     }
     return nullptr;
@@ -141,16 +141,16 @@ void* processSharedObject(SharedKind pKind, void* (*pMake)(), void (*pRelease)(v
 {
     SharedSlot* own = sharedSlotOf(pKind);
     if (own == nullptr) return nullptr;
-    if (const SharedRecord* record = own->record.load(std::memory_order_acquire)) return record->object;
+    if (const SharedRecord* record = own->mRecord.load(std::memory_order_acquire)) return record->mObject;
     const LoaderLock loader;
     AcquireSRWLockExclusive(&sOwnLock);
-    SharedRecord* record = own->record.load(std::memory_order_acquire);  // another thread may have been first
+    SharedRecord* record = own->mRecord.load(std::memory_order_acquire);  // another thread may have been first
     if (record == nullptr) {
         SharedRecord* found = loader.held() ? findInOtherCopies(static_cast<int>(pKind)) : nullptr;
         record = takeSharedRecord(*own, found, pMake, pRelease);
     }
     ReleaseSRWLockExclusive(&sOwnLock);
-    return record != nullptr ? record->object : nullptr;
+    return record != nullptr ? record->mObject : nullptr;
 }
 
 void letGoOfSharedObjects(bool pProcessEnding) noexcept

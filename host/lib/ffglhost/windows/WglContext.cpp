@@ -52,18 +52,18 @@ constexpr PIXELFORMATDESCRIPTOR kPixelFormat = {
 }  // namespace
 
 struct WglContext::Handles {
-    HWND window = nullptr;
-    HDC device = nullptr;
-    HGLRC context = nullptr;
+    HWND mWindow = nullptr;
+    HDC mDevice = nullptr;
+    HGLRC mContext = nullptr;
 
     ~Handles()
     {
-        if (context != nullptr) {
-            if (wglGetCurrentContext() == context) wglMakeCurrent(nullptr, nullptr);
-            wglDeleteContext(context);
+        if (mContext != nullptr) {
+            if (wglGetCurrentContext() == mContext) wglMakeCurrent(nullptr, nullptr);
+            wglDeleteContext(mContext);
         }
-        if (device != nullptr) ReleaseDC(window, device);
-        if (window != nullptr) DestroyWindow(window);
+        if (mDevice != nullptr) ReleaseDC(mWindow, mDevice);
+        if (mWindow != nullptr) DestroyWindow(mWindow);
     }
 };
 
@@ -76,15 +76,15 @@ WglContext::WglContext() : mHandles(std::make_unique<Handles>())
     windowClass.lpszClassName = kWindowClass;
     RegisterClassW(&windowClass);  // fails harmlessly when already registered
 
-    mHandles->window = CreateWindowExW(0, kWindowClass, L"ffglhost", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr,
+    mHandles->mWindow = CreateWindowExW(0, kWindowClass, L"ffglhost", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr,
                                        nullptr, windowClass.hInstance, nullptr);
-    if (mHandles->window == nullptr) fail("CreateWindowExW");
-    mHandles->device = GetDC(mHandles->window);
-    const int chosen = ChoosePixelFormat(mHandles->device, &kPixelFormat);
-    if (chosen == 0 || !SetPixelFormat(mHandles->device, chosen, &kPixelFormat)) fail("choosing a pixel format");
+    if (mHandles->mWindow == nullptr) fail("CreateWindowExW");
+    mHandles->mDevice = GetDC(mHandles->mWindow);
+    const int chosen = ChoosePixelFormat(mHandles->mDevice, &kPixelFormat);
+    if (chosen == 0 || !SetPixelFormat(mHandles->mDevice, chosen, &kPixelFormat)) fail("choosing a pixel format");
     // wglCreateContext gives a compatibility context, which plugins draw in.
-    mHandles->context = wglCreateContext(mHandles->device);
-    if (mHandles->context == nullptr) fail("wglCreateContext");
+    mHandles->mContext = wglCreateContext(mHandles->mDevice);
+    if (mHandles->mContext == nullptr) fail("wglCreateContext");
     makeCurrent();
     finishCreation(loadWglProc);
 }
@@ -93,7 +93,7 @@ WglContext::~WglContext() = default;
 
 void WglContext::makeCurrent()
 {
-    if (!wglMakeCurrent(mHandles->device, mHandles->context))
+    if (!wglMakeCurrent(mHandles->mDevice, mHandles->mContext))
         throw HostError(ErrorKind::Context, "cannot make the WGL context current (Windows error " +
                                                 std::to_string(GetLastError()) + ")");
 }
@@ -105,7 +105,7 @@ void WglContext::releaseCurrent()
 
 bool WglContext::isCurrent() const
 {
-    return wglGetCurrentContext() == mHandles->context;
+    return wglGetCurrentContext() == mHandles->mContext;
 }
 
 }  // namespace ffglhost

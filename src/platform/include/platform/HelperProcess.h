@@ -16,18 +16,18 @@ namespace platform {
 // Plain data, so that every copy of the library in a process can share one.
 struct HelperProcess {
 #ifdef _WIN32
-    void* process = nullptr;
-    void* job = nullptr;  // holds the memory limit; closing it ends the helper
-    void* toHelper = nullptr;
-    void* fromHelper = nullptr;
+    void* mProcess = nullptr;
+    void* mJob = nullptr;  // holds the memory limit; closing it ends the helper
+    void* mToHelper = nullptr;
+    void* mFromHelper = nullptr;
 #else
-    int pid = -1;
+    int mPid = -1;
     // The process itself, whatever becomes of its number: a host that reaps
     // children of its own (or ignores SIGCHLD) frees the number for another
     // process, which must never be signalled or waited for in its stead.
-    int pidfd = -1;
-    int toHelper = -1;
-    int fromHelper = -1;
+    int mPidfd = -1;
+    int mToHelper = -1;
+    int mFromHelper = -1;
 #endif
 };
 
@@ -39,22 +39,22 @@ struct HelperProcess {
 // library is taken instead where it is byte for byte the image (where no
 // copy can be made). Kept until released.
 struct HelperProgram {
-    std::string_view image;  // the library's, for its lifetime
-    std::string installed;   // the absolute path of the helper installed beside the library, or empty
+    std::string_view mImage;  // the library's, for its lifetime
+    std::string mInstalled;   // the absolute path of the helper installed beside the library, or empty
 #ifdef _WIN32
-    std::string path;  // the copy that was compared with the image last
+    std::string mPath;  // the copy that was compared with the image last
 #else
-    int file = -1;                   // read-only, run through /proc
-    bool fileIsInstalled = false;    // file is the installed helper, run by path without /proc
-    bool memoryCopyRefused = false;  // the system would not run a copy in memory
+    int mFile = -1;                   // read-only, run through /proc
+    bool mFileIsInstalled = false;    // file is the installed helper, run by path without /proc
+    bool mMemoryCopyRefused = false;  // the system would not run a copy in memory
 #endif
 };
 
 // Why a helper did not start, and whether trying again later may help: a
 // lasting failure means no helper can run in this process at all.
 struct StartFailure {
-    std::string why;
-    bool lasting = false;
+    std::string mWhy;
+    bool mLasting = false;
 };
 
 // Closes what pProgram holds; it is made again at the next start.
@@ -87,9 +87,9 @@ HelperRead receiveFromHelper(HelperProcess& pHelper, void* pData, std::size_t pS
 struct HelperEnd {
     // OutOfMemory where the system tells (a Windows exception); on Linux the
     // helper's own exit status says it.
-    enum class Kind { Exited, Crashed, OutOfMemory, Unknown } kind = Kind::Unknown;
-    int code = 0;             // the exit status, or the signal or exception number
-    std::string description;  // for a crash: the system's name for it
+    enum class Kind { Exited, Crashed, OutOfMemory, Unknown } mKind = Kind::Unknown;
+    int mCode = 0;             // the exit status, or the signal or exception number
+    std::string mDescription;  // for a crash: the system's name for it
 };
 
 // Ends the helper (killing it first when pKill), waits for it and closes its

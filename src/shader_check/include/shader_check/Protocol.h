@@ -20,9 +20,9 @@ namespace shader_check {
 inline constexpr std::uint32_t kRequestMagic = 0x4B435753;  // "SWCK"
 
 struct RequestHeader {
-    std::uint32_t magic = kRequestMagic;
-    std::uint32_t shaderCount = 0;
-    std::uint32_t stage = 0;  // how far to go: a Stage
+    std::uint32_t mMagic = kRequestMagic;
+    std::uint32_t mShaderCount = 0;
+    std::uint32_t mStage = 0;  // how far to go: a Stage
 };
 
 // How far a request takes its source set. Compiling and linking are what a
@@ -36,9 +36,9 @@ enum Stage : std::uint32_t {
 };
 
 struct ShaderHeader {
-    std::uint32_t type = 0;  // GL_VERTEX_SHADER and the others
-    std::uint32_t reserved = 0;
-    std::uint64_t length = 0;
+    std::uint32_t mType = 0;  // GL_VERTEX_SHADER and the others
+    std::uint32_t mReserved = 0;
+    std::uint64_t mLength = 0;
 };
 
 enum Reply : std::uint8_t {

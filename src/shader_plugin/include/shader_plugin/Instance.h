@@ -66,8 +66,8 @@ private:
 
     // A shader file that could not be read, and why.
     struct UnreadableFile {
-        const std::string* path = nullptr;
-        platform::FileReadStatus status = platform::FileReadStatus::Read;
+        const std::string* mPath = nullptr;
+        platform::FileReadStatus mStatus = platform::FileReadStatus::Read;
     };
 
     bool build();

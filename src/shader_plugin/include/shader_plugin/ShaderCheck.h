@@ -25,16 +25,16 @@ namespace shader_plugin {
 
 // One shader file of a source set, read already.
 struct SourceFile {
-    const std::string* path;  // as the INI gives it
-    GLenum type;
-    std::string text;
+    const std::string* mPath;  // as the INI gives it
+    GLenum mType;
+    std::string mText;
     // For a translated source, where its lines came from in the file at
     // path; null when the text is the file's own.
-    const isf::LineMap* lines = nullptr;
+    const isf::LineMap* mLines = nullptr;
     // Several files concatenated (a Shadertoy shader's common part and
     // image code): their paths, by the part numbers of lines; path is the
     // last. Null for one file.
-    const std::vector<std::string>* parts = nullptr;
+    const std::vector<std::string>* mParts = nullptr;
 };
 
 struct ShaderCheckState;  // the process's, shared by every copy of the library
@@ -45,8 +45,8 @@ struct ShaderCheckState;  // the process's, shared by every copy of the library
 class DrawCheck {
 public:
     struct Shader {
-        GLenum type;
-        std::string text;
+        GLenum mType;
+        std::string mText;
     };
 
     bool cleared() const { return mState == State::Cleared; }

@@ -10,9 +10,9 @@
 namespace shader_plugin {
 
 struct ShaderCheckLimits {
-    std::uint64_t memoryMiB = 2048;
-    unsigned seconds = 10;
-    std::string log;  // SHADEWEAVERGL_SHADER_CHECK_LOG: a file the helper notes each set in
+    std::uint64_t mMemoryMiB = 2048;
+    unsigned mSeconds = 10;
+    std::string mLog;  // SHADEWEAVERGL_SHADER_CHECK_LOG: a file the helper notes each set in
 
     static ShaderCheckLimits fromEnvironment();
 };

@@ -9,8 +9,8 @@
 namespace shader_plugin {
 
 struct SipKey {
-    std::uint64_t k0 = 0;
-    std::uint64_t k1 = 0;
+    std::uint64_t mK0 = 0;
+    std::uint64_t mK1 = 0;
 };
 
 std::uint64_t sipHash24(const SipKey& pKey, const void* pData, std::size_t pSize) noexcept;
