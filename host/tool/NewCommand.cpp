@@ -178,7 +178,8 @@ std::vector<ShaderCopy> planShaders(const std::string& pName, const std::string&
     for (const auto& [key, path] : summary.mShaders) {
         const fs::path source = openedPath(path, pBase);
         std::string target = folder + source.filename().string();
-        for (int n = 2; std::any_of(plan.begin(), plan.end(), [&](const ShaderCopy& c) { return c.mTarget == target; }); ++n)
+        const auto taken = [&](const ShaderCopy& pCopy) { return pCopy.mTarget == target; };
+        for (int n = 2; std::any_of(plan.begin(), plan.end(), taken); ++n)
             target = folder + std::to_string(n) + "-" + source.filename().string();
         refuseMissing(source, pFromIni, path);
         plan.push_back({key, source, target});

@@ -5,8 +5,15 @@
 namespace isf {
 namespace {
 
-bool isIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isIdentifierPart(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9'); }
+bool isIdentifierStart(char pCharacter)
+{
+    return (pCharacter >= 'a' && pCharacter <= 'z') || (pCharacter >= 'A' && pCharacter <= 'Z') || pCharacter == '_';
+}
+
+bool isIdentifierPart(char pCharacter)
+{
+    return isIdentifierStart(pCharacter) || (pCharacter >= '0' && pCharacter <= '9');
+}
 
 // vec3, ivec2, mat3x4, sampler2D, float...: a word that starts a
 // declaration at global scope. A struct's name is not known here, and a
@@ -178,22 +185,22 @@ private:
         }
     }
 
-    void punctuation(char c)
+    void punctuation(char pCharacter)
     {
-        if (c == '\n') {
+        if (pCharacter == '\n') {
             newLine();
             ++mAt;
             return;
         }
-        if (c != ' ' && c != '\t' && c != '\r') code();
-        if (c == '%' || c == '~') mOut.mNeedsLaterGlsl = true;
-        if ((c == '<' || c == '>') && peek(1) == c) mOut.mNeedsLaterGlsl = true;
-        if (c == '&' || c == '|' || c == '^') {
+        if (pCharacter != ' ' && pCharacter != '\t' && pCharacter != '\r') code();
+        if (pCharacter == '%' || pCharacter == '~') mOut.mNeedsLaterGlsl = true;
+        if ((pCharacter == '<' || pCharacter == '>') && peek(1) == pCharacter) mOut.mNeedsLaterGlsl = true;
+        if (pCharacter == '&' || pCharacter == '|' || pCharacter == '^') {
             const char before = mAt > 0 ? mText[mAt - 1] : '\0';
-            if (peek(1) != c && before != c) mOut.mNeedsLaterGlsl = true;
+            if (peek(1) != pCharacter && before != pCharacter) mOut.mNeedsLaterGlsl = true;
         }
         const bool global = mBraces == 0 && mParentheses == 0 && mBrackets == 0;
-        switch (c) {
+        switch (pCharacter) {
         case '{': ++mBraces; mInDeclaration = mExpectName = false; break;
         case '}': if (mBraces > 0) --mBraces; break;
         case '(': ++mParentheses; if (global) mInDeclaration = mExpectName = false; break;

@@ -19,9 +19,17 @@ bool hasNumber(InputType pType)
            pType == InputType::Event;
 }
 
-bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isNameCharacter(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNameStart(char pCharacter)
+{
+    return (pCharacter >= 'a' && pCharacter <= 'z') || (pCharacter >= 'A' && pCharacter <= 'Z') || pCharacter == '_';
+}
+
+bool isNameCharacter(char pCharacter)
+{
+    return isNameStart(pCharacter) || (pCharacter >= '0' && pCharacter <= '9');
+}
+
+bool isDigit(char pCharacter) { return pCharacter >= '0' && pCharacter <= '9'; }
 
 bool isRenderSize(std::string_view pName) { return pName == "WIDTH" || pName == "HEIGHT"; }
 

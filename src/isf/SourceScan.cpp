@@ -6,8 +6,15 @@
 namespace isf {
 namespace {
 
-bool isIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isIdentifierPart(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9'); }
+bool isIdentifierStart(char pCharacter)
+{
+    return (pCharacter >= 'a' && pCharacter <= 'z') || (pCharacter >= 'A' && pCharacter <= 'Z') || pCharacter == '_';
+}
+
+bool isIdentifierPart(char pCharacter)
+{
+    return isIdentifierStart(pCharacter) || (pCharacter >= '0' && pCharacter <= '9');
+}
 
 struct ImageCall {
     const char* mName;
@@ -73,13 +80,13 @@ private:
     char peek(std::size_t pAhead) const { return mAt + pAhead < mText.size() ? mText[mAt + pAhead] : '\0'; }
 
     // %, ~, <<, >>, and & | ^ alone (&&, || and ^^ are 1.10's).
-    bool isLaterGlslOperator(char c) const
+    bool isLaterGlslOperator(char pCharacter) const
     {
-        if (c == '%' || c == '~') return true;
-        if ((c == '<' || c == '>') && peek(1) == c) return true;
-        if (c == '&' || c == '|' || c == '^') {
+        if (pCharacter == '%' || pCharacter == '~') return true;
+        if ((pCharacter == '<' || pCharacter == '>') && peek(1) == pCharacter) return true;
+        if (pCharacter == '&' || pCharacter == '|' || pCharacter == '^') {
             const char before = mAt > 0 ? mText[mAt - 1] : '\0';
-            return peek(1) != c && before != c;
+            return peek(1) != pCharacter && before != pCharacter;
         }
         return false;
     }
@@ -101,13 +108,13 @@ private:
         }
     }
 
-    void put(char c)
+    void put(char pCharacter)
     {
-        mOut.mText += c;
-        if (c == '\n') {
+        mOut.mText += pCharacter;
+        if (pCharacter == '\n') {
             ++mLine;
             mLineHasOnlyBlanks = true;
-        } else if (c != ' ' && c != '\t' && c != '\r') {
+        } else if (pCharacter != ' ' && pCharacter != '\t' && pCharacter != '\r') {
             mLineHasOnlyBlanks = false;
         }
     }

@@ -132,7 +132,9 @@ std::optional<std::string> parameterNameFault(std::string_view pName)
 
 bool isGlslIdentifier(std::string_view pName)
 {
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    const auto letter = [](char pCharacter) {
+        return (pCharacter >= 'a' && pCharacter <= 'z') || (pCharacter >= 'A' && pCharacter <= 'Z') || pCharacter == '_';
+    };
     if (pName.empty() || !letter(pName[0])) return false;
     for (char c : pName)
         if (!letter(c) && !(c >= '0' && c <= '9')) return false;

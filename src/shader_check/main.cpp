@@ -88,18 +88,18 @@ int serve(unsigned pSeconds, std::uint64_t pMemoryLimit, std::FILE* pLog)
 }  // namespace
 }  // namespace shader_check
 
-int main(int argc, char** argv)
+int main(int pArgc, char** pArgv)
 {
     using namespace shader_check;
     prepareProcess();
     int next = 1;
     std::uint64_t memoryMiB = 0;
-    if (argc > next + 1 && std::strcmp(argv[next], "--memory-mib") == 0) {
-        memoryMiB = std::strtoull(argv[next + 1], nullptr, 10);
+    if (pArgc > next + 1 && std::strcmp(pArgv[next], "--memory-mib") == 0) {
+        memoryMiB = std::strtoull(pArgv[next + 1], nullptr, 10);
         next += 2;
     }
-    const unsigned seconds = argc > next ? static_cast<unsigned>(std::strtoul(argv[next], nullptr, 10)) : 10;
-    std::FILE* log = argc > next + 1 ? std::fopen(argv[next + 1], "a") : nullptr;
+    const unsigned seconds = pArgc > next ? static_cast<unsigned>(std::strtoul(pArgv[next], nullptr, 10)) : 10;
+    std::FILE* log = pArgc > next + 1 ? std::fopen(pArgv[next + 1], "a") : nullptr;
     try {
         return serve(seconds, memoryMiB << 20, log);
     } catch (const std::bad_alloc&) {

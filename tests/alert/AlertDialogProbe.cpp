@@ -5,11 +5,11 @@
 
 #include "platform/Alert.h"
 
-int main(int argc, char** argv)
+int main(int pArgc, char** pArgv)
 {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        platform::alert(argv[i + 1], argv[i]);
-        std::printf("returned from %s\n", argv[i]);
+    for (int i = 1; i + 1 < pArgc; i += 2) {
+        platform::alert(pArgv[i + 1], pArgv[i]);
+        std::printf("returned from %s\n", pArgv[i]);
         std::fflush(stdout);
     }
     return 0;

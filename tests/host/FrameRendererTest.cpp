@@ -36,7 +36,7 @@ Image numberedImage(std::uint32_t pWidth, std::uint32_t pHeight)
 
 bool near(Rgba pA, Rgba pB)
 {
-    auto close = [](int a, int b) { return std::abs(a - b) <= 1; };
+    auto close = [](int pA, int pB) { return std::abs(pA - pB) <= 1; };
     return close(pA.mR, pB.mR) && close(pA.mG, pB.mG) && close(pA.mB, pB.mB) && close(pA.mA, pB.mA);
 }
 
@@ -148,7 +148,7 @@ TEST_P(PassThroughTest, GivesBackTheInputTheRightWayUpWhateverTheHardwareSize)
     EXPECT_TRUE(frame.renderFrame(*mPlugin, mHandle, input));
     const Image result = frame.readPixels();
 
-    EXPECT_EQ(countMismatches(result, [&](auto x, auto y) { return image.at(x, y); }), 0);
+    EXPECT_EQ(countMismatches(result, [&](auto pX, auto pY) { return image.at(pX, pY); }), 0);
     EXPECT_EQ(result.at(0, 0), image.at(0, 0)) << "top left";
     EXPECT_EQ(result.at(c.mWidth - 1, c.mHeight - 1), image.at(c.mWidth - 1, c.mHeight - 1)) << "bottom right";
 

@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdio>
 
-int main(int argc, char** argv)
+int main(int pArgc, char** pArgv)
 {
-    if (argc < 2) return 2;
+    if (pArgc < 2) return 2;
     sock_filter program[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         std::perror("without-memory-files: seccomp");
         return 2;
     }
-    execv(argv[1], argv + 1);
+    execv(pArgv[1], pArgv + 1);
     std::perror("without-memory-files: exec");
     return 2;
 }

@@ -78,7 +78,7 @@ TEST(DllTablesTest, ImportsOnlyLibrariesOfWindowsItself)
     const std::vector<std::string> imported = dll.importedLibraries();
     EXPECT_FALSE(imported.empty());
     for (std::string name : imported) {
-        std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::toupper(c); });
+        std::ranges::transform(name, name.begin(), [](unsigned char pCharacter) { return std::toupper(pCharacter); });
         EXPECT_TRUE(system.contains(name)) << name;
     }
 }

@@ -25,7 +25,7 @@ std::string lowerExtension(const std::string& pName)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
     std::string extension = pName.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                   [](unsigned char pCharacter) { return static_cast<char>(std::tolower(pCharacter)); });
     return extension;
 }
 
