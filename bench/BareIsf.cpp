@@ -19,9 +19,12 @@ using ffglhost::HostError;
 // library's. EGL's entry points do not depend on the context current, so
 // they are looked up once for the process.
 struct IsfGLFunctions {
+    // Named after the GL functions they hold, without the gl.
+    // NOLINTBEGIN(readability-identifier-naming)
     PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation;
     PFNGLUNIFORM2FPROC Uniform2f;
     PFNGLUNIFORM4FPROC Uniform4f;
+    // NOLINTEND(readability-identifier-naming)
 };
 
 template <class TFunction>

@@ -35,6 +35,7 @@ test_packages=(
   twm                            # a window manager, so dialogs get title bars
   xdotool x11-utils imagemagick tesseract-ocr   # finding, reading and dismissing dialogs
   clang-14 libclang-rt-14-dev    # libFuzzer and its sanitizers (scripts/fuzz.sh)
+  clang-tidy-14                  # the naming check (scripts/check-names.sh)
   xz-utils                       # unpacking the Windows build's source packages
   lintian                        # the Debian package's test runs it on the package
 )

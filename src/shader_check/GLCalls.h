@@ -8,6 +8,8 @@
 namespace shader_check {
 
 struct GLCalls {
+    // Named after the GL functions they hold, without the gl.
+    // NOLINTBEGIN(readability-identifier-naming)
     PFNGLCREATESHADERPROC CreateShader = nullptr;
     PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
     PFNGLCOMPILESHADERPROC CompileShader = nullptr;
@@ -22,6 +24,7 @@ struct GLCalls {
     PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
     PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
     PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
+    // NOLINTEND(readability-identifier-naming)
 
     // Whether every entry point was found.
     bool load(void* (*pLookUp)(const char*));

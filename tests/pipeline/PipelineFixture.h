@@ -62,9 +62,12 @@ struct GLProbe {
         IsProgram = reinterpret_cast<PFNGLISPROGRAMPROC>(load("glIsProgram"));
         ActiveTexture = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(load("glActiveTexture"));
     }
+    // Named after the GL functions they hold, without the gl.
+    // NOLINTBEGIN(readability-identifier-naming)
     PFNGLISSHADERPROC IsShader = nullptr;
     PFNGLISPROGRAMPROC IsProgram = nullptr;
     PFNGLACTIVETEXTUREPROC ActiveTexture = nullptr;
+    // NOLINTEND(readability-identifier-naming)
 
     // Every shader and program name alive in the context (Mesa hands them out
     // from one small counter).

@@ -13,6 +13,8 @@ namespace ffglhost {
 using ProcAddressLoader = void (*(*)(const char*))();
 
 struct GLFunctions {
+    // Named after the GL functions they hold, without the gl.
+    // NOLINTBEGIN(readability-identifier-naming)
     PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
     PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
     PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
@@ -42,6 +44,7 @@ struct GLFunctions {
     PFNGLMAPBUFFERRANGEPROC MapBufferRange;
     PFNGLUNMAPBUFFERPROC UnmapBuffer;
     PFNGLGETACTIVEUNIFORMPROC GetActiveUniform;  // ffgl-host check lists what a program reads
+    // NOLINTEND(readability-identifier-naming)
 };
 
 // Fills every entry; throws HostError (Context) naming the first one that

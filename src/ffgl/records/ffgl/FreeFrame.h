@@ -83,6 +83,9 @@ enum ParamType : std::uint32_t {
     FF_TYPE_TEXT = 100,
 };
 
+// The records' fields keep the format's own names.
+// NOLINTBEGIN(readability-identifier-naming)
+
 // Reply of code 0 (get info).
 struct PluginInfoStruct {
     std::uint32_t APIMajorVersion;
@@ -136,6 +139,8 @@ struct ProcessOpenGLStruct {
     TextureStruct** inputTextures;
     std::uint32_t HostFBO;         // the host's framebuffer; informative only
 };
+
+// NOLINTEND(readability-identifier-naming)
 
 // The exported entry point's type.
 using PlugMainFunction = Word (*)(std::uint32_t pCode, Word pInput, Word pInstance);
