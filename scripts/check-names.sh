@@ -22,7 +22,10 @@ ours="^$quoted/(src|host|gst|tests|bench|fuzz)/"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-"$run_tidy" -p "$build" -quiet -header-filter="$ours" -j "${JOBS:-$(nproc)}" "$ours.*\\.(c|cpp)\$" >"$log" 2>&1 || status=$?
+# Only names count: a compiler warning the build makes an error (CI builds
+# with -Werror) is the build's to report, and clang warns of other things
+# than GCC does.
+"$run_tidy" -p "$build" -quiet -extra-arg=-Wno-error -header-filter="$ours" -j "${JOBS:-$(nproc)}" "$ours.*\\.(c|cpp)\$" >"$log" 2>&1 || status=$?
 
 # Each name once, however many files include its header.
 found=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^/.*: (warning|error): ' | sort -u || true)

@@ -126,8 +126,7 @@ TEST_F(CheckGLErrorsTest, NamesEveryErrorInGlusWords)
 // process's to give once.
 TEST_F(CheckGLErrorsTest, HostErrorsAreNotedOncePerErrorAndCallAndNeverAlerted)
 {
-    using HostCall = ffgl::Code;
-    auto drain = [this](HostCall pCall) {
+    auto drain = [](ffgl::Code pCall) {
         ffglhost::AlertCapture capture;
         std::string notes;
         capture.setPassThrough([&notes](std::string_view pOther) { notes += pOther; });
@@ -139,7 +138,7 @@ TEST_F(CheckGLErrorsTest, HostErrorsAreNotedOncePerErrorAndCallAndNeverAlerted)
 
     sScriptedErrors = {GL_INVALID_VALUE};
     glEnable(0xFFFF);
-    EXPECT_EQ(drain(HostCall::ProcessOpenGL),
+    EXPECT_EQ(drain(ffgl::Code::ProcessOpenGL),
               "Glow: OpenGL error \"invalid value\" (0x0501) was already queued when the host's code 17 "
               "(process OpenGL) reached the plugin; it is the host's, so it was cleared without an alert "
               "(noted once while the library is loaded)\n"
@@ -149,10 +148,10 @@ TEST_F(CheckGLErrorsTest, HostErrorsAreNotedOncePerErrorAndCallAndNeverAlerted)
 
     sScriptedErrors = {GL_INVALID_VALUE};
     glEnable(0xFFFF);
-    EXPECT_EQ(drain(HostCall::ProcessOpenGL), "");  // both noted already
+    EXPECT_EQ(drain(ffgl::Code::ProcessOpenGL), "");  // both noted already
 
     sScriptedErrors = {GL_INVALID_VALUE};
-    const std::string atBuild = drain(HostCall::InstantiateGL);
+    const std::string atBuild = drain(ffgl::Code::InstantiateGL);
     EXPECT_NE(atBuild.find("\"invalid value\" (0x0501) was already queued when the host's code 18 (instantiate GL)"),
               std::string::npos)
         << atBuild;
