@@ -1,19 +1,10 @@
 #include "isf/GlslOutline.h"
+#include "GlslCharacters.h"
 
 #include <algorithm>
 
 namespace isf {
 namespace {
-
-bool isIdentifierStart(char pCharacter)
-{
-    return (pCharacter >= 'a' && pCharacter <= 'z') || (pCharacter >= 'A' && pCharacter <= 'Z') || pCharacter == '_';
-}
-
-bool isIdentifierPart(char pCharacter)
-{
-    return isIdentifierStart(pCharacter) || (pCharacter >= '0' && pCharacter <= '9');
-}
 
 // vec3, ivec2, mat3x4, sampler2D, float...: a word that starts a
 // declaration at global scope. A struct's name is not known here, and a

@@ -1,11 +1,8 @@
 #include "isf/LineMap.h"
-
-#include <cctype>
+#include "GlslCharacters.h"
 
 namespace isf {
 namespace {
-
-bool isDigit(char pCharacter) { return pCharacter >= '0' && pCharacter <= '9'; }
 
 // The digits starting at pAt, and where they end; pEnd == pAt when none.
 int readNumber(std::string_view pText, std::size_t pAt, std::size_t& pEnd)

@@ -1,4 +1,5 @@
 #include "isf/SizeExpression.h"
+#include "GlslCharacters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,18 +20,6 @@ bool hasNumber(InputType pType)
            pType == InputType::Event;
 }
 
-bool isNameStart(char pCharacter)
-{
-    return (pCharacter >= 'a' && pCharacter <= 'z') || (pCharacter >= 'A' && pCharacter <= 'Z') || pCharacter == '_';
-}
-
-bool isNameCharacter(char pCharacter)
-{
-    return isNameStart(pCharacter) || (pCharacter >= '0' && pCharacter <= '9');
-}
-
-bool isDigit(char pCharacter) { return pCharacter >= '0' && pCharacter <= '9'; }
-
 bool isRenderSize(std::string_view pName) { return pName == "WIDTH" || pName == "HEIGHT"; }
 
 // Appended rather than "\"" + std::string(...), which GCC 12 at -O2 takes
@@ -48,7 +37,7 @@ const Input* inputWithoutNumber(std::string_view pText, std::span<const Input> p
 {
     for (std::size_t dollar = pText.find('$'); dollar != std::string_view::npos; dollar = pText.find('$', dollar + 1)) {
         std::size_t end = dollar + 1;
-        while (end < pText.size() && isNameCharacter(pText[end])) ++end;
+        while (end < pText.size() && isIdentifierPart(pText[end])) ++end;
         const std::string_view name = pText.substr(dollar + 1, end - dollar - 1);
         if (isRenderSize(name)) continue;
         for (const Input& input : pInputs)
@@ -133,9 +122,9 @@ private:
             token.mNumber = std::strtod(number.c_str(), &end);
             mAt += static_cast<std::size_t>(end - number.c_str());
             token.mKind = TokenKind::Number;
-        } else if (c == '$' || isNameStart(c)) {
+        } else if (c == '$' || isIdentifierStart(c)) {
             ++mAt;
-            while (mAt < mText.size() && isNameCharacter(mText[mAt])) ++mAt;
+            while (mAt < mText.size() && isIdentifierPart(mText[mAt])) ++mAt;
             token.mKind = c == '$' ? TokenKind::Variable : TokenKind::Name;
         } else if (c == '+' || c == '-' || c == '*' || c == '/' || c == '^') {
             ++mAt;

@@ -1,20 +1,11 @@
 #include "isf/SourceScan.h"
+#include "GlslCharacters.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace isf {
 namespace {
-
-bool isIdentifierStart(char pCharacter)
-{
-    return (pCharacter >= 'a' && pCharacter <= 'z') || (pCharacter >= 'A' && pCharacter <= 'Z') || pCharacter == '_';
-}
-
-bool isIdentifierPart(char pCharacter)
-{
-    return isIdentifierStart(pCharacter) || (pCharacter >= '0' && pCharacter <= '9');
-}
 
 struct ImageCall {
     const char* mName;
