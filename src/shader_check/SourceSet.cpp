@@ -82,13 +82,6 @@ GLuint LinkedSets::take(const std::vector<ShaderText>& pShaders)
     return 0;
 }
 
-bool LinkedSets::holds(const std::vector<ShaderText>& pShaders) const
-{
-    for (const Linked& linked : mLinked)
-        if (sameSet(linked.mShaders, pShaders)) return true;
-    return false;
-}
-
 void LinkedSets::keep(std::vector<ShaderText> pShaders, GLuint pProgram)
 {
     const std::size_t bytes = textBytes(pShaders);
@@ -108,22 +101,20 @@ void LinkedSets::dropOldest()
     mLinked.erase(mLinked.begin());
 }
 
-void compileSourceSet(const GLCalls& pGl, std::vector<ShaderText>& pShaders, Stage pStage, LinkedSets& pLinked,
-                      const std::function<bool(bool pPassed)>& pStepDone)
+void compileSourceSet(const GLCalls& pGl, std::vector<ShaderText>& pShaders, Stage pStage, GLuint pLinkedBefore,
+                      LinkedSets& pLinked, const std::function<bool(bool pPassed)>& pStepDone)
 {
-    if (pStage == kDraw) {
-        if (const GLuint program = pLinked.take(pShaders)) {
-            // Compiled and linked by the build's check: each of those steps
-            // passed then.
-            bool going = true;
-            for (std::size_t step = 0; going && step <= pShaders.size(); ++step) going = pStepDone(true);
-            if (going) {
-                drawOnce(pGl, program, hasGeometry(pShaders));
-                pStepDone(true);
-            }
-            pGl.DeleteProgram(program);
-            return;
+    if (pLinkedBefore != 0) {
+        // Compiled and linked by the build's check: each of those steps
+        // passed then.
+        bool going = true;
+        for (std::size_t step = 0; going && step <= pShaders.size(); ++step) going = pStepDone(true);
+        if (going) {
+            drawOnce(pGl, pLinkedBefore, hasGeometry(pShaders));
+            pStepDone(true);
         }
+        pGl.DeleteProgram(pLinkedBefore);
+        return;
     }
     std::vector<GLuint> compiled;
     GLuint program = 0;

@@ -38,7 +38,6 @@ public:
     // The program kept for exactly pShaders (their types and texts), taken
     // out of the kept ones; 0 when none is.
     GLuint take(const std::vector<ShaderText>& pShaders);
-    bool holds(const std::vector<ShaderText>& pShaders) const;
     void keep(std::vector<ShaderText> pShaders, GLuint pProgram);
 
 private:
@@ -60,10 +59,11 @@ private:
 // kDraw links the program; at kDraw draws one quad with it as the plugin's
 // frame does. pStepDone hears of each step as it ends, passed or not, and
 // may stop the set by answering false; a failed step is the last. A set
-// linked at kLink goes to pLinked, whose program a later kDraw of the same
-// set draws with (its compile and link steps answered as passed at once);
-// every other object made is deleted after the last step was told.
-void compileSourceSet(const GLCalls& pGl, std::vector<ShaderText>& pShaders, Stage pStage, LinkedSets& pLinked,
-                      const std::function<bool(bool pPassed)>& pStepDone);
+// linked at kLink goes to pLinked. A kDraw given pLinkedBefore, the program
+// taken out of pLinked for the same set, draws with it (its compile and link
+// steps answered as passed at once); every other object made is deleted
+// after the last step was told.
+void compileSourceSet(const GLCalls& pGl, std::vector<ShaderText>& pShaders, Stage pStage, GLuint pLinkedBefore,
+                      LinkedSets& pLinked, const std::function<bool(bool pPassed)>& pStepDone);
 
 }  // namespace shader_check

@@ -52,9 +52,10 @@ int serve(unsigned pSeconds, std::uint64_t pMemoryLimit, std::FILE* pLog)
     while ((read = readRequest(readInput, requestLimit, shaders, stage)) == RequestRead::Taken) {
         // Before the first answer, so that whoever heard the answers finds
         // the line written.
+        const GLuint linkedBefore = stage == kDraw ? linked.take(shaders) : 0;
         if (pLog != nullptr) {
             std::fprintf(pLog, "checking %zu shaders%s\n", shaders.size(),
-                         stage == kDraw   ? (linked.holds(shaders) ? ", to draw with the program linked before" : ", to draw")
+                         stage == kDraw   ? (linkedBefore != 0 ? ", to draw with the program linked before" : ", to draw")
                          : stage == kLink ? ", to link"
                                           : "");
             std::fflush(pLog);
@@ -62,7 +63,7 @@ int serve(unsigned pSeconds, std::uint64_t pMemoryLimit, std::FILE* pLog)
         int ending = 0;  // an exit status, once the helper must end
         armTimeLimit(pSeconds);
         memory.arm(true);
-        compileSourceSet(gl, shaders, stage, linked, [&](bool pPassed) {
+        compileSourceSet(gl, shaders, stage, linkedBefore, linked, [&](bool pPassed) {
             // A compiler that coped with a refused allocation may have judged
             // the source by what it could not hold: the host's would not be
             // limited, so the set is refused all the same.

@@ -142,14 +142,6 @@ bool spawnHelper(const char* pExecutable, const char* pName, const std::vector<s
     return true;
 }
 
-bool startFrom(const std::string& pPath, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
-               HelperProcess& pHelper, std::string& pError)
-{
-    int error = 0;
-    const std::string name = pPath.substr(pPath.find_last_of('/') + 1);
-    return spawnHelper(pPath.c_str(), name.c_str(), pArguments, pMemoryLimit, pHelper, error, pError);
-}
-
 }  // namespace
 
 bool startHelper(HelperProgram& pProgram, const char* pName, const std::vector<std::string>& pArguments,
@@ -195,7 +187,9 @@ bool startHelper(const std::string& pPath, const std::vector<std::string>& pArgu
                  HelperProcess& pHelper, std::string& pError) noexcept
 {
     try {
-        return startFrom(pPath, pArguments, pMemoryLimit, pHelper, pError);
+        int error = 0;
+        const std::string name = pPath.substr(pPath.find_last_of('/') + 1);
+        return spawnHelper(pPath.c_str(), name.c_str(), pArguments, pMemoryLimit, pHelper, error, pError);
     } catch (...) {
         pError = "not enough memory";
         return false;

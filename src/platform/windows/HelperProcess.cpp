@@ -60,10 +60,12 @@ struct ChildEnds {
     }
 };
 
-bool startFrom(const std::string& pProgram, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
-               HelperProcess& pHelper, std::string& pError)
+}  // namespace
+
+bool startHelper(const std::string& pProgram, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
+                 HelperProcess& pHelper, std::string& pError) noexcept
 {
-    {
+    try {
         HelperProcess helper;
         ChildEnds child;
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -149,37 +151,22 @@ bool startFrom(const std::string& pProgram, const std::vector<std::string>& pArg
         CloseHandle(process.hThread);
         pHelper = helper;
         return true;
-    }
-}
-
-}  // namespace
-
-bool startHelper(HelperProgram& pProgram, const char*, const std::vector<std::string>& pArguments,
-                 std::uint64_t pMemoryLimit, HelperProcess& pHelper, StartFailure& pFailure) noexcept
-{
-    try {
-        const HANDLE held = openHelperProgram(pProgram, pFailure);
-        if (held == INVALID_HANDLE_VALUE) return false;
-        // Started while the compared file is held against writers.
-        pFailure.mLasting = false;
-        const bool started = startFrom(pProgram.mPath, pArguments, pMemoryLimit, pHelper, pFailure.mWhy);
-        CloseHandle(held);
-        return started;
-    } catch (...) {
-        pFailure = {"not enough memory", false};
-        return false;
-    }
-}
-
-bool startHelper(const std::string& pPath, const std::vector<std::string>& pArguments, std::uint64_t pMemoryLimit,
-                 HelperProcess& pHelper, std::string& pError) noexcept
-{
-    try {
-        return startFrom(pPath, pArguments, pMemoryLimit, pHelper, pError);
     } catch (...) {
         pError = "not enough memory";
         return false;
     }
+}
+
+bool startHelper(HelperProgram& pProgram, const char*, const std::vector<std::string>& pArguments,
+                 std::uint64_t pMemoryLimit, HelperProcess& pHelper, StartFailure& pFailure) noexcept
+{
+    const HANDLE held = openHelperProgram(pProgram, pFailure);
+    if (held == INVALID_HANDLE_VALUE) return false;
+    // Started while the compared file is held against writers.
+    pFailure.mLasting = false;
+    const bool started = startHelper(pProgram.mPath, pArguments, pMemoryLimit, pHelper, pFailure.mWhy);
+    CloseHandle(held);
+    return started;
 }
 
 namespace {
