@@ -103,8 +103,9 @@ std::optional<RequestRead> verdictByLayout(std::string_view pInput, std::size_t 
     return RequestRead::Taken;
 }
 
-// The request as ShaderCheck.cpp's encodeRequest writes it; the reserved
-// word, which the reader does not keep, is taken from the input.
+// The request as ShaderCheckRequest::send (src/shader_plugin/
+// ShaderCheckRequest.cpp) writes it, field by field; the reserved word,
+// which the reader does not keep, is taken from the input.
 std::string encoded(const std::vector<ShaderText>& pShaders, Stage pStage, std::string_view pInput, std::size_t pAt)
 {
     RequestHeader header;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Writes the pipe fuzzer's seeds into corpus/pipe/: requests as the plugin
-# sends them to the shader check's helper (ShaderGuard.cpp's encodeRequest,
-# the layout of src/shader_check/include/shader_check/Protocol.h on x86-64:
+# sends them to the shader check's helper (ShaderCheckRequest::send in
+# src/shader_plugin/ShaderCheckRequest.cpp, field by field, in the layout
+# of src/shader_check/include/shader_check/Protocol.h on x86-64:
 # little-endian, no padding), of the example pack's own shaders, and the
 # faults a reader must survive. Run it after changing that layout;
 # libFuzzer grows the corpus from these in build-fuzz/corpus/.
@@ -11,7 +12,7 @@ import struct
 MAGIC = 0x4B435753  # "SWCK"
 COMPILE, LINK, DRAW = 0, 1, 2
 VERTEX, FRAGMENT, GEOMETRY = 0x8B31, 0x8B30, 0x8DD9
-LIMIT = 16 * 1024   # PipeFuzzer.cpp's kLimit
+LIMIT = 16 * 1024   # the smaller of PipeFuzzer.cpp's kLimits[]
 SHADER_HEADER = 16
 
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")

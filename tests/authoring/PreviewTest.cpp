@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "../support/RunCommand.h"
+#include "../support/ScratchFolder.h"
 #include "LiveFolder.h"
 #include "../support/Spawned.h"
+#include "../support/Text.h"
 #include "ffglhost/Image.h"
 
 // Xlib defines None, Bool and Status, which GoogleTest's headers use: last.
@@ -88,13 +90,7 @@ public:
     }
 
     // The frames told so far: every preview runs with --verbose.
-    int framesShown() const
-    {
-        const std::string text = out();
-        int count = 0;
-        for (std::size_t at = text.find(kFrameLine); at != std::string::npos; at = text.find(kFrameLine, at + 1)) ++count;
-        return count;
-    }
+    int framesShown() const { return test_support::occurrences(out(), kFrameLine); }
 
     // Until pCount frames more than now have been shown; false when they are
     // not within 20 seconds.
@@ -209,7 +205,8 @@ protected:
 
 TEST(PreviewFirstFrameTest, ShowsWhatRenderWritesForTheSameInput)
 {
-    const fs::path folder = test_support::makeScratchFolder("shadeweaver-preview");
+    const test_support::ScratchFolder scratch("shadeweaver-preview");
+    const fs::path& folder = scratch.path();
     const std::string input = std::string(SOURCE_DIR) + "/examples/sample.png";
     const std::string plugin = std::string(PLUGIN_DIR) + "/Sepia.so";
     const auto rendered = test_support::runCommand(
@@ -231,7 +228,6 @@ TEST(PreviewFirstFrameTest, ShowsWhatRenderWritesForTheSameInput)
             if (!near(a.mR, b.mR, 2) || !near(a.mG, b.mG, 2) || !near(a.mB, b.mB, 2)) ++differing;
         }
     EXPECT_EQ(differing, 0);
-    fs::remove_all(folder);
 }
 
 // --frames ends the preview by itself, so that a script or test runs it for
@@ -430,7 +426,8 @@ TEST_F(PreviewTest, IniBesideTheLibraryReloadsFromAnyFolder)
 
 TEST(PreviewInputTest, FolderAndPatternOfImagesPlayInALoop)
 {
-    const fs::path folder = test_support::makeScratchFolder("shadeweaver-preview");
+    const test_support::ScratchFolder scratch("shadeweaver-preview");
+    const fs::path& folder = scratch.path();
     fs::create_directories(folder / "shots");
     fs::create_directories(folder / "numbered");
     ffglhost::savePng(ffglhost::Image::filled(kWidth, kHeight, Rgba{255, 0, 0, 255}), (folder / "shots/a.png").string());
@@ -457,7 +454,6 @@ TEST(PreviewInputTest, FolderAndPatternOfImagesPlayInALoop)
         }
         EXPECT_TRUE(red && blue) << input << ": red " << red << ", blue " << blue;
     }
-    fs::remove_all(folder);
 }
 
 TEST(PreviewInputTest, SecondInputReachesATransitionThatCannotGoWithoutIt)

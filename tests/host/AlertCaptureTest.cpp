@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "../support/StderrToFile.h"
 #include "HostTestSupport.h"
 #include "ffglhost/AlertCapture.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 using ffglhost::Alert;
 using ffglhost::AlertCapture;
-using host_test::OuterStderr;
+using test_support::StderrToFile;
 
 const std::string kBlock = "==== alert: Probe ====\ntext\n==== end alert ====\n";
 
@@ -55,7 +56,7 @@ TEST_F(AlertCaptureTest, PassesOtherOutputOnAndKeepsAlertsOut)
 
 TEST_F(AlertCaptureTest, DefaultPassThroughReachesTheRealStandardErrorAfterTheCall)
 {
-    OuterStderr outer;
+    StderrToFile outer;
     AlertCapture capture;
     capture.capture([] { std::fprintf(stderr, "during\n%s", kBlock.c_str()); });
     std::fprintf(stderr, "after\n");
@@ -66,7 +67,7 @@ TEST_F(AlertCaptureTest, DefaultPassThroughReachesTheRealStandardErrorAfterTheCa
 
 TEST_F(AlertCaptureTest, RestoresStandardErrorAndKeepsTheAlertsWhenTheCallThrows)
 {
-    OuterStderr outer;
+    StderrToFile outer;
     EXPECT_THROW(mCapture.capture([] {
         std::fputs(kBlock.c_str(), stderr);
         throw std::runtime_error("plugin call failed");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/StderrToFile.h"
+#include "../support/Text.h"
 #include "HostTestSupport.h"
 #include "ffglhost/AlertCapture.h"
 #include "ffglhost/FrameRenderer.h"
@@ -54,13 +56,6 @@ protected:
 
     void frame(ffgl::Word pHandle) { mRenderer->renderFrame(*mPlugin, pHandle, *mInput); }
 
-    static int countOf(const std::string& pText, const std::string& pPiece)
-    {
-        int count = 0;
-        for (std::size_t at = pText.find(pPiece); at != std::string::npos; at = pText.find(pPiece, at + 1)) ++count;
-        return count;
-    }
-
     host_test::ScopedEnv mAlerts{"HOST_PROBE_ALERT", kEveryCode};
     ffglhost::AlertCapture mCapture;
     std::unique_ptr<ffglhost::GLContext> mContext;
@@ -100,7 +95,7 @@ TEST_F(AlertScopeTest, CapturesTheCallsThatBuildCheckAndReleaseAndEachInstancesF
         {"deinitialise", [&] { mPlugin->deinitialise(); }, true},
     };
 
-    host_test::OuterStderr outer;
+    test_support::StderrToFile outer;
     int uncaptured = 0;
     for (const Step& step : steps) {
         const bool was = captured(step.mCall);
@@ -109,7 +104,7 @@ TEST_F(AlertScopeTest, CapturesTheCallsThatBuildCheckAndReleaseAndEachInstancesF
     }
     outer.restore();
     // Not captured is not lost: those alerts went on to standard error as written.
-    EXPECT_EQ(countOf(outer.text(), kRawBlock), uncaptured) << outer.text();
+    EXPECT_EQ(test_support::occurrences(outer.text(), kRawBlock), uncaptured) << outer.text();
 }
 
 TEST_F(AlertScopeTest, CapturesEveryFrameWhenAsked)

@@ -1,6 +1,6 @@
 // Shared pieces of the host tests: the built plugins, environment changes
-// that undo themselves, the probe plugin's trace and a standard error of the
-// test's own.
+// that undo themselves and the probe plugin's trace. A standard error of the
+// test's own is test_support::StderrToFile (../support/StderrToFile.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -84,42 +84,6 @@ private:
     test_support::ScratchFolder mDir;
     std::string mFile;
     ScopedEnv mEnv;
-};
-
-// Points descriptor 2 at a file of the test's own for the object's life, so
-// that what reaches the "real" standard error can be read.
-class OuterStderr {
-public:
-    OuterStderr() : mPath(mDir.file("stderr.txt"))
-    {
-        std::fflush(stderr);
-        mSaved = dup(2);
-        std::FILE* file = std::fopen(mPath.c_str(), "w");
-        dup2(fileno(file), 2);
-        std::fclose(file);
-    }
-    ~OuterStderr() { restore(); }
-    void restore()
-    {
-        if (mSaved < 0) return;
-        std::fflush(stderr);
-        dup2(mSaved, 2);
-        close(mSaved);
-        mSaved = -1;
-    }
-    std::string text()
-    {
-        std::fflush(stderr);
-        std::ifstream in(mPath);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-
-private:
-    test_support::ScratchFolder mDir;
-    std::string mPath;
-    int mSaved = -1;
 };
 
 }  // namespace host_test

@@ -10,11 +10,13 @@
 
 #include "isf/Dialects.h"
 #include "isf/GlslOutline.h"
+#include "../support/Text.h"
 
 namespace {
 
 using testing::HasSubstr;
 using testing::Not;
+using test_support::occurrences;
 
 // The generated line (from 1) that holds pNeedle, or 0.
 int lineHolding(const std::string& pText, const std::string& pNeedle)
@@ -28,13 +30,6 @@ int lineHolding(const std::string& pText, const std::string& pNeedle)
         ++line;
     }
     return 0;
-}
-
-int occurrences(const std::string& pText, const std::string& pNeedle)
-{
-    int count = 0;
-    for (std::size_t at = pText.find(pNeedle); at != std::string::npos; at = pText.find(pNeedle, at + 1)) ++count;
-    return count;
 }
 
 struct PreludeCase {

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "../host/RunTool.h"
+#include "../support/Text.h"
 #include "PipelineFixture.h"
 
 namespace pipeline_test {
 namespace {
 
 using host_test::runTool;
+using test_support::occurrences;
 
 // Drawing the quad's triangles into a geometry shader that takes points is
 // an invalid operation at every frame.
@@ -37,13 +39,6 @@ protected:
                         SOURCE_DIR "/examples/sample.png", "--output", (mDir / "out.png").string(), "--frames",
                         std::to_string(pFrames)});
     }
-
-    static int countOf(const std::string& pText, const std::string& pPiece)
-    {
-        int count = 0;
-        for (std::size_t at = pText.find(pPiece); at != std::string::npos; at = pText.find(pPiece, at + 1)) ++count;
-        return count;
-    }
 };
 
 TEST_F(HostErrorTest, AnErrorTheHostLeftBeforeEveryFrameIsNotedOnceAndNeverAlerted)
@@ -53,12 +48,12 @@ TEST_F(HostErrorTest, AnErrorTheHostLeftBeforeEveryFrameIsNotedOnceAndNeverAlert
     const test_support::CommandRun run = renderWithHostError("Invert", iniWith({{"fragment", "invert.frag"}}), 5);
 
     EXPECT_EQ(run.mStatus, 0) << run.mErr;
-    EXPECT_EQ(countOf(run.mErr, "alert 1 from"), 0) << run.mErr;
-    EXPECT_EQ(countOf(run.mErr, "OpenGL error \"invalid value\" (0x0501) was already queued when the host's "
+    EXPECT_EQ(occurrences(run.mErr, "alert 1 from"), 0) << run.mErr;
+    EXPECT_EQ(occurrences(run.mErr, "OpenGL error \"invalid value\" (0x0501) was already queued when the host's "
                                "code 17 (process OpenGL) reached the plugin"),
               1)
         << run.mErr;
-    EXPECT_EQ(countOf(run.mErr, "\n"), 1) << run.mErr;  // nothing else
+    EXPECT_EQ(occurrences(run.mErr, "\n"), 1) << run.mErr;  // nothing else
 }
 
 TEST_F(HostErrorTest, TheEffectsOwnErrorIsAlertedOnceAndItsRepeatsAreCounted)
@@ -72,9 +67,9 @@ TEST_F(HostErrorTest, TheEffectsOwnErrorIsAlertedOnceAndItsRepeatsAreCounted)
         frames);
 
     EXPECT_EQ(run.mStatus, 0) << run.mErr;
-    EXPECT_EQ(countOf(run.mErr, "alert 1 from Points.so: OpenGL Error\n    invalid operation\n"), 1) << run.mErr;
-    EXPECT_EQ(countOf(run.mErr, "alert 2"), 0) << run.mErr;
-    EXPECT_EQ(countOf(run.mErr, "was already queued"), 1) << run.mErr;  // the host's, as before
+    EXPECT_EQ(occurrences(run.mErr, "alert 1 from Points.so: OpenGL Error\n    invalid operation\n"), 1) << run.mErr;
+    EXPECT_EQ(occurrences(run.mErr, "alert 2"), 0) << run.mErr;
+    EXPECT_EQ(occurrences(run.mErr, "was already queued"), 1) << run.mErr;  // the host's, as before
 
     // Every later frame's error is in a count, none is lost.
     static const std::regex kRepeats("OpenGL Error \"invalid operation\" again, ([0-9]+) more time");

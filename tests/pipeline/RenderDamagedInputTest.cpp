@@ -7,12 +7,10 @@
 namespace {
 
 using render_test::contains;
+using render_test::damagePacket;
+using render_test::kWhole;
 using render_test::RenderFilesTest;
 
-// 4 s of FFmpeg's test pattern at 25 fps, 100 frames, every one a key frame
-// so that the damage of one packet stays in that frame.
-constexpr const char* kWhole =
-    "ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25:duration=4 -c:v libx264 -g 1 -bf 0 ";
 // The first 60 % of a file.
 constexpr const char* kCut = " && head -c $(( $(stat -c %s whole) * 60 / 100 )) whole > ";
 
@@ -69,18 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                        kCut + "in.mkv",
                    "in.mkv", 4, {"$DIR/in.mkv is cut short: its video ends after frame $HELD,"}},
         DamageCase{"FrameDamagedInTheMiddle",
-                   std::string(kWhole) + "in.mp4 && set -- $(ffprobe -v error -select_streams v -show_entries "
-                                         "packet=size,pos -of csv=p=0 in.mp4 | sed -n 50p | tr , ' ') && "
-                                         "head -c $1 /dev/zero | tr '\\0' A | dd of=in.mp4 bs=1 seek=$2 conv=notrunc "
-                                         "2>/dev/null",
+                   std::string(kWhole) + "in.mp4 && " + damagePacket("in.mp4", 50),
                    "in.mp4", 4, {"cannot decode $DIR/in.mp4 at frame 50:", "damaged"}},
         // Matroska's demuxer drops the block and reads on, saying so only in
         // its log: the render must not go on as if the file were whole.
         DamageCase{"BlockDamagedInMatroska",
-                   std::string(kWhole) + "in.mkv && set -- $(ffprobe -v error -select_streams v -show_entries "
-                                         "packet=size,pos -of csv=p=0 in.mkv | sed -n 50p | tr , ' ') && "
-                                         "head -c $1 /dev/zero | tr '\\0' A | dd of=in.mkv bs=1 seek=$2 conv=notrunc "
-                                         "2>/dev/null",
+                   std::string(kWhole) + "in.mkv && " + damagePacket("in.mkv", 50),
                    "in.mkv", 4, {"cannot read $DIR/in.mkv at frame 50:", "damaged"}},
         // Written to a pipe, Matroska has no duration: the cut cannot be told
         // from the end, and the frames it holds are rendered.

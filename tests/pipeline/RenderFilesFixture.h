@@ -18,6 +18,21 @@
 
 namespace render_test {
 
+// 4 s of FFmpeg's test pattern at 25 fps, 100 frames, every one a key frame
+// so that the damage of one packet stays in that frame; the output's name
+// and options follow.
+inline constexpr const char* kWhole =
+    "ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25:duration=4 -c:v libx264 -g 1 -bf 0 ";
+
+// A shell command overwriting packet pPacket (from 1) of pFile's video with
+// 'A's, in place. The fields are asked in the order ffprobe prints them
+// whatever the order asked, so $1 is the size and $2 the offset.
+inline std::string damagePacket(const std::string& pFile, int pPacket)
+{
+    return "set -- $(ffprobe -v error -select_streams v -show_entries packet=size,pos -of csv=p=0 '" + pFile +
+           "' | sed -n " + std::to_string(pPacket) + "p | tr , ' ') && head -c $1 /dev/zero | tr '\\0' A | dd of='" +
+           pFile + "' bs=1 seek=$2 conv=notrunc 2>/dev/null";
+}
 
 inline std::string bytesOf(const std::filesystem::path& pPath)
 {

@@ -153,10 +153,8 @@ class RenderFailureTest : public RenderFilesTest {
 protected:
     void makeDamagedVideo(const std::string& pName)
     {
-        ASSERT_EQ(shell("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25:duration=4 -c:v libx264 -g 1 -bf 0 "
-                        "whole.mp4 && set -- $(ffprobe -v error -select_streams v -show_entries packet=pos,size "
-                        "-of csv=p=0 whole.mp4 | sed -n 50p | tr , ' ') && cp whole.mp4 " + pName +
-                        " && head -c $1 /dev/zero | tr '\\0' A | dd of=" + pName + " bs=1 seek=$2 conv=notrunc 2>/dev/null"),
+        ASSERT_EQ(shell(std::string(render_test::kWhole) + "whole.mp4 && cp whole.mp4 '" + pName + "' && " +
+                        render_test::damagePacket(pName, 50)),
                   0);
     }
 };

@@ -7,19 +7,17 @@
 // this program's replacement of operator new, which the loader gives the
 // plugin too.
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <link.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <new>
-#include <sstream>
 
+#include "../support/StderrToFile.h"
+#include "../support/Text.h"
 #include "ReliabilityFixture.h"
 
 namespace {
@@ -66,40 +64,7 @@ void operator delete[](void* pMemory, std::size_t) noexcept { std::free(pMemory)
 namespace reliability_test {
 namespace {
 
-// What the plugin writes on standard error during one call, in a file, so
-// that capturing it allocates nothing while the call runs.
-class StandardErrorCapture {
-public:
-    StandardErrorCapture() : mPath("stderr-" + std::to_string(getpid()) + ".txt")
-    {
-        std::fflush(stderr);
-        mSaved = dup(STDERR_FILENO);
-        const int file = open(mPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        dup2(file, STDERR_FILENO);
-        close(file);
-    }
-    std::string finish()
-    {
-        std::fflush(stderr);
-        dup2(mSaved, STDERR_FILENO);
-        close(mSaved);
-        std::ifstream in(mPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    std::string mPath;
-    int mSaved = -1;
-};
-
-int occurrences(const std::string& pText, const std::string& pPiece)
-{
-    int count = 0;
-    for (std::size_t at = pText.find(pPiece); at != std::string::npos; at = pText.find(pPiece, at + 1)) ++count;
-    return count;
-}
+using test_support::occurrences;
 
 // The address range of the loaded library at pPath.
 void findPlugin(const std::string& pPath)
@@ -126,13 +91,11 @@ void findPlugin(const std::string& pPath)
     sPluginEnd = search.mEnd;
 }
 
-using AllocationSweepTest = PipelineTest;
+using AllocationSweepTest = InvertingSetTest;
 
 TEST_F(AllocationSweepTest, EveryRefusedAllocationInABuildGivesOneAlertAndHoldsNothing)
 {
-    writeFile("pass.vert", kPassVertex);
-    writeFile("invert.frag", kInvertFragment);
-    ffglhost::PluginLibrary& plugin = loadPlugin("Sweep", iniWith({{"vertex", "pass.vert"}, {"fragment", "invert.frag"}}));
+    ffglhost::PluginLibrary& plugin = loadPlugin("Sweep", mIni);
     ASSERT_TRUE(plugin.initialise());
     void* library = dlopen((mDir / "Sweep.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(library, nullptr);
@@ -146,11 +109,14 @@ TEST_F(AllocationSweepTest, EveryRefusedAllocationInABuildGivesOneAlertAndHoldsN
     long refusedAt = 0;
     ffgl::Word handle = FF_FAIL;
     for (; refusedAt < 100'000; ++refusedAt) {
-        StandardErrorCapture capture;
+        // What the plugin writes on standard error during the call, in a
+        // file, so that capturing it allocates nothing while the call runs.
+        test_support::StderrToFile capture;
         sAllocationsBeforeRefusal = refusedAt;
         handle = plugMain(static_cast<std::uint32_t>(ffgl::Code::InstantiateGL), ffgl::fromAddress(&viewport), 0);
         const bool refused = sAllocationsBeforeRefusal.exchange(-1) == -1;
-        const std::string written = capture.finish();
+        capture.restore();
+        const std::string written = capture.text();
         if (!refused) break;  // the build met no refusal: it is complete
         EXPECT_EQ(handle, FF_FAIL) << "refused at allocation " << refusedAt;
         if (handle != FF_FAIL) plugMain(static_cast<std::uint32_t>(ffgl::Code::DeinstantiateGL), 0, handle);

@@ -17,13 +17,11 @@
 namespace reliability_test {
 namespace {
 
-class BadShaderTest : public PipelineTest {
+class BadShaderTest : public InvertingSetTest {
 protected:
     void SetUp() override
     {
-        PipelineTest::SetUp();
-        writeFile("pass.vert", kPassVertex);
-        writeFile("invert.frag", kInvertFragment);
+        InvertingSetTest::SetUp();
         mFirstName = nextObjectName(*mContext);
     }
 

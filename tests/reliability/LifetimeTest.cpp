@@ -19,16 +19,8 @@ constexpr int kLoadCycles = 100;
 // kilobyte a cycle would pass this bound within the thousand cycles.
 constexpr long kResidentGrowthBound = 1024 * 1024;
 
-class LifetimeTest : public PipelineTest {
+class LifetimeTest : public InvertingSetTest {
 protected:
-    void SetUp() override
-    {
-        PipelineTest::SetUp();
-        writeFile("pass.vert", kPassVertex);
-        writeFile("invert.frag", kInvertFragment);
-        mIni = iniWith({{"vertex", "pass.vert"}, {"fragment", "invert.frag"}});
-    }
-
     void reportGrowth(const char* pWhat, int pCycles, long pBefore, long pAfter)
     {
         RecordProperty(std::string(pWhat) + "_cycles", pCycles);
@@ -37,7 +29,6 @@ protected:
                   << pAfter / 1024 << " KiB after\n";
     }
 
-    std::string mIni;
     const Image mInput = Image::filled(8, 8, Rgba{10, 20, 30, 255});
     const Rgba mInverted{245, 235, 225, 255};
 };

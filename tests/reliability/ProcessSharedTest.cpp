@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "../host/RunTool.h"
+#include "../support/Text.h"
 #include "ReliabilityFixture.h"
 #include "ffglhost/linux/EglContext.h"
 
@@ -100,16 +101,8 @@ bool waitForEnd(int pPidfd, int pSeconds)
     return ready == 1;
 }
 
-class ProcessSharedTest : public PipelineTest {
+class ProcessSharedTest : public InvertingSetTest {
 protected:
-    void SetUp() override
-    {
-        PipelineTest::SetUp();
-        writeFile("pass.vert", kPassVertex);
-        writeFile("invert.frag", kInvertFragment);
-        mIni = iniWith({{"vertex", "pass.vert"}, {"fragment", "invert.frag"}});
-    }
-
     // A copy of its own name, loaded, its instance built and released: the
     // build asks the helper.
     ffglhost::PluginLibrary& builtCopy(const std::string& pName)
@@ -119,8 +112,6 @@ protected:
         expectInvertingInstanceDraws(plugin);
         return plugin;
     }
-
-    std::string mIni;
 };
 
 TEST_F(ProcessSharedTest, SixteenCopiesBuildingAtOnceStartOneHelper)
@@ -223,13 +214,12 @@ TEST_F(ProcessSharedTest, AnAddressPlantedInTheEnvironmentIsNeverRead)
     // copies once kept their shared state's address in.
     char planted[64];
     std::snprintf(planted, sizeof planted, "%ld:%" PRIxPTR, static_cast<long>(getpid()), std::uintptr_t{0x1000});
-    setenv("SHADEWEAVERGL_SHADER_GUARD_1", planted, 1);
+    const host_test::ScopedEnv plant("SHADEWEAVERGL_SHADER_GUARD_1", planted);
     builtCopy("First");
     builtCopy("Second");
     EXPECT_EQ(childProcesses().size(), 1u);
     mPlugins.clear();
     EXPECT_STREQ(std::getenv("SHADEWEAVERGL_SHADER_GUARD_1"), planted);
-    unsetenv("SHADEWEAVERGL_SHADER_GUARD_1");
     EXPECT_TRUE(mAlerts.alerts().empty()) << describeAlerts();
 }
 
@@ -281,11 +271,7 @@ TEST_F(ProcessSharedTest, AnErrorTheHostLeftIsNotedOnceForAChainOfTwoCopies)
                             "--input", SOURCE_DIR "/examples/sample.png", "--output", (mDir / "out.png").string(),
                             "--frames", "3"});
     EXPECT_EQ(run.mStatus, 0) << run.mErr;
-    int notes = 0;
-    for (std::size_t at = run.mErr.find("was already queued"); at != std::string::npos;
-         at = run.mErr.find("was already queued", at + 1))
-        ++notes;
-    EXPECT_EQ(notes, 1) << run.mErr;
+    EXPECT_EQ(test_support::occurrences(run.mErr, "was already queued"), 1) << run.mErr;
 }
 
 TEST_F(ProcessSharedTest, AHostThatExitsWithCopiesLoadedExits)

@@ -1,6 +1,6 @@
 // What the reliability tests add to the pipeline fixture: every shader and
-// program object made since a point in time, resident memory, and a plugin
-// copy whose INI a test writes as bytes.
+// program object made since a point in time, resident memory, a plugin
+// copy whose INI a test writes as bytes, and the set most of them load.
 #pragma once
 
 #include <fcntl.h>
@@ -148,5 +148,20 @@ inline long residentBytes()
     }
     return resident * sysconf(_SC_PAGESIZE);
 }
+
+// The one good set the reliability tests load, pass.vert and invert.frag in
+// the test's folder, so that what they vary is the load, never the shaders.
+class InvertingSetTest : public PipelineTest {
+protected:
+    void SetUp() override
+    {
+        PipelineTest::SetUp();
+        writeFile("pass.vert", kPassVertex);
+        writeFile("invert.frag", kInvertFragment);
+        mIni = iniWith({{"vertex", "pass.vert"}, {"fragment", "invert.frag"}});
+    }
+
+    std::string mIni;
+};
 
 }  // namespace reliability_test

@@ -27,25 +27,19 @@
 #include "ReliabilityFixture.h"
 #include "shader_check/Protocol.h"
 #include "../support/BreakingShaders.h"
+#include "../support/Text.h"
 
 namespace reliability_test {
 namespace {
 
 using test_support::doublingDefines;
 using test_support::longExpression;
+using test_support::linesIn;
 using test_support::millionElementArray;
+using test_support::occurrences;
 
 constexpr int kTestMemoryMiB = 512;
 constexpr int kTestSeconds = 3;
-
-// Lines the helper wrote to its log: one per source set it compiled.
-int linesIn(const std::string& pPath)
-{
-    std::ifstream in(pPath);
-    int lines = 0;
-    for (std::string line; std::getline(in, line);) ++lines;
-    return lines;
-}
 
 std::string lastLineOf(const std::string& pPath)
 {
@@ -62,7 +56,7 @@ struct LogRemoval {
     ~LogRemoval() { std::remove(logPath().c_str()); }
 } sLogRemoval;
 
-class ShaderCheckTest : public PipelineTest {
+class ShaderCheckTest : public InvertingSetTest {
 protected:
     // The helper starts once per process, with the settings of its start:
     // every test of the process sets the same.
@@ -72,9 +66,7 @@ protected:
         setenv("SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", std::to_string(kTestMemoryMiB).c_str(), 1);
         setenv("SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds).c_str(), 1);
         setenv("SHADEWEAVERGL_SHADER_CHECK_LOG", logPath().c_str(), 1);
-        PipelineTest::SetUp();
-        writeFile("pass.vert", kPassVertex);
-        writeFile("invert.frag", kInvertFragment);
+        InvertingSetTest::SetUp();
         mFirstName = nextObjectName(*mContext);
     }
 
@@ -369,13 +361,6 @@ protected:
         arguments.insert(arguments.end(), pPlugins.begin(), pPlugins.end());
         return host_test::runTool(arguments, {{"SHADEWEAVERGL_SHADER_CHECK_SECONDS", std::to_string(kTestSeconds)},
                                               {"SHADEWEAVERGL_SHADER_CHECK_MEMORY_MIB", std::to_string(kTestMemoryMiB)}});
-    }
-
-    static int occurrences(const std::string& pText, const std::string& pPiece)
-    {
-        int count = 0;
-        for (std::size_t at = pText.find(pPiece); at != std::string::npos; at = pText.find(pPiece, at + 1)) ++count;
-        return count;
     }
 };
 

@@ -9,6 +9,7 @@
 // carries.
 #include "PipelineFixture.h"
 #include "../support/BreakingShaders.h"
+#include "../support/Text.h"
 
 #include <chrono>
 #include <filesystem>
@@ -86,12 +87,7 @@ TEST_F(ShaderCheckTest, AGoodSetIsCheckedOnceByTheHelperAndBuilds)
     // in this file.
     const std::string log = (mDir / "check.log").string();
     test_support::setEnvironment("SHADEWEAVERGL_SHADER_CHECK_LOG", log);
-    auto linesInLog = [&] {
-        std::ifstream in(log);
-        int lines = 0;
-        for (std::string line; std::getline(in, line);) ++lines;
-        return lines;
-    };
+    auto linesInLog = [&] { return test_support::linesIn(log); };
     ffglhost::PluginLibrary& checked = pluginFor("Checked", "invert.frag");
     ffglhost::PluginLibrary& again = pluginFor("Again", "invert.frag");
     for (ffglhost::PluginLibrary* plugin : {&checked, &again}) {
