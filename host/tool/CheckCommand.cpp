@@ -92,7 +92,7 @@ CheckResult checkOne(const std::string& pPath, HostOptions& pHost, const Size& p
     ffglhost::SessionOptions sessionOptions = pHost.sessionOptions(pPath);
     PluginNotes notes;
     sessionOptions.mOnOtherOutput = [&notes](std::string_view pOutput) { notes.take(pOutput); };
-    sessionOptions.mCaptureEveryFrame = true;  // every alert counts, for --strict
+    sessionOptions.mCaptureEveryCall = true;  // every alert counts, for --strict
     std::cout << "check " << pPath << "\n" << std::flush;
     const int alertsBefore = pHost.alertCount();
     CheckResult result;

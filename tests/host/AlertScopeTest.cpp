@@ -1,6 +1,6 @@
-// Which plugin calls the host captures alerts around: the calls that build,
-// check and release things, and of the frames each instance's first, unless
-// every frame is asked for. Moving standard error costs two dup2 and an
+// Which plugin calls the host captures alerts around: every call, unless
+// narrowed to the calls that build, check and release things and of the
+// frames each instance's first, as ffgl-host's render and preview do. Moving standard error costs two dup2 and an
 // ftruncate a call, which a render of many frames would otherwise pay at each.
 // The probe alerts at every code here; what is not captured must still reach
 // the real standard error whole.
@@ -28,7 +28,7 @@ constexpr const char* kEveryCode = "0,1,2,4,5,6,7,8,9,10,13,15,16,17,18,19,20";
 constexpr const char* kRawBlock = "==== alert: Probe alert ====\n";
 
 class AlertScopeTest : public ::testing::Test {
-protected:
+public:
     AlertScopeTest()
     {
         mCapture.setPassThrough([](std::string_view) {});
@@ -64,42 +64,26 @@ protected:
     std::unique_ptr<ffglhost::InputTexture> mInput;
 };
 
+// A plugin's life, call by call, each with whether the narrowed scope
+// captures it.
+struct Step {
+    const char* mName;
+    std::function<void()> mCall;
+    bool mCapturedWhenNarrowed;
+};
+
+std::vector<Step> lifeOf(AlertScopeTest& pTest, ffgl::Word& pFirst, ffgl::Word& pSecond);
+
 TEST_F(AlertScopeTest, CapturesTheCallsThatBuildCheckAndReleaseAndEachInstancesFirstFrame)
 {
+    mPlugin->setCaptureScope(PluginLibrary::CaptureScope::AlertingCalls);
     ffgl::Word first = ffgl::FF_FAIL;
     ffgl::Word second = ffgl::FF_FAIL;
-    struct Step {
-        const char* mName;
-        std::function<void()> mCall;
-        bool mCaptured;
-    };
-    const std::vector<Step> steps = {
-        {"get plugin capabilities, the first call", [&] { mPlugin->getPluginCaps(ffgl::Capability::ProcessOpenGL); }, true},
-        {"get info", [&] { mPlugin->getInfo(); }, true},
-        {"initialise", [&] { mPlugin->initialise(); }, true},
-        {"get extended info", [&] { mPlugin->getExtendedInfo(); }, true},
-        {"get plugin capabilities", [&] { mPlugin->getPluginCaps(ffgl::Capability::ProcessOpenGL); }, false},
-        {"get number of parameters", [&] { mPlugin->getNumParameters(); }, false},
-        {"get parameter name", [&] { mPlugin->getParameterName(0); }, false},
-        {"instantiate GL", [&] { first = mPlugin->instantiateGL(mRenderer->viewport()); }, true},
-        {"set parameter", [&] { mPlugin->setParameter(first, 0, 0.5f); }, false},
-        {"set time", [&] { mPlugin->setTime(first, 1.0); }, false},
-        {"the instance's first frame", [&] { frame(first); }, true},
-        {"its second frame", [&] { frame(first); }, false},
-        {"a second instance", [&] { second = mPlugin->instantiateGL(mRenderer->viewport()); }, true},
-        {"the second instance's first frame", [&] { frame(second); }, true},
-        {"the first instance's third frame", [&] { frame(first); }, false},
-        {"deinstantiate GL", [&] { mPlugin->deinstantiateGL(first); }, true},
-        {"deinstantiate GL, the input word naming it", [&] { mPlugin->call(ffgl::Code::DeinstantiateGL, second, 0); },
-         true},
-        {"deinitialise", [&] { mPlugin->deinitialise(); }, true},
-    };
-
     test_support::StderrToFile outer;
     int uncaptured = 0;
-    for (const Step& step : steps) {
+    for (const Step& step : lifeOf(*this, first, second)) {
         const bool was = captured(step.mCall);
-        EXPECT_EQ(was, step.mCaptured) << step.mName;
+        EXPECT_EQ(was, step.mCapturedWhenNarrowed) << step.mName;
         if (!was) ++uncaptured;
     }
     outer.restore();
@@ -107,14 +91,50 @@ TEST_F(AlertScopeTest, CapturesTheCallsThatBuildCheckAndReleaseAndEachInstancesF
     EXPECT_EQ(test_support::occurrences(outer.text(), kRawBlock), uncaptured) << outer.text();
 }
 
+// What a library loaded with a capture does unless told otherwise, as the
+// GStreamer elements load theirs: every call's alerts, later frames' too.
+TEST_F(AlertScopeTest, CapturesEveryCallByDefault)
+{
+    ffgl::Word first = ffgl::FF_FAIL;
+    ffgl::Word second = ffgl::FF_FAIL;
+    for (const Step& step : lifeOf(*this, first, second)) EXPECT_TRUE(captured(step.mCall)) << step.mName;
+}
+
 TEST_F(AlertScopeTest, CapturesEveryFrameWhenAsked)
 {
-    mPlugin->setCaptureEveryFrame(true);
+    mPlugin->setCaptureScope(PluginLibrary::CaptureScope::EveryCall);
     ASSERT_TRUE(mPlugin->initialise());
     const ffgl::Word handle = mPlugin->instantiateGL(mRenderer->viewport());
     ASSERT_NE(handle, ffgl::FF_FAIL);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(captured([&] { frame(handle); })) << "frame " << i + 1;
     mPlugin->deinstantiateGL(handle);
+}
+
+std::vector<Step> lifeOf(AlertScopeTest& pTest, ffgl::Word& pFirst, ffgl::Word& pSecond)
+{
+    PluginLibrary& plugin = *pTest.mPlugin;
+    ffglhost::FrameRenderer& renderer = *pTest.mRenderer;
+    return {
+        {"get plugin capabilities, the first call", [&] { plugin.getPluginCaps(ffgl::Capability::ProcessOpenGL); }, true},
+        {"get info", [&] { plugin.getInfo(); }, true},
+        {"initialise", [&] { plugin.initialise(); }, true},
+        {"get extended info", [&] { plugin.getExtendedInfo(); }, true},
+        {"get plugin capabilities", [&] { plugin.getPluginCaps(ffgl::Capability::ProcessOpenGL); }, false},
+        {"get number of parameters", [&] { plugin.getNumParameters(); }, false},
+        {"get parameter name", [&] { plugin.getParameterName(0); }, false},
+        {"instantiate GL", [&] { pFirst = plugin.instantiateGL(renderer.viewport()); }, true},
+        {"set parameter", [&] { plugin.setParameter(pFirst, 0, 0.5f); }, false},
+        {"set time", [&] { plugin.setTime(pFirst, 1.0); }, false},
+        {"the instance's first frame", [&] { pTest.frame(pFirst); }, true},
+        {"its second frame", [&] { pTest.frame(pFirst); }, false},
+        {"a second instance", [&] { pSecond = plugin.instantiateGL(renderer.viewport()); }, true},
+        {"the second instance's first frame", [&] { pTest.frame(pSecond); }, true},
+        {"the first instance's third frame", [&] { pTest.frame(pFirst); }, false},
+        {"deinstantiate GL", [&] { plugin.deinstantiateGL(pFirst); }, true},
+        {"deinstantiate GL, the input word naming it", [&] { plugin.call(ffgl::Code::DeinstantiateGL, pSecond, 0); },
+         true},
+        {"deinitialise", [&] { plugin.deinitialise(); }, true},
+    };
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ HostSession::HostSession(const std::string& pPluginPath, const SessionOptions& p
     if (mOptions.mOnOtherOutput) mAlerts.setPassThrough(mOptions.mOnOtherOutput);
     mPlugin = std::make_unique<PluginLibrary>(pPluginPath, mOptions.mCaptureAlerts ? &mAlerts : nullptr);
     if (mOptions.mOnCall) mPlugin->setCallObserver(mOptions.mOnCall);
-    mPlugin->setCaptureEveryFrame(mOptions.mCaptureEveryFrame);
+    mPlugin->setCaptureScope(mOptions.mCaptureEveryCall ? PluginLibrary::CaptureScope::EveryCall
+                                                         : PluginLibrary::CaptureScope::AlertingCalls);
     try {
         if (mOptions.mInitialiseWithoutContext) {
             if (mOptions.mInitialiseFirst) initialisePlugin();

@@ -30,10 +30,11 @@ struct SessionOptions {
     bool mInitialiseFirst = false;
     bool mInitialiseWithoutContext = false;
     bool mCaptureAlerts = true;              // alerts go to alerts(), not to the plugin's dialogs
-    // Frames' alerts are captured at each instance's first frame; this
-    // captures them at every frame, for a caller that must count each one
-    // (PluginLibrary::setCaptureEveryFrame says what it costs).
-    bool mCaptureEveryFrame = false;
+    // Alerts are captured at the calls where plugins alert, of the frames
+    // each instance's first; this captures them at every call, for a caller
+    // that must count each one (PluginLibrary::setCaptureScope says what it
+    // costs).
+    bool mCaptureEveryCall = false;
     // A context to share instead of creating one, as a host runs several
     // plugins in one context (a chain of effects drawing into each other's
     // inputs); context and display are then unused.

@@ -87,6 +87,7 @@ Word PluginLibrary::call(std::uint32_t pCode, Word pInput, Word pInstance)
 
 bool PluginLibrary::capturesCall(std::uint32_t pCode, Word pInstance) const
 {
+    if (mCaptureScope == CaptureScope::EveryCall) return true;
     // Whatever its code, a plugin's first call may build it, reading its
     // configuration and alerting about it.
     if (!mCalled.load(std::memory_order_relaxed)) return true;
@@ -100,8 +101,7 @@ bool PluginLibrary::capturesCall(std::uint32_t pCode, Word pInstance) const
     case Code::InstantiateGL:
     case Code::DeinstantiateGL: return true;
     case Code::ProcessOpenGL:
-        return mCaptureEveryFrame ||
-               std::find(mUndrawnInstances.begin(), mUndrawnInstances.end(), pInstance) != mUndrawnInstances.end();
+        return std::find(mUndrawnInstances.begin(), mUndrawnInstances.end(), pInstance) != mUndrawnInstances.end();
     default: return false;  // the queries and settings, asked at every frame, write no alert
     }
 }

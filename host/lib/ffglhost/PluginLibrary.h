@@ -45,12 +45,10 @@ public:
     // loaded copy; copy the file under another name to get a second one.
     //
     // With pCapture, SHADEWEAVERGL_ALERTS=stderr is set before loading
-    // (unless already set) and the calls that can alert run inside
-    // pCapture->capture, so the plugin's alerts land in pCapture->alerts():
-    // the first call, codes 0, 1, 2, 13, 18, 19 and the unload, and of code 17 an
-    // instance's first frame, where a plugin checks its draw and finds most
-    // OpenGL errors (see setCaptureEveryFrame). The capture must outlive
-    // this object.
+    // (unless already set) and every call runs inside pCapture->capture, so
+    // the plugin's alerts land in pCapture->alerts() (setCaptureScope can
+    // narrow that to the calls that alert). The capture must outlive this
+    // object.
     explicit PluginLibrary(const std::string& pPath, AlertCapture* pCapture = nullptr);
     // Unloads the library (dlclose, FreeLibrary), running the plugin's static
     // destructors.
@@ -104,10 +102,18 @@ public:
     // Receives every call after it returned; none by default.
     void setCallObserver(std::function<void(const CallRecord&)> pObserver);
 
-    // Captures every frame's alerts too, not only each instance's first.
-    // Each capture moves standard error twice, which a long render would pay
-    // at every frame, so only a caller that counts every alert asks for it.
-    void setCaptureEveryFrame(bool pEveryFrame) { mCaptureEveryFrame = pEveryFrame; }
+    // Which calls run inside the capture. Each capture moves standard error
+    // twice, which a long render would pay at every frame, so a caller that
+    // need not count every alert narrows it to the calls where plugins
+    // alert; the others' alerts then reach standard error as written.
+    enum class CaptureScope {
+        EveryCall,
+        // The first call, codes 0, 1, 2, 13, 18, 19 and the unload, and of
+        // code 17 an instance's first frame, where a plugin checks its draw
+        // and finds most OpenGL errors.
+        AlertingCalls,
+    };
+    void setCaptureScope(CaptureScope pScope) { mCaptureScope = pScope; }
 
 private:
     bool capturesCall(std::uint32_t pCode, Word pInstance) const;
@@ -117,7 +123,7 @@ private:
     void* mHandle = nullptr;
     ffgl::PlugMainFunction mPlugMain = nullptr;
     AlertCapture* mCapture;
-    bool mCaptureEveryFrame = false;
+    CaptureScope mCaptureScope = CaptureScope::EveryCall;
     // Set by the first call, from whichever thread a host calls on.
     std::atomic<bool> mCalled{false};
     std::vector<Word> mUndrawnInstances;  // made by code 18, no frame yet
