@@ -2,6 +2,7 @@
 #include "GlslCharacters.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -117,10 +118,16 @@ private:
         const char c = mText[mAt];
         const std::size_t start = mAt;
         if (isDigit(c) || (c == '.' && mAt + 1 < mText.size() && isDigit(mText[mAt + 1]))) {
-            const std::string number(mText.substr(mAt, std::min<std::size_t>(mText.size() - mAt, 64)));
-            char* end = nullptr;
-            token.mNumber = std::strtod(number.c_str(), &end);
-            mAt += static_cast<std::size_t>(end - number.c_str());
+            // from_chars, unlike strtod, reads a full stop whatever locale
+            // the host set.
+            const char* end = mText.data() + mText.size();
+            const auto [stop, error] = std::from_chars(mText.data() + mAt, end, token.mNumber);
+            const std::string_view read = mText.substr(mAt, static_cast<std::size_t>(stop - (mText.data() + mAt)));
+            if (error == std::errc::result_out_of_range)  // as strtod gives it: 0 below the range, HUGE_VAL above
+                token.mNumber = read.find("e-") != std::string_view::npos || read.find("E-") != std::string_view::npos
+                                    ? 0.0
+                                    : HUGE_VAL;
+            mAt += read.size();
             token.mKind = TokenKind::Number;
         } else if (c == '$' || isIdentifierStart(c)) {
             ++mAt;

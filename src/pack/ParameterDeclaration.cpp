@@ -2,9 +2,8 @@
 
 #include "ParameterWords.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "pack/BuiltInNames.h"
@@ -59,11 +58,12 @@ std::string quoted(std::string_view pWord)
 
 std::optional<float> parseNumber(std::string_view pWord)
 {
-    const std::string word(pWord);
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(word.c_str(), &end);
-    if (end == word.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    // from_chars, unlike strtof, reads a full stop whatever locale the host
+    // set (a German one would take "0.5" for 0); it takes no plus sign.
+    if (pWord.size() > 1 && pWord[0] == '+' && pWord[1] != '-' && pWord[1] != '+') pWord.remove_prefix(1);
+    float value = 0.0f;
+    const auto [stop, error] = std::from_chars(pWord.data(), pWord.data() + pWord.size(), value);
+    if (error != std::errc() || stop != pWord.data() + pWord.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
