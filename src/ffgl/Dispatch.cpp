@@ -23,13 +23,15 @@ Word callInstance(const PluginBase& pPlugin, InstanceOperation pOperation, Word 
 Word instantiate(PluginBase& pPlugin, Word pInput)
 {
     InstanceRegistry& live = pPlugin.liveInstances();
+    // The registry's room before anything is made; no memory for it or for
+    // the instance itself is the plugin's one alert.
     try {
-        live.reserveOneMore();  // before anything is made
+        live.reserveOneMore();
+        pPlugin.instantiateGL(&pInput);
     } catch (const std::bad_alloc&) {
         pPlugin.noMemoryToInstantiate();
         return FF_FAIL;
     }
-    pPlugin.instantiateGL(&pInput);
     if (pInput != FF_FAIL && pInput != 0) live.add(asAddress<InstanceBase>(pInput));
     return pInput;
 }

@@ -97,8 +97,6 @@ bool Instance::build()
     mFrameErrors.drainHostErrors(ffgl::Code::InstantiateGL);
 
     const pack::Configuration& lists = mConfiguration;
-    // Reserved up front so that appending a compiled shader cannot throw.
-    mShaders.reserve(lists.mGeometryShaders.size() + lists.mVertexShaders.size() + lists.mFragmentShaders.size());
     // Every file is read before any is compiled, so that the set can be
     // checked whole in the helper first. Reading stops at a file that cannot
     // be read; the files before it are still checked and compiled first, so
@@ -110,11 +108,9 @@ bool Instance::build()
     if (!lists.mIsfFile.empty()) {
         // A refused ISF file was alerted when the plugin loaded.
         if (mIsf == nullptr || !mIsf->readSources(translation, sources)) return false;
-        mShaders.reserve(sources.size());
     }
     isf::DialectSource dialect;
     if (!lists.mShadertoyFiles.empty() || !lists.mGlslViewerFile.empty()) {
-        mShaders.reserve(1);
         readDialectSource(dialect, sources, unreadable);
     }
     const std::size_t listed = sources.size();
@@ -131,6 +127,9 @@ bool Instance::build()
         sources[i].mText = std::move(kept.mText);
         sources[i].mLines = &kept.mLines;
     }
+    // Reserved before the first compile, so that appending a compiled shader
+    // cannot throw.
+    mShaders.reserve(sources.size());
     const bool complete = unreadable.mPath == nullptr;
     ShaderSetCheck check(sources, complete, mFrameErrors.pluginName(), mDrawCheck);
     for (std::size_t i = 0; i < sources.size(); ++i)

@@ -27,7 +27,7 @@ void Instance::setParameter(ffgl::Word* pInput)
     if (*pInput != ffgl::FF_SUCCESS || record->ParameterNumber >= mParams.size()) return;
     // An event lasts for the next frame only, whatever the value stays.
     const ffgl::ParamValue& value = mParams[record->ParameterNumber];
-    if (value.mParam->mType == ffgl::FF_TYPE_EVENT && value.mValue > 0.5f) mEventFired[record->ParameterNumber] = 1;
+    if (value.mParam->mType == ffgl::FF_TYPE_EVENT && value.asBool()) mEventFired[record->ParameterNumber] = 1;
 }
 
 void Instance::getParameterDisplay(ffgl::Word* pInput)
@@ -53,7 +53,7 @@ void Instance::describeValue(std::uint32_t pIndex, char (&pText)[ffgl::ParamValu
     if (pIndex < mConfiguration.mParameters.size()) {
         const pack::ParameterDeclaration& declaration = mConfiguration.mParameters[pIndex];
         if (declaration.mKind == pack::ParameterKind::Bool) {
-            std::snprintf(pText, sizeof pText, "%s", value.asFloat() > 0.5f ? "on" : "off");
+            std::snprintf(pText, sizeof pText, "%s", value.asBool() ? "on" : "off");
             return;
         }
         if (declaration.mKind == pack::ParameterKind::Long && !declaration.mSteps.empty()) {

@@ -33,16 +33,9 @@ void Plugin::instantiateGL(ffgl::Word* pInput)
         *pInput = ffgl::FF_FAIL;
         return;
     }
-    std::unique_ptr<Instance> instance;
-    try {
-        instance = Instance::create(this, pInput);
-    } catch (const std::bad_alloc&) {
-        // No memory for the instance itself; the build's own failures are
-        // told by the instance.
-        noMemoryToInstantiate();
-        *pInput = ffgl::FF_FAIL;
-        return;
-    }
+    // No memory for the instance itself reaches the dispatch's one alert;
+    // the build's own failures are told by the instance.
+    std::unique_ptr<Instance> instance = Instance::create(this, pInput);
     *pInput = instance ? ffgl::fromAddress(static_cast<ffgl::InstanceBase*>(instance.release())) : ffgl::FF_FAIL;
 }
 

@@ -42,8 +42,9 @@ public:
     // Code 18, context current: writes the handle of a new instance (the
     // address of its InstanceBase) or FF_FAIL.
     virtual void instantiateGL(Word* pInput);
-    // Code 18 found no memory to make room for one more instance before
-    // instantiateGL: it answers FF_FAIL, and a plugin may tell its user.
+    // Code 18 found no memory for one more instance (room among the live
+    // ones, or a bad_alloc out of instantiateGL): it answers FF_FAIL, and a
+    // plugin may tell its user.
     virtual void noMemoryToInstantiate() noexcept;
     // Code 19, context current: reached only with the handle of a live
     // instance, which FF_SUCCESS says was released; after FF_FAIL, or an
