@@ -9,7 +9,6 @@
 #include <iostream>
 
 #include "Diagnostics.h"
-#include "IniSummary.h"
 #include "ParameterSettings.h"
 #include "ffglhost/HostError.h"
 
@@ -88,9 +87,8 @@ std::unique_ptr<LiveEffect::Loaded> LiveEffect::load(int pGeneration)
             std::filesystem::create_directories(loaded->mFolder);
             path = (loaded->mFolder / library.filename()).string();
             std::filesystem::copy_file(library, path);
-            std::string base;
-            locatePluginIni(mLibrary, base);
-            if (!base.empty())
+            // reloadLibrary found the sources just before this load.
+            if (!mSources.mIniBase.empty())
                 std::filesystem::create_directory_symlink(library.parent_path() / "shaders",
                                                           loaded->mFolder / "shaders");
             // The plugin starts its shader check from beside itself.

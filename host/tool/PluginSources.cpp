@@ -33,10 +33,9 @@ bool PluginSources::readOncePerLoad(const std::string& pFile) const
 PluginSources findPluginSources(const std::string& pLibrary)
 {
     PluginSources sources;
-    std::string base;
     try {
         // With the paths as the plugin opens them.
-        const IniSummary summary = readPluginIni(pLibrary, sources.mIni, base);
+        const IniSummary summary = readPluginIni(pLibrary, sources.mIni, sources.mIniBase);
         for (const auto& [kind, path] : summary.mShaders) sources.mShaders.push_back({kind, path});
         sources.mChannels = summary.mChannels;
         sources.mParameters = summary.mParameters;

@@ -17,6 +17,9 @@ struct ShaderSource {
 
 struct PluginSources {
     std::string mIni;                    // empty when no INI is found
+    // The folder the INI's relative paths are taken from, as readPluginIni
+    // gives it (empty: the current directory), set for a refused INI too.
+    std::string mIniBase;
     std::vector<ShaderSource> mShaders;  // in the INI's order
     std::string mIsf;                    // shader.isf as the plugin opens it; empty when the INI names none
     // Both names its vertex shader may have (NAME.vs, NAME.vert), whether

@@ -9,6 +9,14 @@ extern "C" {
 #include "ffglhost/VideoInput.h"
 
 namespace ffglhost {
+namespace {
+
+std::string refusedNoteFor(AVCodecID pCodec)
+{
+    return std::string("its audio (") + avcodec_get_name(pCodec) + ") cannot go into this container";
+}
+
+}  // namespace
 
 AudioCopy::AudioCopy(const std::string& pPath, AVFormatContext* pOutput, std::string& pSkipped)
 {
@@ -21,7 +29,7 @@ AudioCopy::AudioCopy(const std::string& pPath, AVFormatContext* pOutput, std::st
     }
     const AVCodecParameters* audio = mInput->streams[mStream]->codecpar;
     if (avformat_query_codec(pOutput->oformat, audio->codec_id, FF_COMPLIANCE_NORMAL) != 1) {
-        pSkipped = std::string("its audio (") + avcodec_get_name(audio->codec_id) + ") cannot go into this container";
+        pSkipped = refusedNoteFor(audio->codec_id);
         close();
         return;
     }
@@ -40,7 +48,7 @@ AudioCopy::AudioCopy(const std::string& pPath, AVFormatContext* pOutput, std::st
 
 AudioCopy::~AudioCopy() { close(); }
 
-std::string AudioCopy::codecName() const { return mOut ? avcodec_get_name(mOut->codecpar->codec_id) : ""; }
+std::string AudioCopy::refusedNote() const { return mOut ? refusedNoteFor(mOut->codecpar->codec_id) : ""; }
 
 void AudioCopy::copyUntil(AVFormatContext* pOutput, double pSeconds, const std::string& pShown)
 {

@@ -25,8 +25,9 @@ public:
 
     // An audio stream was added to the output (it may be read to its end).
     bool copies() const { return mOut != nullptr; }
-    // FFmpeg's name of the codec copied ("opus"), for notes.
-    std::string codecName() const;
+    // The note that the container refuses the audio copied, for one that
+    // refuses it only as it starts: the words of the constructor's pSkipped.
+    std::string refusedNote() const;
 
     // Writes the packets that start before pSeconds; pShown names the output
     // in errors.

@@ -27,17 +27,10 @@ using WriteBuffer = const std::uint8_t*;
 using WriteBuffer = std::uint8_t*;
 #endif
 
-int writeAll(void* pOpaque, WriteBuffer pData, int pSize)
+int writePacket(void* pOpaque, WriteBuffer pData, int pSize)
 {
-    int left = pSize;
-    while (left > 0) {
-        const ssize_t written = ::write(fileOf(pOpaque), pData, static_cast<std::size_t>(left));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return AVERROR(written < 0 ? errno : EIO);
-        pData += written;
-        left -= static_cast<int>(written);
-    }
-    return pSize;
+    const int error = writeAll(fileOf(pOpaque), pData, static_cast<std::size_t>(pSize));
+    return error != 0 ? AVERROR(error) : pSize;
 }
 
 std::int64_t seekTo(void* pOpaque, std::int64_t pOffset, int pWhence)
@@ -52,6 +45,19 @@ std::int64_t seekTo(void* pOpaque, std::int64_t pOffset, int pWhence)
 
 }  // namespace
 
+int writeAll(int pFile, const void* pData, std::size_t pSize)
+{
+    const auto* bytes = static_cast<const unsigned char*>(pData);
+    while (pSize > 0) {
+        const ssize_t written = ::write(pFile, bytes, pSize);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return written < 0 ? errno : EIO;
+        bytes += written;
+        pSize -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
 AVIOContext* openDescriptorIo(int pFile)
 {
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
@@ -60,7 +66,7 @@ AVIOContext* openDescriptorIo(int pFile)
     // or say they cannot.
     const bool seekable = ::lseek(pFile, 0, SEEK_CUR) >= 0;
     AVIOContext* io = avio_alloc_context(buffer, kBufferBytes, 1, reinterpret_cast<void*>(std::intptr_t{pFile}),
-                                         nullptr, writeAll, seekable ? seekTo : nullptr);
+                                         nullptr, writePacket, seekable ? seekTo : nullptr);
     if (io == nullptr) {
         av_free(buffer);
         throw std::bad_alloc();

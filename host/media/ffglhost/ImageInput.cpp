@@ -50,24 +50,24 @@ std::shared_ptr<const Image> decode(const std::string& pPath, FramePool& pPool)
 
 class ImageListInput : public MediaInput {
 public:
-    ImageListInput(const std::string& pName, std::vector<std::string> pFiles) : mFiles(std::move(pFiles))
+    // The files are read from mInfo.mFiles, the list info() shows.
+    ImageListInput(const std::string& pName, std::vector<std::string> pFiles)
     {
         mInfo.mName = pName;
-        mInfo.mFrames = mFiles.size();
-        mInfo.mFiles = mFiles;
-        readHeader(mFiles.front(), mInfo.mWidth, mInfo.mHeight);
+        mInfo.mFrames = pFiles.size();
+        mInfo.mFiles = std::move(pFiles);
+        readHeader(mInfo.mFiles.front(), mInfo.mWidth, mInfo.mHeight);
     }
 
     std::optional<VideoFrame> read(FramePool& pPool) override
     {
-        if (mNext == mFiles.size()) return std::nullopt;
-        return VideoFrame{decode(mFiles[mNext++], pPool), 0.0, RowOrder::BottomFirst};
+        if (mNext == mInfo.mFiles.size()) return std::nullopt;
+        return VideoFrame{decode(mInfo.mFiles[mNext++], pPool), 0.0, RowOrder::BottomFirst};
     }
 
     void rewind() override { mNext = 0; }
 
 private:
-    std::vector<std::string> mFiles;
     std::size_t mNext = 0;
 };
 

@@ -11,18 +11,44 @@
 
 namespace ffglhost {
 
-bool isNumberPattern(const std::string& pName)
+namespace {
+
+bool findConversion(const std::string& pName, std::smatch& pConversion)
 {
     // A name is a format string only with one conversion and no other '%'.
     static const std::regex kPattern("%0?[0-9]{0,2}d");
-    return std::count(pName.begin(), pName.end(), '%') == 1 && std::regex_search(pName, kPattern);
+    return std::count(pName.begin(), pName.end(), '%') == 1 && std::regex_search(pName, pConversion, kPattern);
+}
+
+}  // namespace
+
+bool isNumberPattern(const std::string& pName)
+{
+    std::smatch conversion;
+    return findConversion(pName, conversion);
+}
+
+bool splitNumberPattern(const std::string& pName, std::string& pBefore, std::string& pAfter)
+{
+    std::smatch conversion;
+    if (!findConversion(pName, conversion)) return false;
+    pBefore = conversion.prefix();
+    pAfter = conversion.suffix();
+    return true;
+}
+
+std::size_t extensionStart(const std::string& pName)
+{
+    const std::size_t slash = pName.rfind('/');
+    const std::size_t dot = pName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return pName.size();
+    return dot;
 }
 
 std::string lowerExtension(const std::string& pName)
 {
-    const std::size_t slash = pName.rfind('/');
-    const std::size_t dot = pName.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    const std::size_t dot = extensionStart(pName);
+    if (dot == pName.size()) return {};
     std::string extension = pName.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char pCharacter) { return static_cast<char>(std::tolower(pCharacter)); });

@@ -5,6 +5,7 @@
 // time as they are read, never all at once. No OpenGL.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,6 +62,13 @@ std::unique_ptr<MediaInput> openInput(const std::string& pName, const InputOptio
 // The printf-style frame number in pName (%d, %04d), or false: such a name
 // stands for a numbered sequence of files.
 bool isNumberPattern(const std::string& pName);
+// For a number pattern, what comes before and after its conversion, in
+// pBefore and pAfter; false, and both untouched, for another name.
+bool splitNumberPattern(const std::string& pName, std::string& pBefore, std::string& pAfter);
+
+// Where pName's extension starts, at its dot, or pName.size() for none: a
+// dot of a folder's name is none.
+std::size_t extensionStart(const std::string& pName);
 
 // The extension of pName in lower case, without its dot ("" for none).
 std::string lowerExtension(const std::string& pName);

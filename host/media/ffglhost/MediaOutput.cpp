@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "ffglhost/DescriptorIo.h"
 #include "ffglhost/HostError.h"
 #include "ffglhost/ImageFilesOutput.h"
 #include "ffglhost/MediaInput.h"
@@ -47,18 +47,11 @@ public:
 
     void write(const VideoFrame& pFrame) override
     {
-        const std::uint8_t* bytes = pFrame.mImage->mPixels.data();
-        std::size_t left = pFrame.mImage->mPixels.size();
-        while (left > 0) {
-            const ssize_t written = ::write(mFile, bytes, left);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0)
-                throw HostError(ErrorKind::Image, "cannot write frame " + std::to_string(mFrames + 1) + " to " +
-                                                      shownName() + ": " + std::strerror(errno) +
-                                                      (mFile == STDOUT_FILENO ? "; the reader stopped reading" : ""));
-            bytes += written;
-            left -= static_cast<std::size_t>(written);
-        }
+        const std::vector<std::uint8_t>& pixels = pFrame.mImage->mPixels;
+        if (const int error = writeAll(mFile, pixels.data(), pixels.size()); error != 0)
+            throw HostError(ErrorKind::Image, "cannot write frame " + std::to_string(mFrames + 1) + " to " +
+                                                  shownName() + ": " + std::strerror(error) +
+                                                  (mFile == STDOUT_FILENO ? "; the reader stopped reading" : ""));
         ++mFrames;
     }
 
@@ -127,9 +120,7 @@ std::string sequenceFileName(const std::string& pName, std::uint64_t pIndex, std
         std::snprintf(name, sizeof name, pName.c_str(), static_cast<int>(pIndex));
         return name;
     }
-    const std::size_t slash = pName.rfind('/');
-    std::size_t dot = pName.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = pName.size();
+    const std::size_t dot = extensionStart(pName);
     char number[32];
     std::snprintf(number, sizeof number, "-%0*llu", pCount >= 10000 ? 8 : 4, static_cast<unsigned long long>(pIndex));
     return pName.substr(0, dot) + number + pName.substr(dot);

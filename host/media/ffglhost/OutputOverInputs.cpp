@@ -11,16 +11,20 @@
 namespace ffglhost {
 namespace {
 
-struct InputFile {
+// A regular file by what names it and what it is, links followed: only
+// that tells an output that is an input from one named alike.
+struct RegularFile {
     dev_t mDevice;
     ino_t mInode;
     std::string mFile;
-    const InputInfo* mInput;
+    const InputInfo* mInput;  // null for an output's file
 };
 
-bool regularFile(const std::string& pPath, struct stat& pFile)
+void addIfRegular(std::vector<RegularFile>& pFiles, const std::string& pPath, const InputInfo* pInput)
 {
-    return ::stat(pPath.c_str(), &pFile) == 0 && S_ISREG(pFile.st_mode);
+    struct stat file {};
+    if (::stat(pPath.c_str(), &file) == 0 && S_ISREG(file.st_mode))
+        pFiles.push_back(RegularFile{file.st_dev, file.st_ino, pPath, pInput});
 }
 
 // The frame number a name of the sequence holds between pPrefix and
@@ -37,29 +41,29 @@ unsigned long long numberIn(const std::string& pName, const std::string& pPrefix
     return number <= INT_MAX ? number : 0;
 }
 
-}  // namespace
-
-std::vector<std::string> existingOutputFiles(const OutputOptions& pOutput)
+// The regular files that exist now among those pOutput would write: its name
+// (for standard output "/dev/stdout"), or for several image files every file
+// of the output's folder whose name the numbering gives to one of frames 1
+// to pOutput.mFrames (to any frame when the count is not known). One listing
+// of the folder, however many frames, and one stat of each file found.
+std::vector<RegularFile> existingOutputFiles(const OutputOptions& pOutput)
 {
-    std::error_code error;
-    if (pOutput.mName == "-") return {"/dev/stdout"};
+    std::vector<RegularFile> files;
+    if (pOutput.mName == "-") {
+        addIfRegular(files, "/dev/stdout", nullptr);
+        return files;
+    }
     const std::uint64_t count = pOutput.mFrames.value_or(0);
-    if (!isImageFormat(pOutput.mFormat) || count == 1)
-        return std::filesystem::exists(pOutput.mName, error) ? std::vector<std::string>{pOutput.mName}
-                                                            : std::vector<std::string>{};
+    if (!isImageFormat(pOutput.mFormat) || count == 1) {
+        addIfRegular(files, pOutput.mName, nullptr);
+        return files;
+    }
 
     // What comes before and after the number in every name of the sequence.
     std::string prefix, suffix;
-    static const std::regex kConversion("%0?[0-9]{0,2}d");
-    std::smatch conversion;
-    if (isNumberPattern(pOutput.mName) && std::regex_search(pOutput.mName, conversion, kConversion)) {
-        prefix = conversion.prefix();
-        suffix = conversion.suffix();
-    } else {
+    if (!splitNumberPattern(pOutput.mName, prefix, suffix)) {
         // As sequenceFileName numbers it: "-0001" before the extension.
-        const std::size_t slash = pOutput.mName.rfind('/');
-        std::size_t dot = pOutput.mName.rfind('.');
-        if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = pOutput.mName.size();
+        const std::size_t dot = extensionStart(pOutput.mName);
         prefix = pOutput.mName.substr(0, dot) + "-";
         suffix = pOutput.mName.substr(dot);
     }
@@ -70,36 +74,33 @@ std::vector<std::string> existingOutputFiles(const OutputOptions& pOutput)
     const std::size_t below = suffix.find('/');
     const std::string rest = below == std::string::npos ? std::string() : suffix.substr(below);
 
-    std::vector<std::string> files;
+    std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
         const std::string candidate = folder + entry.path().filename().string() + rest;
         const unsigned long long number = numberIn(candidate, prefix, suffix);
         if (number == 0 || (count != 0 && number > count)) continue;
-        if (sequenceFileName(pOutput.mName, number, count) == candidate && std::filesystem::exists(candidate, error))
-            files.push_back(candidate);
+        if (sequenceFileName(pOutput.mName, number, count) == candidate) addIfRegular(files, candidate, nullptr);
     }
     return files;
 }
+
+}  // namespace
 
 void refuseOutputOverInputs(const OutputOptions& pOutput, const std::vector<const InputInfo*>& pInputs)
 {
     // Usually nothing exists yet under the output's names, and the inputs'
     // files (a sequence's may be thousands) need no look.
-    const std::vector<std::string> existing = existingOutputFiles(pOutput);
+    const std::vector<RegularFile> existing = existingOutputFiles(pOutput);
     if (existing.empty()) return;
-    std::vector<InputFile> read;
+    std::vector<RegularFile> read;
     for (const InputInfo* input : pInputs)
-        for (const std::string& file : input->mFiles) {
-            struct stat status {};
-            if (regularFile(file, status)) read.push_back(InputFile{status.st_dev, status.st_ino, file, input});
-        }
+        for (const std::string& file : input->mFiles) addIfRegular(read, file, input);
     if (read.empty()) return;
 
-    for (const std::string& written : existing) {
-        struct stat status {};
-        if (!regularFile(written, status)) continue;
-        for (const InputFile& input : read) {
-            if (input.mDevice != status.st_dev || input.mInode != status.st_ino) continue;
+    for (const RegularFile& file : existing) {
+        const std::string& written = file.mFile;
+        for (const RegularFile& input : read) {
+            if (input.mDevice != file.mDevice || input.mInode != file.mInode) continue;
             const bool standardInput = input.mFile == "/dev/stdin";
             const std::string inputName =
                 standardInput ? "standard input"

@@ -12,15 +12,8 @@
 
 namespace ffglhost {
 
-// The files that exist now among those pOutput would write: its name (for
-// standard output "/dev/stdout"), or for several image files every file of
-// the output's folder whose name the numbering gives to one of frames 1 to
-// pOutput.mFrames (to any frame when the count is not known). One listing of
-// the folder, however many frames.
-std::vector<std::string> existingOutputFiles(const OutputOptions& pOutput);
-
-// Throws HostError (Usage), naming both, when a file of
-// existingOutputFiles(pOutput) is a file that one of pInputs reads
+// Throws HostError (Usage), naming both, when a file that pOutput would
+// write exists now and is a file that one of pInputs reads
 // (InputInfo::mFiles): the same regular file by device and inode, links
 // followed, so that any name or link of it counts and names alone decide
 // nothing. Call it before the output is opened.

@@ -62,7 +62,7 @@ public:
                 // Some containers take a codec by its tag and refuse it only
                 // as they start (Opus in .mov): the video goes on without the
                 // audio, as for a codec they refuse outright.
-                mAudioSkipped = "its audio (" + mAudio->codecName() + ") cannot go into this container";
+                mAudioSkipped = mAudio->refusedNote();
                 releaseMux();
                 if (mFile && (::ftruncate(mFile->descriptor(), 0) != 0 || ::lseek(mFile->descriptor(), 0, SEEK_SET) != 0))
                     throw HostError(ErrorKind::Image, "cannot write " + mShown + ": " + std::strerror(errno));
