@@ -7,34 +7,24 @@
 #include <string>
 #include <string_view>
 
+#include "pack/BuiltInNames.h"
 #include "platform/Diagnostic.h"
 
 namespace shader_plugin {
 namespace {
 
-struct BuiltInUniform {
-    const char* mName;
-    GLenum mType;
-    const char* mTypeName;
+// The OpenGL type each built-in is set as, in the order of
+// ShaderInputs::BuiltIn; the names and their GLSL words are the pack's.
+constexpr GLenum kBuiltInTypes[] = {
+    GL_FLOAT,      GL_FLOAT,      GL_INT,        GL_FLOAT_VEC2, GL_FLOAT_VEC2, GL_FLOAT_VEC2,  // TIME...IMAGEEXTENT
+    GL_FLOAT,      GL_FLOAT,      GL_INT,        GL_FLOAT_VEC3,                              // iTime...iResolution
+    GL_FLOAT_VEC2, GL_FLOAT_VEC2, GL_FLOAT_VEC4,                                             // _inputImage_...
+    GL_FLOAT_VEC4, GL_INT,        GL_FLOAT_VEC4, GL_FLOAT,                                   // DATE...iFrameRate
+    GL_FLOAT,      GL_FLOAT,      GL_INT,        GL_FLOAT_VEC2, GL_FLOAT_VEC4,               // u_time...u_date
+    GL_FLOAT_VEC2,                                                                           // swgl_ViewportOrigin
 };
 
-// In the order of ShaderInputs::BuiltIn.
-constexpr BuiltInUniform kBuiltIns[] = {
-    {"TIME", GL_FLOAT, "float"},         {"TIMEDELTA", GL_FLOAT, "float"},       {"FRAMEINDEX", GL_INT, "int"},
-    {"RENDERSIZE", GL_FLOAT_VEC2, "vec2"}, {"IMAGESIZE", GL_FLOAT_VEC2, "vec2"}, {"IMAGEEXTENT", GL_FLOAT_VEC2, "vec2"},
-    {"iTime", GL_FLOAT, "float"},        {"iTimeDelta", GL_FLOAT, "float"},      {"iFrame", GL_INT, "int"},
-    {"iResolution", GL_FLOAT_VEC3, "vec3"},
-    {"_inputImage_imgSize", GL_FLOAT_VEC2, "vec2"}, {"_inputImage_imgExtent", GL_FLOAT_VEC2, "vec2"},
-    {"_inputImage_imgRect", GL_FLOAT_VEC4, "vec4"},
-    {"DATE", GL_FLOAT_VEC4, "vec4"},     {"PASSINDEX", GL_INT, "int"},
-    {"iDate", GL_FLOAT_VEC4, "vec4"},    {"iFrameRate", GL_FLOAT, "float"},
-    {"u_time", GL_FLOAT, "float"},       {"u_delta", GL_FLOAT, "float"},         {"u_frame", GL_INT, "int"},
-    {"u_resolution", GL_FLOAT_VEC2, "vec2"}, {"u_date", GL_FLOAT_VEC4, "vec4"},
-    {"swgl_ViewportOrigin", GL_FLOAT_VEC2, "vec2"},
-};
-static_assert(std::size(kBuiltIns) == 23);
-
-const char* glslTypeName(GLenum pType)
+constexpr const char* glslTypeName(GLenum pType)
 {
     switch (pType) {
     case GL_FLOAT: return "float";
@@ -48,6 +38,19 @@ const char* glslTypeName(GLenum pType)
     default: return "another type";
     }
 }
+
+// The pack's table and this one describe the same built-ins in the same
+// order, each the same type.
+constexpr bool typesAgreeWithThePack()
+{
+    if (std::size(kBuiltInTypes) != pack::kEveryFrameBuiltIns) return false;
+    for (std::size_t i = 0; i < std::size(kBuiltInTypes); ++i)
+        if (pack::kBuiltInNames[i].mSource != pack::BuiltInSource::EveryFrame ||
+            pack::kBuiltInNames[i].mType != std::string_view(glslTypeName(kBuiltInTypes[i])))
+            return false;
+    return pack::kBuiltInNames[pack::kEveryFrameBuiltIns].mSource != pack::BuiltInSource::EveryFrame;
+}
+static_assert(typesAgreeWithThePack());
 
 bool isSampler(GLenum pType)
 {
@@ -127,10 +130,11 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<pack::ParameterDecl
         const GLint location = glGetUniformLocation(pProgram, buffer);
 
         bool known = false;
+        static_assert(kBuiltInCount == pack::kEveryFrameBuiltIns);
         for (int builtIn = 0; builtIn < kBuiltInCount; ++builtIn) {
-            if (name != kBuiltIns[builtIn].mName) continue;
+            if (name != pack::kBuiltInNames[builtIn].mName) continue;
             known = true;
-            if (type == kBuiltIns[builtIn].mType) {
+            if (type == kBuiltInTypes[builtIn]) {
                 const ActiveBuiltIn active{static_cast<BuiltIn>(builtIn), location};
                 const bool needsTime = builtIn == Time || builtIn == TimeDelta || builtIn == ShadertoyTime ||
                                        builtIn == ShadertoyTimeDelta || builtIn == ShadertoyFrameRate ||
@@ -143,7 +147,8 @@ void ShaderInputs::lookUp(GLuint pProgram, const std::vector<pack::ParameterDecl
                 if (needsDate) mNeedsDate = true;
             } else {
                 note("%s: uniform %s is %s in the program, but the plugin sets %s only as %s: it is left alone",
-                     pPluginName, buffer, glslTypeName(type), kBuiltIns[builtIn].mName, kBuiltIns[builtIn].mTypeName);
+                     pPluginName, buffer, glslTypeName(type), pack::kBuiltInNames[builtIn].mName.data(),
+                     pack::kBuiltInNames[builtIn].mType.data());
             }
         }
         if (known || bindMouse(location, type, name, pParameters, pRenderSize, pPluginName, declaredUsed)) continue;

@@ -3,6 +3,7 @@
 // which says who sets each uniform of a program.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -21,7 +22,40 @@ struct BuiltInName {
 };
 
 // Every built-in, the ISF, Shadertoy and glslViewer names and the plugin's
-// own (swgl_) included.
+// own (swgl_) included. The EveryFrame ones come first, in the order of the
+// plugin's ShaderInputs::BuiltIn, which checks it as it compiles.
+inline constexpr BuiltInName kBuiltInNames[] = {
+    {"TIME", "float", BuiltInSource::EveryFrame},
+    {"TIMEDELTA", "float", BuiltInSource::EveryFrame},
+    {"FRAMEINDEX", "int", BuiltInSource::EveryFrame},
+    {"RENDERSIZE", "vec2", BuiltInSource::EveryFrame},
+    {"IMAGESIZE", "vec2", BuiltInSource::EveryFrame},
+    {"IMAGEEXTENT", "vec2", BuiltInSource::EveryFrame},
+    {"iTime", "float", BuiltInSource::EveryFrame},
+    {"iTimeDelta", "float", BuiltInSource::EveryFrame},
+    {"iFrame", "int", BuiltInSource::EveryFrame},
+    {"iResolution", "vec3", BuiltInSource::EveryFrame},
+    {"_inputImage_imgSize", "vec2", BuiltInSource::EveryFrame},
+    {"_inputImage_imgExtent", "vec2", BuiltInSource::EveryFrame},
+    {"_inputImage_imgRect", "vec4", BuiltInSource::EveryFrame},
+    {"DATE", "vec4", BuiltInSource::EveryFrame},
+    {"PASSINDEX", "int", BuiltInSource::EveryFrame},
+    {"iDate", "vec4", BuiltInSource::EveryFrame},
+    {"iFrameRate", "float", BuiltInSource::EveryFrame},
+    {"u_time", "float", BuiltInSource::EveryFrame},
+    {"u_delta", "float", BuiltInSource::EveryFrame},
+    {"u_frame", "int", BuiltInSource::EveryFrame},
+    {"u_resolution", "vec2", BuiltInSource::EveryFrame},
+    {"u_date", "vec4", BuiltInSource::EveryFrame},
+    {"swgl_ViewportOrigin", "vec2", BuiltInSource::EveryFrame},
+    {"iMouse", "vec4", BuiltInSource::MouseParameters},
+    {"u_mouse", "vec2", BuiltInSource::MouseParameters},
+    {"iChannelTime", "float[4]", BuiltInSource::ChannelImages},
+    {"iChannelResolution", "vec3[4]", BuiltInSource::ChannelImages},
+    {"u_tex0Resolution", "vec2", BuiltInSource::ChannelImages},
+};
+inline constexpr std::size_t kEveryFrameBuiltIns = 23;
+
 std::span<const BuiltInName> builtInNames();
 
 // The entry of pName, or nullptr for a name the plugin does not set itself.
